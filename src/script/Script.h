@@ -1,0 +1,93 @@
+#pragma once
+// The script of one run: reading its lines, the header scan, the packet table and the
+// body command parsers. Texts are CP932 bytes; messages go through IAlerts.
+
+#include "script/ScriptText.h"
+
+#include <array>
+#include <memory>
+#include <string>
+
+namespace pakrun {
+
+/// One packet definition: nLength bytes at pData (null when the entry is empty).
+struct PacketDef {
+    int nLength = 0;
+    std::unique_ptr<unsigned char[]> pData;
+};
+
+inline constexpr int kMaxPackets = 50;
+inline constexpr const char* kDefaultSettings = "9600,n,8,1";
+
+/// What a body line asks for, as the executor recognises it.
+enum class EBodyCommand { Send, Receive, Wait, End, Comment, Unknown };
+
+/// A recognised and parsed body line.
+struct BodyCommand {
+    EBodyCommand eKind = EBodyCommand::Unknown;
+    int n = 0;             ///< packet number (Send, Receive with bPacket) or byte count (Receive)
+    bool bPacket = false;  ///< Receive: the bracket form
+    unsigned int ms = 0;   ///< Wait: milliseconds
+};
+
+class CScript {
+public:
+    CScript(IScriptText& text, IAlerts& alerts, IPump* pPump = nullptr);
+    ~CScript();
+    CScript(const CScript&) = delete;
+    CScript& operator=(const CScript&) = delete;
+
+    // Reader
+    int GetLineCount() const;
+    void GetScriptLine(int nLine, std::string& strText) const;
+    void SelectScriptLine(int nLine);
+    bool CheckSignature(std::string strText);
+    int ScanHeader();
+
+    /// The checks of the Run command before a run: resets the settings and the packet
+    /// numbering, tests the signature of line 0 and scans the header. On failure the box has
+    /// been shown and the packet table is empty again.
+    bool PrepareRun();
+
+    // Packet definitions
+    bool ParseSetting(const std::string& strText);
+    int CompilePacket(const std::string& strText);
+    int GetQuotedLength(const std::string& strData, const std::string& strEmptied, int& nTotal);
+    bool ParseBcc(const std::string& strField, int n, int nPos);
+    void FreePackets();
+
+    // Body commands
+    int ParseWait(unsigned int& ms, const std::string& strLine);
+    int ParseSend(const std::string& strLine, int& n);
+    int ParseReceive(const std::string& strLine, int& n, bool& bPacket);
+    /// Recognises a fetched body line (">SEND", ">RECEIVE", ">WAIT", ">END" by prefix, in that
+    /// order; comments and blank lines) and parses its arguments. A script error selects
+    /// m_nCurLine, shows its box and gives false.
+    bool ParseBodyLine(const std::string& strLine, BodyCommand& cmd);
+
+    /// Selects m_nCurLine and shows a warning box.
+    void ReportAtCurrentLine(const char* pszMessage);
+    void ShowWarning(const char* pszMessage);
+
+    int m_nCurLine = 0;
+    std::string m_strSettings;
+    int m_nLastPacket = -1;
+    std::array<PacketDef, kMaxPackets> m_packets;
+
+private:
+    IScriptText& m_text;
+    IAlerts& m_alerts;
+    IPump* m_pPump;
+};
+
+// Character tests shared by every script parser.
+bool IsOneOf(int value, int count, ...);
+bool HasHexSuffix(const std::string& strText);
+bool IsNumberStart(const std::string& strText);
+/// Case-insensitive prefix test of strText against the ASCII keyword pszKeyword.
+bool StartsWithKeyword(const std::string& strText, const char* pszKeyword);
+/// The signature test without a message: line 0 begins with "#Pakrun" (case-insensitive).
+bool HasSignature(const std::string& strLine0);
+unsigned char XorBytes(const unsigned char* pData, int a, int b);
+
+} // namespace pakrun
