@@ -1,0 +1,37 @@
+#pragma once
+// Command, dialog and timer numbers that the program routes by.
+
+namespace pakrun {
+
+inline constexpr int ID_COMM_START = 32771;
+inline constexpr int ID_PORT_SETTING = 32773;
+inline constexpr int ID_CLOSE_NOSAVE = 32775;
+inline constexpr int ID_COMM_CANCEL = 61217;
+
+inline constexpr int ID_FILE_NEW = 57600;
+inline constexpr int ID_FILE_OPEN = 57601;
+inline constexpr int ID_FILE_CLOSE = 57602;
+inline constexpr int ID_FILE_SAVE = 57603;
+inline constexpr int ID_FILE_SAVE_AS = 57604;
+inline constexpr int ID_FILE_MRU_FILE1 = 57616;
+inline constexpr int ID_APP_EXIT = 57665;
+inline constexpr int ID_APP_ABOUT = 57664;
+
+inline constexpr int ID_EDIT_COPY = 57634;
+inline constexpr int ID_EDIT_CUT = 57635;
+inline constexpr int ID_EDIT_FIND = 57636;
+inline constexpr int ID_EDIT_PASTE = 57637;
+inline constexpr int ID_EDIT_REPEAT = 57640;
+inline constexpr int ID_EDIT_REPLACE = 57641;
+inline constexpr int ID_EDIT_SELECT_ALL = 57642;
+inline constexpr int ID_EDIT_UNDO = 57643;
+
+inline constexpr int ID_WINDOW_NEW = 57648;
+inline constexpr int ID_WINDOW_ARRANGE = 57649;
+inline constexpr int ID_WINDOW_CASCADE = 57650;
+inline constexpr int ID_WINDOW_TILE_HORZ = 57651;
+
+inline constexpr int IDD_COMM = 130;
+inline constexpr int IDD_PORT = 132;
+
+} // namespace pakrun
