@@ -13,6 +13,23 @@ namespace pakrun {
 inline constexpr int IDT_WAIT = 61218;
 inline constexpr int kOutBufferSize = 512;
 
+/// How a run that passed its checks ended.
+enum class ERunEnd {
+    Finished,     ///< >END, or the lines ran out
+    Cancelled,    ///< OnCommCancel during the run
+    ScriptError,  ///< a body line was rejected (its box shown); no log to show
+    OpenFailed,   ///< the port could not be opened; no log was written
+    PortFailed,   ///< the port failed during the run; the log so far is kept
+};
+
+struct RunOutcome {
+    ERunEnd eEnd = ERunEnd::Finished;
+    std::string strDevice;  ///< OpenFailed, PortFailed: the device
+    std::string strCause;   ///< OpenFailed, PortFailed: what went wrong (UTF-8)
+    /// True when the run's log is to be shown, as after a cancel.
+    bool ShowLog() const { return eEnd == ERunEnd::Finished || eEnd == ERunEnd::Cancelled || eEnd == ERunEnd::PortFailed; }
+};
+
 class CRunEngine {
 public:
     CRunEngine(CScript& script, ICommPort& port, IRunHost& host, IAlerts& alerts,
@@ -24,6 +41,9 @@ public:
     /// A port failure throws CCommError; the port is closed then and whatever was logged
     /// stays in the log, a waiting receive's bytes included.
     bool ExecuteBody(int nCommPort);
+    /// The run after its checks: sets m_bCommActive, calls ExecuteBody, and on every path
+    /// releases the packet table and closes the port. Port failures end up in the outcome.
+    RunOutcome RunBody(int nCommPort);
     void DrainInput();
     void ReceiveUntil(const unsigned char* pExpected, int nCount);
 
