@@ -7,8 +7,11 @@
 #include "script/Script.h"
 
 #include <string>
+#include <vector>
 
 namespace pakrun {
+
+class CPacketMatcher;
 
 inline constexpr int IDT_WAIT = 61218;
 inline constexpr int kOutBufferSize = 512;
@@ -61,6 +64,18 @@ public:
     bool m_bOpeningPort = false;
 
 private:
+    /// Walks the body lines from m_nCurLine; ExecuteBody's loop.
+    bool WalkBody();
+    /// Carries out one recognised line; false when the run stops there (>END).
+    bool ExecuteCommand(const BodyCommand& cmd);
+    void ExecuteSend(int n);
+    void ExecuteReceive(const BodyCommand& cmd);
+    void ExecuteWait(unsigned int ms);
+    /// Takes the bytes waiting now into received, up to the match or the count; true on a match.
+    bool TakeWaiting(std::vector<unsigned char>& received, CPacketMatcher* pMatcher, int nCount);
+    /// Appends up to n waiting bytes to received; returns how many came.
+    int ReadInto(std::vector<unsigned char>& received, int n);
+
     CScript& m_script;
     ICommPort& m_port;
     IRunHost& m_host;

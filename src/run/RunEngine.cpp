@@ -1,0 +1,198 @@
+#include "run/RunEngine.h"
+
+#include "log/HexDump.h"
+#include "script/Messages.h"
+
+namespace pakrun {
+
+namespace {
+
+/// Empties the packet table and closes the port when a run is left, by any path.
+class CRunCleanup {
+public:
+    CRunCleanup(CScript& script, CRunEngine& engine) : m_script(script), m_engine(engine) {}
+    ~CRunCleanup()
+    {
+        m_script.FreePackets();
+        m_engine.ClosePort();
+    }
+    CRunCleanup(const CRunCleanup&) = delete;
+    CRunCleanup& operator=(const CRunCleanup&) = delete;
+
+private:
+    CScript& m_script;
+    CRunEngine& m_engine;
+};
+
+/// Stops the wait timer when a >WAIT is left, also by an exception.
+class CWaitTimerGuard {
+public:
+    explicit CWaitTimerGuard(IRunHost& host) : m_host(host) {}
+    ~CWaitTimerGuard() { m_host.KillWaitTimer(); }
+    CWaitTimerGuard(const CWaitTimerGuard&) = delete;
+    CWaitTimerGuard& operator=(const CWaitTimerGuard&) = delete;
+
+private:
+    IRunHost& m_host;
+};
+
+} // namespace
+
+CRunEngine::CRunEngine(CScript& script, ICommPort& port, IRunHost& host, IAlerts& alerts,
+                       std::string& strPendingText)
+    : m_script(script), m_port(port), m_host(host), m_alerts(alerts), m_log(strPendingText)
+{
+}
+
+RunOutcome CRunEngine::RunBody(int nCommPort)
+{
+    CRunCleanup cleanup(m_script, *this);
+    RunOutcome outcome;
+    m_bCommActive = true;
+    try {
+        if (!ExecuteBody(nCommPort))
+            outcome.eEnd = ERunEnd::ScriptError;
+        else if (!m_bCommActive)
+            outcome.eEnd = ERunEnd::Cancelled;
+    } catch (const CCommError& e) {
+        outcome.eEnd = m_bOpeningPort ? ERunEnd::OpenFailed : ERunEnd::PortFailed;
+        outcome.strDevice = e.Device();
+        outcome.strCause = e.Cause();
+    }
+    return outcome;
+}
+
+bool CRunEngine::ExecuteBody(int nCommPort)
+{
+    try {
+        OpenPort(nCommPort, m_script.m_strSettings);
+        m_log.LogStart(m_host.GetTitle(), m_script.m_strSettings, GetTimeStamp('-'));
+        m_port.DiscardInput();
+        return WalkBody();
+    } catch (const CCommError&) {
+        ClosePort();
+        throw;
+    }
+}
+
+bool CRunEngine::WalkBody()
+{
+    // The line count is taken once; each line is read as it stands when it is reached.
+    const int nLines = m_script.GetLineCount();
+    std::string strLine;
+    while (m_bCommActive) {
+        if (m_script.m_nCurLine >= nLines)
+            return true;
+        m_host.OnRunProgress(m_script.m_nCurLine, -1);
+        m_script.GetScriptLine(m_script.m_nCurLine, strLine);
+        BodyCommand cmd;
+        if (!m_script.ParseBodyLine(strLine, cmd))
+            return false;
+        if (cmd.eKind == EBodyCommand::Unknown) {
+            m_script.ReportAtCurrentLine(msg::kUnknownLine);
+            return false;
+        }
+        if (!ExecuteCommand(cmd))
+            return true;
+        ++m_script.m_nCurLine;
+    }
+    return true;
+}
+
+bool CRunEngine::ExecuteCommand(const BodyCommand& cmd)
+{
+    switch (cmd.eKind) {
+    case EBodyCommand::Send:
+        ExecuteSend(cmd.n);
+        break;
+    case EBodyCommand::Receive:
+        ExecuteReceive(cmd);
+        break;
+    case EBodyCommand::Wait:
+        ExecuteWait(cmd.ms);
+        break;
+    case EBodyCommand::End:
+        m_log.LogEnd(GetTimeStamp('-'));
+        return false;
+    case EBodyCommand::Comment:
+    case EBodyCommand::Unknown:
+        break;
+    }
+    return true;
+}
+
+void CRunEngine::ExecuteSend(int n)
+{
+    const PacketDef& packet = m_script.m_packets[static_cast<size_t>(n)];
+    // A refused send (its warning shown) is logged all the same and the run goes on.
+    SendBytes(packet.pData.get(), packet.nLength);
+    m_log.LogSend(n, packet.pData.get(), packet.nLength);
+}
+
+void CRunEngine::ExecuteReceive(const BodyCommand& cmd)
+{
+    if (cmd.bPacket) {
+        const PacketDef& packet = m_script.m_packets[static_cast<size_t>(cmd.n)];
+        m_log.LogReceivePacket(cmd.n);
+        ReceiveUntil(packet.pData.get(), packet.nLength);
+    } else if (cmd.n > 0) {
+        m_log.LogReceiveCount(cmd.n);
+        ReceiveUntil(nullptr, cmd.n);
+    } else {
+        m_log.LogReceiveBare();
+        DrainInput();
+    }
+}
+
+void CRunEngine::ExecuteWait(unsigned int ms)
+{
+    {
+        m_bTimerExpired = false;
+        CWaitTimerGuard timer(m_host);
+        m_host.StartWaitTimer(ms, [this] { OnTimer(IDT_WAIT); });
+        m_log.LogWait(ms);
+        while (!m_bTimerExpired && m_bCommActive)
+            m_host.PumpOneMessage();
+    }
+    DrainInput();
+}
+
+bool CRunEngine::OpenPort(int nPort, const std::string& strSettings)
+{
+    // Left set when the open throws: the host ends such a run at its next idle moment.
+    m_bOpeningPort = true;
+    m_port.OpenPort(nPort, strSettings);
+    m_bOpeningPort = false;
+    return true;
+}
+
+void CRunEngine::ClosePort()
+{
+    m_port.ClosePort();
+}
+
+bool CRunEngine::SendBytes(const unsigned char* pData, int nLength)
+{
+    if (static_cast<long long>(m_port.OutBufferCount()) + nLength > kOutBufferSize) {
+        m_alerts.ShowAlert(msg::kSendBufferFull, EAlertIcon::Warning);
+        return false;
+    }
+    m_port.WriteBytes(pData, nLength);
+    while (m_bCommActive && m_port.OutBufferCount() > 0)
+        m_host.PumpOneMessage();
+    return true;
+}
+
+void CRunEngine::OnCommCancel()
+{
+    ClosePort();
+    m_bCommActive = false;
+}
+
+void CRunEngine::OnTimer(int nIDEvent)
+{
+    if (nIDEvent == IDT_WAIT)
+        m_bTimerExpired = true;
+}
+
+} // namespace pakrun

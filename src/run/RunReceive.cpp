@@ -1,0 +1,125 @@
+// The receiving commands of a run: the receive matcher and the input drain.
+
+#include "run/PacketMatcher.h"
+#include "run/RunEngine.h"
+
+#include <algorithm>
+#include <new>
+#include <optional>
+
+namespace pakrun {
+
+namespace {
+/// First buffer of a receive; larger counts grow it geometrically as bytes come.
+constexpr int kFirstReceiveBuffer = 256;
+
+int SizeOf(const std::vector<unsigned char>& bytes)
+{
+    return static_cast<int>(bytes.size());
+}
+} // namespace
+
+void CRunEngine::ReceiveUntil(const unsigned char* pExpected, int nCount)
+{
+    if (!m_bCommActive)
+        return;
+    std::vector<unsigned char> received;
+    received.reserve(static_cast<size_t>(std::clamp(nCount, 1, kFirstReceiveBuffer)));
+    std::optional<CPacketMatcher> matcher;
+    if (pExpected != nullptr)
+        matcher.emplace(pExpected, nCount);
+
+    bool bOk = false;
+    try {
+        m_host.OnRunProgress(m_script.m_nCurLine, 0);
+        m_host.PumpOneMessage();
+        // The flag is tested before each use of the port: a cancel closes it inside the pump.
+        while (m_bCommActive) {
+            const int nBefore = SizeOf(received);
+            bOk = TakeWaiting(received, matcher ? &*matcher : nullptr, nCount);
+            if (SizeOf(received) != nBefore)
+                m_host.OnRunProgress(m_script.m_nCurLine, SizeOf(received));
+            if (bOk)
+                break;
+            m_host.PumpOneMessage();
+        }
+    } catch (const CCommError&) {
+        // The bytes taken so far stay in the log; the run then ends on the failure.
+        m_log.LogReceiveResult(received.data(), SizeOf(received), false);
+        throw;
+    }
+    m_log.LogReceiveResult(received.data(), SizeOf(received), bOk);
+}
+
+bool CRunEngine::TakeWaiting(std::vector<unsigned char>& received, CPacketMatcher* pMatcher, int nCount)
+{
+    int nWaiting = m_port.InBufferCount();
+    while (nWaiting > 0) {
+        // Never more than can be taken without passing the match or the count, so every
+        // byte after it stays in the port for the next command.
+        const int nRoom = pMatcher != nullptr ? pMatcher->BytesBeforeMatch()
+                                              : std::max(1, nCount - SizeOf(received));
+        const int nFirst = SizeOf(received);
+        const int nGot = ReadInto(received, std::min(nWaiting, nRoom));
+        if (nGot <= 0)
+            return false;
+        nWaiting -= nGot;
+        if (pMatcher == nullptr) {
+            if (SizeOf(received) >= nCount)
+                return true;
+            continue;
+        }
+        // Within the room taken only the last byte can complete the packet.
+        for (int i = nFirst; i < SizeOf(received); ++i) {
+            if (pMatcher->Feed(received[static_cast<size_t>(i)]))
+                return true;
+        }
+    }
+    return false;
+}
+
+int CRunEngine::ReadInto(std::vector<unsigned char>& received, int n)
+{
+    const size_t nOld = received.size();
+    const size_t nNeeded = nOld + static_cast<size_t>(n);
+    if (received.capacity() < nNeeded)
+        received.reserve(std::max(nNeeded, 2 * received.capacity()));
+    received.resize(nNeeded);
+    int nGot = 0;
+    try {
+        nGot = std::clamp(m_port.ReadBytes(received.data() + nOld, n), 0, n);
+    } catch (...) {
+        received.resize(nOld);
+        throw;
+    }
+    received.resize(nOld + static_cast<size_t>(nGot));
+    return nGot;
+}
+
+void CRunEngine::DrainInput()
+{
+    if (!m_bCommActive)
+        return;
+    // A snapshot: bytes that come after it stay for the next receiving command.
+    const int nWaiting = m_port.InBufferCount();
+    std::vector<unsigned char> bytes;
+    if (nWaiting > 0) {
+        try {
+            bytes.reserve(static_cast<size_t>(nWaiting));
+        } catch (const std::bad_alloc&) {
+            // No room for the bytes: the count alone is logged and they stay in the port.
+            m_log.LogDrainResult(nWaiting, nullptr, 0);
+            return;
+        }
+    }
+    try {
+        while (SizeOf(bytes) < nWaiting && ReadInto(bytes, nWaiting - SizeOf(bytes)) > 0) {
+        }
+    } catch (const CCommError&) {
+        m_log.LogDrainResult(nWaiting, bytes.data(), SizeOf(bytes));
+        throw;
+    }
+    m_log.LogDrainResult(nWaiting, bytes.data(), SizeOf(bytes));
+}
+
+} // namespace pakrun
