@@ -20,12 +20,16 @@ public:
     void LogReceiveResult(const unsigned char* pData, int nCount, bool bOk);
     void LogWait(unsigned int ms);
     /// The result of a drain: the count waiting and, when they could be read, the bytes.
+    /// After a failed read (pData null or nRead short) only the bytes read are dumped.
     void LogDrainResult(int nWaiting, const unsigned char* pData, int nRead);
     void LogEnd(const std::string& strTimeStamp);
 
     const std::string& Text() const { return m_strText; }
 
 private:
+    /// Received bytes framed by tab dash lines; nothing when there are none.
+    void AppendReceivedBytes(const unsigned char* pData, int nCount);
+
     std::string& m_strText;
 };
 

@@ -1,0 +1,176 @@
+#include "log/ResultLog.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace pakrun {
+namespace {
+
+const std::string kStars(78, '*');
+const std::string kDashes(78, '-');
+// "Pakrun - 実行結果 [ " in CP932.
+const std::string kTitleStart = "Pakrun - \x8E\xC0\x8D\x73\x8C\x8B\x89\xCA [ ";
+
+// Lines joined, each ended by CR LF.
+std::string Lines(const std::vector<std::string>& lines)
+{
+    std::string strText;
+    for (const std::string& strLine : lines)
+        strText += strLine + "\r\n";
+    return strText;
+}
+
+std::string Header(const std::string& strTitle, const std::string& strSettings, const std::string& strStamp)
+{
+    return Lines({kTitleStart + strTitle + " ]", "", kStars, " $Setting \"" + strSettings + "\"", kStars, "",
+                  ">START  at " + strStamp});
+}
+
+TEST(ResultLog, ComposesARunByteForByte)
+{
+    std::string strPending = "template text\r\n";
+    CResultLog log(strPending);
+    const unsigned char packet[] = {0x02, 0x41, 0x42, 0x03};
+    const unsigned char ack[] = {0x06};
+    const unsigned char reply[] = {0x02, 0x31, 0x03};
+
+    log.LogStart("test.txt", "9600,n,8,1", "2003-03-05 14:07:09");
+    log.LogSend(0, packet, 4);
+    log.LogWait(100);
+    log.LogDrainResult(1, ack, 1);
+    log.LogReceiveCount(3);
+    log.LogReceiveResult(reply, 3, true);
+    log.LogReceiveBare();
+    log.LogDrainResult(0, nullptr, 0);
+    log.LogEnd("2003-03-05 14:07:10");
+
+    const std::string strExpected = Lines({
+        kTitleStart + "test.txt ]",
+        "",
+        kStars,
+        " $Setting \"9600,n,8,1\"",
+        kStars,
+        "",
+        ">START  at 2003-03-05 14:07:09",
+        ">SEND[0]",
+        kDashes,
+        "0000 ; 02 41 42 03                                      : .AB.",
+        kDashes,
+        ">WAIT  100",
+        "\t<< 1 byte(s) received.",
+        "\t" + kDashes,
+        "\t0000 ; 06                                               : .",
+        "\t" + kDashes,
+        ">RECEIVE 3",
+        "\t<< 3 byte(s) received. Status:OK",
+        "\t" + kDashes,
+        "\t0000 ; 02 31 03                                         : .1.",
+        "\t" + kDashes,
+        ">RECEIVE",
+        "\t<< 0 byte(s) received.",
+        ">END  at 2003-03-05 14:07:10",
+    });
+    EXPECT_EQ(strPending, strExpected);
+    EXPECT_EQ(&log.Text(), &strPending);
+}
+
+TEST(ResultLog, HeaderKeepsTextAsWrittenAndReplacesTheLog)
+{
+    struct Case {
+        std::string strTitle, strSettings;
+    };
+    const Case cases[] = {
+        {"100%.txt", "9600,n,8,1"},
+        {"Pakrun1", "4800,e,7,2 %d %s"},
+        {"\x83\x65\x83\x58\x83\x67.txt", ""},  // "テスト.txt" in CP932
+    };
+    std::string strPending;
+    CResultLog log(strPending);
+    for (const Case& c : cases) {
+        log.LogSend(0, nullptr, 0);  // text of an earlier run, replaced by the header
+        log.LogStart(c.strTitle, c.strSettings, "2004-01-01 00:00:00");
+        EXPECT_EQ(strPending, Header(c.strTitle, c.strSettings, "2004-01-01 00:00:00"));
+    }
+}
+
+struct EntryCase {
+    const char* pszName;
+    std::function<void(CResultLog&)> fnWrite;
+    std::string strExpected;
+};
+
+class ResultLogEntries : public ::testing::TestWithParam<EntryCase> {};
+
+TEST_P(ResultLogEntries, AppendsEntry)
+{
+    const EntryCase& c = GetParam();
+    std::string strPending = "before\r\n";
+    CResultLog log(strPending);
+    c.fnWrite(log);
+    EXPECT_EQ(strPending, "before\r\n" + c.strExpected);
+}
+
+const unsigned char kTwo[] = {0x82, 0xA0};
+
+INSTANTIATE_TEST_SUITE_P(
+    Entries, ResultLogEntries,
+    ::testing::Values(
+        EntryCase{"SendOfPacket12", [](CResultLog& l) { l.LogSend(12, kTwo, 2); },
+                  Lines({">SEND[12]", kDashes,
+                         "0000 ; 82 A0                                            : \x82\xA0", kDashes})},
+        EntryCase{"SendOfNothingKeepsFrame", [](CResultLog& l) { l.LogSend(0, kTwo, 0); },
+                  Lines({">SEND[0]", kDashes, kDashes})},
+        EntryCase{"ReceivePacket", [](CResultLog& l) { l.LogReceivePacket(49); }, Lines({">RECEIVE[49]"})},
+        EntryCase{"ReceiveCount", [](CResultLog& l) { l.LogReceiveCount(999); }, Lines({">RECEIVE 999"})},
+        EntryCase{"ReceiveBare", [](CResultLog& l) { l.LogReceiveBare(); }, Lines({">RECEIVE"})},
+        EntryCase{"WaitZero", [](CResultLog& l) { l.LogWait(0); }, Lines({">WAIT  0"})},
+        EntryCase{"WaitUnsignedMax", [](CResultLog& l) { l.LogWait(4294967295u); },
+                  Lines({">WAIT  4294967295"})},
+        EntryCase{"End", [](CResultLog& l) { l.LogEnd("2004-01-01 00:00:00"); },
+                  Lines({">END  at 2004-01-01 00:00:00"})}),
+    [](const auto& info) { return std::string(info.param.pszName); });
+
+INSTANTIATE_TEST_SUITE_P(
+    ReceiveResults, ResultLogEntries,
+    ::testing::Values(
+        EntryCase{"CancelledBeforeAnyByte", [](CResultLog& l) { l.LogReceiveResult(nullptr, 0, false); },
+                  Lines({"\t<< 0 byte(s) received. Status:CANCELED"})},
+        EntryCase{"CancelledWithBytes", [](CResultLog& l) { l.LogReceiveResult(kTwo, 2, false); },
+                  Lines({"\t<< 2 byte(s) received. Status:CANCELED", "\t" + kDashes,
+                         "\t0000 ; 82 A0                                            : \x82\xA0",
+                         "\t" + kDashes})},
+        EntryCase{"OkWithBytes", [](CResultLog& l) { l.LogReceiveResult(kTwo, 1, true); },
+                  Lines({"\t<< 1 byte(s) received. Status:OK", "\t" + kDashes,
+                         "\t0000 ; 82                                               : \x82",
+                         "\t" + kDashes})}),
+    [](const auto& info) { return std::string(info.param.pszName); });
+
+// A drain whose read failed shows its count and only the bytes that were really read.
+INSTANTIATE_TEST_SUITE_P(
+    DrainResults, ResultLogEntries,
+    ::testing::Values(
+        EntryCase{"NothingWaiting", [](CResultLog& l) { l.LogDrainResult(0, kTwo, 0); },
+                  Lines({"\t<< 0 byte(s) received."})},
+        EntryCase{"AllRead", [](CResultLog& l) { l.LogDrainResult(2, kTwo, 2); },
+                  Lines({"\t<< 2 byte(s) received.", "\t" + kDashes,
+                         "\t0000 ; 82 A0                                            : \x82\xA0",
+                         "\t" + kDashes})},
+        EntryCase{"NoBuffer", [](CResultLog& l) { l.LogDrainResult(5, nullptr, 0); },
+                  Lines({"\t<< 5 byte(s) received."})},
+        EntryCase{"ReadFailed", [](CResultLog& l) { l.LogDrainResult(2, kTwo, 0); },
+                  Lines({"\t<< 2 byte(s) received."})},
+        EntryCase{"ReadShort", [](CResultLog& l) { l.LogDrainResult(2, kTwo, 1); },
+                  Lines({"\t<< 2 byte(s) received.", "\t" + kDashes,
+                         "\t0000 ; 82                                               : \x82",
+                         "\t" + kDashes})},
+        EntryCase{"ReadMoreThanCountedIsCut", [](CResultLog& l) { l.LogDrainResult(1, kTwo, 2); },
+                  Lines({"\t<< 1 byte(s) received.", "\t" + kDashes,
+                         "\t0000 ; 82                                               : \x82",
+                         "\t" + kDashes})}),
+    [](const auto& info) { return std::string(info.param.pszName); });
+
+} // namespace
+} // namespace pakrun
