@@ -75,6 +75,15 @@ public:
     std::array<PacketDef, kMaxPackets> m_packets;
 
 private:
+    /// What one header line does to the scan.
+    enum class EHeaderLine { Next, Start, Failed };
+    EHeaderLine ScanHeaderLine(const std::string& strLine);
+    /// Compiles the data text of definition n into its table entry (CompilePacket's result).
+    int CompileData(int n, const std::string& strData);
+    /// Stores the bytes of one trimmed field of packet n at position i and advances i;
+    /// the message to report when the field is refused, else nullptr.
+    const char* StoreField(const std::string& strField, int n, int& i);
+
     IScriptText& m_text;
     IAlerts& m_alerts;
     IPump* m_pPump;

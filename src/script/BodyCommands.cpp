@@ -1,0 +1,116 @@
+#include "script/Messages.h"
+#include "script/Script.h"
+#include "script/ScriptScan.h"
+
+#include <climits>
+
+namespace pakrun {
+
+int CScript::ParseWait(unsigned int& ms, const std::string& strLine)
+{
+    // The first word of the line is the keyword, whatever its tail.
+    CLineCursor cur(strLine);
+    while (!cur.AtLineEnd() && !cur.AtBlank())
+        cur.Next();
+    if (cur.AtLineEnd())
+        return -1;
+    cur.SkipBlanks();
+    // Digits above the range of a 32-bit count are no valid time.
+    const std::optional<unsigned long long> nValue = cur.ReadDigits(UINT_MAX);
+    if (!nValue)
+        return -1;
+    cur.SkipBlanks();
+    if (!cur.AtLineEndOrComment()) {
+        ReportAtCurrentLine(msg::kFormatError);
+        return 0;
+    }
+    ms = static_cast<unsigned int>(*nValue);
+    return 1;
+}
+
+int CScript::ParseSend(const std::string& strLine, int& n)
+{
+    CLineCursor cur(strLine, 5);
+    cur.SkipBlanks();
+    if (!cur.Is('['))
+        return -1;
+    cur.Next();
+    cur.SkipBlanks();
+    if (!cur.AtDigit())
+        return -1;
+    const std::optional<unsigned long long> nValue = cur.ReadDigits(INT_MAX);
+    if (!nValue || static_cast<long long>(*nValue) > m_nLastPacket) {
+        ReportAtCurrentLine(msg::kBadPacketNumber);
+        return 0;
+    }
+    n = static_cast<int>(*nValue);
+    cur.SkipBlanks();
+    if (!cur.Is(']'))
+        return -1;
+    cur.Next();
+    cur.SkipBlanks();
+    return cur.AtLineEndOrComment() ? 1 : -1;
+}
+
+int CScript::ParseReceive(const std::string& strLine, int& n, bool& bPacket)
+{
+    bPacket = false;
+    CLineCursor cur(strLine, 8);
+    while (!cur.AtDigit()) {
+        if (cur.Is('[')) {
+            bPacket = true;
+        } else if (cur.AtLineEnd()) {
+            if (bPacket)
+                return -1;
+            n = 0;
+            return 1;
+        } else if (!cur.AtBlank()) {
+            return -1;
+        }
+        cur.Next();
+    }
+    const std::optional<unsigned long long> nValue = cur.ReadDigits(INT_MAX);
+    if (!nValue || (bPacket && static_cast<long long>(*nValue) > m_nLastPacket)) {
+        ReportAtCurrentLine(msg::kBadReceive);
+        return 0;
+    }
+    n = static_cast<int>(*nValue);
+    if (bPacket) {
+        cur.SkipBlanks();
+        if (!cur.Is(']'))
+            return -1;
+        cur.Next();
+    }
+    cur.SkipBlanks();
+    return cur.AtLineEndOrComment() ? 1 : -1;
+}
+
+bool CScript::ParseBodyLine(const std::string& strLine, BodyCommand& cmd)
+{
+    cmd = BodyCommand();
+    int nResult = 1;
+    const char* pszSyntaxError = msg::kFormatError;
+    if (StartsWithKeyword(strLine, ">SEND")) {
+        cmd.eKind = EBodyCommand::Send;
+        nResult = ParseSend(strLine, cmd.n);
+    } else if (StartsWithKeyword(strLine, ">RECEIVE")) {
+        cmd.eKind = EBodyCommand::Receive;
+        nResult = ParseReceive(strLine, cmd.n, cmd.bPacket);
+    } else if (StartsWithKeyword(strLine, ">WAIT")) {
+        cmd.eKind = EBodyCommand::Wait;
+        pszSyntaxError = msg::kWaitError;
+        nResult = ParseWait(cmd.ms, strLine);
+    } else if (StartsWithKeyword(strLine, ">END")) {
+        cmd.eKind = EBodyCommand::End;
+    } else if (strLine.empty() || IsOneOf(static_cast<signed char>(strLine[0]), 2, 35, 13)) {
+        cmd.eKind = EBodyCommand::Comment;
+    } else {
+        ReportAtCurrentLine(msg::kUnknownLine);
+        return false;
+    }
+    if (nResult == -1)
+        ReportAtCurrentLine(pszSyntaxError);
+    return nResult == 1;
+}
+
+} // namespace pakrun

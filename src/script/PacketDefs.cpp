@@ -1,0 +1,281 @@
+#include "script/Messages.h"
+#include "script/Script.h"
+#include "script/ScriptScan.h"
+#include "script/TextFields.h"
+
+#include <climits>
+#include <cstring>
+#include <new>
+
+namespace pakrun {
+
+namespace {
+
+/// Position of the comment of a data text: the first "#" outside quoted texts, which pair
+/// double quotes from left to right (a last quote without a partner forms none).
+std::size_t FindDataComment(std::string_view data)
+{
+    for (std::size_t i = 0; i < data.size(); ++i) {
+        if (data[i] == '#')
+            return i;
+        if (data[i] == '"') {
+            const std::size_t nClose = data.find('"', i + 1);
+            if (nClose != std::string_view::npos)
+                i = nClose;
+        }
+    }
+    return std::string_view::npos;
+}
+
+/// Skips blanks, expects chMark, skips blanks and reads a decimal int: one bound of BCC(a:b).
+std::optional<int> ReadBccBound(CLineCursor& cur, char chMark)
+{
+    cur.SkipBlanks();
+    if (!cur.Is(chMark))
+        return std::nullopt;
+    cur.Next();
+    cur.SkipBlanks();
+    const std::optional<unsigned long long> nValue = cur.ReadDigits(INT_MAX);
+    if (!nValue)
+        return std::nullopt;
+    return static_cast<int>(*nValue);
+}
+
+int HexDigitValue(char ch)
+{
+    if (ch >= '0' && ch <= '9')
+        return ch - '0';
+    if (ch >= 'a' && ch <= 'f')
+        return ch - 'a' + 10;
+    if (ch >= 'A' && ch <= 'F')
+        return ch - 'A' + 10;
+    return -1;
+}
+
+int DigitValue(char ch, bool bHex)
+{
+    return bHex ? HexDigitValue(ch) : (IsDigit(ch) ? ch - '0' : -1);
+}
+
+} // namespace
+
+std::optional<long long> ReadFieldNumber(std::string_view field, bool bHex)
+{
+    std::size_t i = 0;
+    while (i < field.size() && IsWhiteSpace(field[i]))
+        ++i;
+    bool bNegative = false;
+    if (i < field.size() && (field[i] == '+' || field[i] == '-')) {
+        bNegative = field[i] == '-';
+        ++i;
+    }
+    if (bHex && i + 2 < field.size() && field[i] == '0' && (field[i + 1] == 'x' || field[i + 1] == 'X')
+        && HexDigitValue(field[i + 2]) >= 0)
+        i += 2;
+    const long long nBase = bHex ? 16 : 10;
+    const long long nCeiling = 1LL << 40;  // far beyond any int; digits past it only saturate
+    long long nValue = 0;
+    bool bAny = false;
+    for (; i < field.size() && DigitValue(field[i], bHex) >= 0; ++i) {
+        bAny = true;
+        if (nValue < nCeiling)
+            nValue = nValue * nBase + DigitValue(field[i], bHex);
+    }
+    if (!bAny)
+        return std::nullopt;
+    return bNegative ? -nValue : nValue;
+}
+
+std::string_view NextField(std::string_view text, char chDelim, std::size_t& nPos)
+{
+    if (nPos > text.size())
+        return {};
+    const std::size_t nDelim = text.find(chDelim, nPos);
+    const std::size_t nEnd = nDelim == std::string_view::npos ? text.size() : nDelim;
+    const std::string_view piece = text.substr(nPos, nEnd - nPos);
+    nPos = nEnd + 1;
+    return piece;
+}
+
+bool CScript::ParseSetting(const std::string& strText)
+{
+    CLineCursor cur(strText, 8);
+    cur.SkipBlanks();
+    if (!cur.Is('"'))
+        return false;
+    cur.Next();
+    const std::size_t nBegin = cur.Pos();
+    while (!cur.AtLineEnd() && !cur.Is('"'))
+        cur.Next();
+    if (!cur.Is('"'))
+        return false;
+    m_strSettings = strText.substr(nBegin, cur.Pos() - nBegin);
+    return true;
+}
+
+int CScript::CompilePacket(const std::string& strText)
+{
+    CLineCursor cur(strText, 2);
+    cur.SkipBlanks();
+    if (!cur.AtDigit())
+        return -1;
+    // A number too large for an int is never the next one; nothing wraps into a valid number.
+    const std::optional<unsigned long long> nNumber = cur.ReadDigits(INT_MAX);
+    if (!nNumber || static_cast<long long>(*nNumber) != m_nLastPacket + 1LL) {
+        ReportAtCurrentLine(msg::kPacketNumberGap);
+        return 0;
+    }
+    const int n = static_cast<int>(*nNumber);
+    if (n >= kMaxPackets) {
+        // The table is full: the definition is refused before it touches anything.
+        ReportAtCurrentLine(msg::kBadPacketNumber);
+        return 0;
+    }
+    m_nLastPacket = n;
+    cur.SkipBlanks();
+    if (!cur.Is(']'))
+        return -1;
+    cur.Next();
+    cur.SkipBlanks();
+    const std::string strData(cur.Rest());
+    if (!IsNumberStart(strData))
+        return -1;
+    return CompileData(n, strData);
+}
+
+int CScript::CompileData(int n, const std::string& strData)
+{
+    // Counting runs on a copy whose quoted texts are emptied, so that their commas and "#"
+    // do not count; the bytes come from the data as written.
+    std::string strEmptied = strData;
+    ReplaceSpans(strEmptied, "\"\"", "\"", "\"", m_pPump);
+    const int nFields = CountFields(strEmptied, ',', "#");
+    int nQuoted = 0;
+    const int nTexts = GetQuotedLength(strData, strEmptied, nQuoted);
+    if (nTexts < 0 || nQuoted < nTexts || nFields < nTexts) {
+        ReportAtCurrentLine(msg::kQuotedTextError);
+        return 0;
+    }
+    const int nLength = nQuoted - nTexts + nFields;
+    PacketDef& packet = m_packets[static_cast<std::size_t>(n)];
+    packet.pData.reset(new (std::nothrow) unsigned char[static_cast<std::size_t>(nLength)]());
+    if (!packet.pData) {
+        packet.nLength = 0;
+        ReportAtCurrentLine(msg::kPacketMemory);
+        return 0;
+    }
+    packet.nLength = nLength;
+
+    const std::string_view data = strData;
+    const std::string_view fieldText = data.substr(0, FindDataComment(data));
+    std::size_t nFieldPos = 0;
+    int i = 0;
+    for (int f = 0; f < nFields; ++f) {
+        const std::string strField = TrimText(NextField(fieldText, ',', nFieldPos));
+        if (const char* pszError = StoreField(strField, n, i)) {
+            ReportAtCurrentLine(pszError);
+            return 0;
+        }
+    }
+    if (i != nLength) {
+        ReportAtCurrentLine(msg::kPacketFormat);
+        return 0;
+    }
+    return 1;
+}
+
+const char* CScript::StoreField(const std::string& strField, int n, int& i)
+{
+    PacketDef& packet = m_packets[static_cast<std::size_t>(n)];
+    const int nLeft = packet.nLength - i;
+    if (strField.empty())
+        return msg::kPacketDataRead;
+    const std::string strQuoted = ExtractBetween(strField, '"', '"', false);
+    if (!strQuoted.empty()) {
+        if (strQuoted.size() > static_cast<std::size_t>(nLeft))
+            return msg::kPacketFormat;
+        std::memcpy(packet.pData.get() + i, strQuoted.data(), strQuoted.size());
+        i += static_cast<int>(strQuoted.size());
+        return nullptr;
+    }
+    if (StartsWithKeyword(strField, "BCC")) {
+        if (nLeft < 1)
+            return msg::kPacketFormat;
+        if (!ParseBcc(strField, n, i))
+            return msg::kBccError;
+        ++i;
+        return nullptr;
+    }
+    // A field with no number in it (FF without H, STX, a lone "-", a piece cut at a comma
+    // inside quotes) gives no byte.
+    const std::optional<long long> nValue = ReadFieldNumber(strField, HasHexSuffix(strField));
+    if (!nValue)
+        return msg::kPacketDataRead;
+    if (*nValue < 0 || *nValue > 255)
+        return msg::kByteRange;
+    if (nLeft < 1)
+        return msg::kPacketFormat;
+    packet.pData[static_cast<std::size_t>(i)] = static_cast<unsigned char>(*nValue);
+    ++i;
+    return nullptr;
+}
+
+int CScript::GetQuotedLength(const std::string& strData, const std::string& strEmptied, int& nTotal)
+{
+    const int nTexts = CountFields(strEmptied, '"', "#") / 2;
+    // Splitting the data at double quotes, piece 2k + 1 is the k-th quoted text.
+    std::size_t nPos = 0;
+    int nSum = 0;
+    for (int k = 0; k < nTexts; ++k) {
+        NextField(strData, '"', nPos);
+        const std::string_view text = NextField(strData, '"', nPos);
+        if (text.empty()) {
+            nTotal = 0;
+            return -1;
+        }
+        nSum += static_cast<int>(text.size());
+    }
+    nTotal = nSum;
+    return nTexts;
+}
+
+bool CScript::ParseBcc(const std::string& strField, int n, int nPos)
+{
+    CLineCursor cur(strField, 3);
+    const std::optional<int> a = ReadBccBound(cur, '(');
+    if (!a)
+        return false;
+    const std::optional<int> b = ReadBccBound(cur, ':');
+    if (!b)
+        return false;
+    cur.SkipBlanks();
+    if (!cur.Is(')'))
+        return false;
+    if (!(*a < *b && *b < nPos))
+        return false;
+    if (n < 0 || n >= kMaxPackets)
+        return false;
+    PacketDef& packet = m_packets[static_cast<std::size_t>(n)];
+    if (!packet.pData || nPos >= packet.nLength)
+        return false;
+    packet.pData[static_cast<std::size_t>(nPos)] = XorBytes(packet.pData.get(), *a, *b);
+    return true;
+}
+
+void CScript::FreePackets()
+{
+    for (PacketDef& packet : m_packets) {
+        packet.pData.reset();
+        packet.nLength = 0;
+    }
+}
+
+unsigned char XorBytes(const unsigned char* pData, int a, int b)
+{
+    unsigned char nXor = 0;
+    for (int i = a; i <= b; ++i)
+        nXor = static_cast<unsigned char>(nXor ^ pData[i]);
+    return nXor;
+}
+
+} // namespace pakrun
