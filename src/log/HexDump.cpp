@@ -131,7 +131,8 @@ void AppendHexDump(const unsigned char* pData, int nCount, std::string& strOut, 
     for (std::size_t nLine = 0; nLine < nLines; ++nLine) {
         const int nStart = static_cast<int>(nLine * kBytesPerLine);
         const int nCells = nCount - nStart < kBytesPerLine ? nCount - nStart : kBytesPerLine;
-        std::memcpy(pOut, pszPrefix, nPrefix);
+        if (nPrefix > 0)
+            std::memcpy(pOut, pszPrefix, nPrefix);
         pOut = WriteOffset(pOut + nPrefix, static_cast<unsigned int>(nStart));
         std::memcpy(pOut, " ; ", 3);
         pOut = WriteHexColumn(pOut + 3, pData + nStart, nCells);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -60,6 +61,13 @@ struct DumpCase {
     const char* pszPrefix;
     std::string strExpected;
 };
+
+// Failures name the case instead of printing its bytes.
+void PrintTo(const DumpCase& c, std::ostream* pOut)
+{
+    *pOut << c.pszName;
+}
+
 
 class HexDumpCases : public ::testing::TestWithParam<DumpCase> {};
 

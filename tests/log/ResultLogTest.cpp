@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -101,6 +102,13 @@ struct EntryCase {
     std::function<void(CResultLog&)> fnWrite;
     std::string strExpected;
 };
+
+// Failures name the case instead of printing its bytes.
+void PrintTo(const EntryCase& c, std::ostream* pOut)
+{
+    *pOut << c.pszName;
+}
+
 
 class ResultLogEntries : public ::testing::TestWithParam<EntryCase> {};
 

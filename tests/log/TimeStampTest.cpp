@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <regex>
+#include <ostream>
 #include <string>
 
 namespace pakrun {
@@ -13,6 +14,13 @@ struct StampCase {
     char chSeparator;
     const char* pszExpected;
 };
+
+// Failures name the case instead of printing its bytes.
+void PrintTo(const StampCase& c, std::ostream* pOut)
+{
+    *pOut << c.pszExpected;
+}
+
 
 class TimeStampCases : public ::testing::TestWithParam<StampCase> {};
 
