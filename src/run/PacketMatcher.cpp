@@ -31,10 +31,7 @@ bool CPacketMatcher::Feed(unsigned char b)
         m_nMatched = m_failure[m_nMatched - 1];
     if (b == m_pPacket[m_nMatched])
         ++m_nMatched;
-    if (m_nMatched < m_nLength)
-        return false;
-    m_nMatched = m_failure[m_nLength - 1];
-    return true;
+    return m_nMatched == m_nLength;
 }
 
 } // namespace pakrun

@@ -14,7 +14,7 @@ public:
 
     /// How many more bytes may be taken before a match can complete: at least one.
     int BytesBeforeMatch() const;
-    /// Feeds one byte; true when it completes the packet.
+    /// Feeds one byte; true when it completes the packet (the matcher is done then).
     bool Feed(unsigned char b);
 
 private:

@@ -1,0 +1,155 @@
+#pragma once
+// Fakes around the run engine: a scripted serial port, a host whose pump delivers scripted
+// events, recorded alerts, and a rig that runs a script text through CRunEngine.
+
+#include "log/ResultLog.h"
+#include "run/CommPort.h"
+#include "run/RunEngine.h"
+#include "run/RunHost.h"
+#include "script/Script.h"
+#include "script/TextLines.h"
+
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace pakrun::test {
+
+using Bytes = std::vector<unsigned char>;
+
+/// A port whose incoming bytes the test feeds; it records what is written and read.
+class CFakePort : public ICommPort {
+public:
+    void OpenPort(int nPort, const std::string& strSettings) override;
+    void ClosePort() override;
+    bool IsOpen() const override { return m_bOpen; }
+    std::string DeviceName() const override { return "/dev/fake0"; }
+    int InBufferCount() override;
+    int OutBufferCount() override;
+    int ReadBytes(unsigned char* pDst, int n) override;
+    void WriteBytes(const unsigned char* pData, int nLength) override;
+    void DiscardInput() override;
+
+    /// Bytes that the device sends now.
+    void Arrive(const Bytes& bytes) { m_in.insert(m_in.end(), bytes.begin(), bytes.end()); }
+    /// From now on every operation but ClosePort throws CCommError with this cause.
+    void Fail(const std::string& strCause) { m_strFailure = strCause; }
+    /// Sends what was written (the host's pump calls this).
+    void Transmit() { m_nOutPending = 0; }
+    Bytes Waiting() const { return Bytes(m_in.begin(), m_in.end()); }
+
+    std::string m_strOpenError;        ///< when set, OpenPort throws with it
+    int m_nOutExtra = 0;               ///< unsent bytes that never leave (a stuck line)
+    bool m_bOpen = false;
+    int m_nOpenedPort = 0;
+    std::string m_strOpenedSettings;
+    Bytes m_written;
+    std::vector<int> m_reads;          ///< the n of every ReadBytes
+    int m_nPolls = 0;                  ///< InBufferCount calls
+    int m_nUsedWhileClosed = 0;        ///< operations on a closed port
+    int m_nCloses = 0;
+
+private:
+    void Check();
+
+    std::deque<unsigned char> m_in;
+    int m_nOutPending = 0;
+    std::string m_strFailure;
+};
+
+/// Thrown by the fake pump when a run would wait forever.
+struct RunHangs : std::logic_error {
+    RunHangs() : std::logic_error("the run waits for an event that never comes") {}
+};
+
+/// A host whose pump hands out one scripted event per call. Events queued for a line are
+/// added when that line starts. With no event left, a running wait timer fires; with
+/// nothing at all to deliver, the pump throws RunHangs after a bound.
+class CFakeHost : public IRunHost {
+public:
+    explicit CFakeHost(CFakePort& port) : m_port(port) {}
+
+    void PumpOneMessage() override;
+    void StartWaitTimer(unsigned int ms, std::function<void()> fnExpired) override;
+    void KillWaitTimer() override { m_fnTimer = nullptr; }
+    std::string GetTitle() const override { return m_strTitle; }
+    void OnRunProgress(int nLine, int nReceived) override;
+
+    /// Queues events to be pumped, one per pump, once line nLine starts.
+    void AtLine(int nLine, std::vector<std::function<void()>> events);
+    /// Runs fnAction at once when line nLine starts (bytes already waiting, say).
+    void AtLineStart(int nLine, std::function<void()> fnAction) { m_atLineStart[nLine].push_back(std::move(fnAction)); }
+
+    std::string m_strTitle = "test.txt";
+    int m_nPumps = 0;
+    std::vector<unsigned int> m_timers;               ///< every timer started, in ms
+    std::vector<std::pair<int, int>> m_progress;      ///< every OnRunProgress
+    bool TimerRunning() const { return static_cast<bool>(m_fnTimer); }
+
+private:
+    CFakePort& m_port;
+    std::deque<std::function<void()>> m_events;
+    std::map<int, std::vector<std::function<void()>>> m_atLine;
+    std::map<int, std::vector<std::function<void()>>> m_atLineStart;
+    std::function<void()> m_fnTimer;
+    int m_nIdlePumps = 0;
+};
+
+class CFakeAlerts : public IAlerts {
+public:
+    void ShowAlert(const std::string& strText, EAlertIcon icon) override { m_shown.push_back({strText, icon}); }
+    std::vector<std::pair<std::string, EAlertIcon>> m_shown;
+};
+
+/// One script run through the engine with fakes all around.
+struct CRunRig {
+    explicit CRunRig(const std::string& strScript);
+
+    /// The run's checks, then RunBody on port 1.
+    RunOutcome Run();
+    /// The log with every time stamp masked.
+    std::string MaskedLog() const;
+    bool PacketsReleased() const;
+
+    CTextLines m_text;
+    CFakeAlerts m_alerts;
+    CScript m_script;
+    CFakePort m_port;
+    CFakeHost m_host;
+    std::string m_strPending;
+    CRunEngine m_engine;
+};
+
+/// The log a run should have written, composed with the log's own writers.
+class CExpectedLog {
+public:
+    explicit CExpectedLog(const std::string& strSettings = "9600,n,8,1", const std::string& strTitle = "test.txt");
+    CExpectedLog& Send(int n, const Bytes& bytes);
+    CExpectedLog& ReceivePacket(int n) { m_log.LogReceivePacket(n); return *this; }
+    CExpectedLog& ReceiveCount(int n) { m_log.LogReceiveCount(n); return *this; }
+    CExpectedLog& ReceiveBare() { m_log.LogReceiveBare(); return *this; }
+    CExpectedLog& Result(const Bytes& bytes, bool bOk);
+    CExpectedLog& Wait(unsigned int ms) { m_log.LogWait(ms); return *this; }
+    CExpectedLog& Drain(const Bytes& bytes);
+    CExpectedLog& End();
+    const std::string& Text() const { return m_strText; }
+
+private:
+    std::string m_strText;
+    CResultLog m_log{m_strText};
+};
+
+/// A script: signature, the header lines, >START, the body lines, joined by CR LF.
+std::string MakeScript(const std::vector<std::string>& header, const std::vector<std::string>& body);
+/// The line index of body line i of such a script.
+inline int BodyLine(const std::vector<std::string>& header, int i) { return 2 + static_cast<int>(header.size()) + i; }
+
+/// Replaces every "YYYY-MM-DD hh:mm:ss" with a fixed mask.
+std::string MaskTimeStamps(const std::string& strLog);
+Bytes Range(int nFirst, int nCount);
+
+} // namespace pakrun::test

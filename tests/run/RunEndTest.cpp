@@ -1,0 +1,213 @@
+// Runs that end early: cancel, port failures, a port that does not open, script errors,
+// refused sends, and the release of the packet table on every one of these paths.
+
+#include "FakeRun.h"
+
+#include "script/Messages.h"
+
+#include <gtest/gtest.h>
+
+namespace pakrun::test {
+namespace {
+
+const std::vector<std::string> kHeader = {"$[0] 01H,02H"};
+
+/// A run interrupted by events pumped during one body line.
+struct StopCase {
+    const char* pszName;
+    std::vector<std::string> body;
+    int nLine;                                      ///< the body line the events belong to
+    std::function<std::vector<std::function<void()>>(CRunRig&)> fnEvents;
+    std::function<void(CRunRig&)> fnBefore;         ///< optional setup
+    ERunEnd eEnd;
+    std::function<void(CExpectedLog&)> fnLog;
+};
+
+std::ostream& operator<<(std::ostream& os, const StopCase& c) { return os << c.pszName; }
+
+std::function<void()> Arrive(CRunRig& rig, Bytes bytes) { return [&rig, bytes] { rig.m_port.Arrive(bytes); }; }
+std::function<void()> Cancel(CRunRig& rig) { return [&rig] { rig.m_engine.OnCommCancel(); }; }
+std::function<void()> Fail(CRunRig& rig) { return [&rig] { rig.m_port.Fail("the device went away"); }; }
+
+const StopCase kStops[] = {
+    {"CancelDuringReceiveKeepsItsBytes", {">RECEIVE 5", ">END"}, 0,
+     [](CRunRig& rig) { return std::vector{Arrive(rig, {1}), Arrive(rig, {2, 3}), Cancel(rig)}; }, nullptr,
+     ERunEnd::Cancelled, [](CExpectedLog& log) { log.ReceiveCount(5).Result({1, 2, 3}, false); }},
+    {"CancelBeforeAnyByte", {">RECEIVE[0]", ">END"}, 0,
+     [](CRunRig& rig) { return std::vector{Cancel(rig)}; }, nullptr,
+     ERunEnd::Cancelled, [](CExpectedLog& log) { log.ReceivePacket(0).Result({}, false); }},
+    {"CancelDuringWaitWritesNoDrain", {">WAIT 5000", ">END"}, 0,
+     [](CRunRig& rig) { return std::vector{Arrive(rig, {1}), Cancel(rig)}; }, nullptr,
+     ERunEnd::Cancelled, [](CExpectedLog& log) { log.Wait(5000); }},
+    {"CancelWhileSendWaitsForTheLine", {">SEND[0]", ">END"}, 0,
+     [](CRunRig& rig) { return std::vector{Cancel(rig)}; }, [](CRunRig& rig) { rig.m_port.m_nOutExtra = 1; },
+     ERunEnd::Cancelled, [](CExpectedLog& log) { log.Send(0, {1, 2}); }},
+    {"FailureDuringReceiveKeepsItsBytes", {">RECEIVE[0]", ">END"}, 0,
+     [](CRunRig& rig) { return std::vector{Arrive(rig, {7, 1}), Fail(rig)}; }, nullptr,
+     ERunEnd::PortFailed, [](CExpectedLog& log) { log.ReceivePacket(0).Result({7, 1}, false); }},
+    {"FailureDuringWait", {">WAIT 10", ">END"}, 0,
+     [](CRunRig& rig) { return std::vector{Fail(rig)}; }, nullptr,
+     ERunEnd::PortFailed, [](CExpectedLog& log) { log.Wait(10); }},
+    {"FailureAtSend", {">RECEIVE", ">SEND[0]", ">END"}, 0,
+     [](CRunRig&) { return std::vector<std::function<void()>>{}; },
+     [](CRunRig& rig) { rig.m_host.AtLineStart(BodyLine(kHeader, 1), Fail(rig)); },
+     ERunEnd::PortFailed, [](CExpectedLog& log) { log.ReceiveBare().Drain({}); }},
+};
+
+class RunStop : public ::testing::TestWithParam<StopCase> {};
+
+TEST_P(RunStop, LogKeptPortClosedPacketsReleased)
+{
+    const StopCase& c = GetParam();
+    CRunRig rig(MakeScript(kHeader, c.body));
+    if (c.fnBefore)
+        c.fnBefore(rig);
+    rig.m_host.AtLine(BodyLine(kHeader, c.nLine), c.fnEvents(rig));
+
+    const RunOutcome outcome = rig.Run();
+
+    CExpectedLog expected;
+    c.fnLog(expected);
+    EXPECT_EQ(outcome.eEnd, c.eEnd);
+    EXPECT_TRUE(outcome.ShowLog());
+    EXPECT_EQ(rig.MaskedLog(), expected.Text());
+    EXPECT_FALSE(rig.m_port.m_bOpen);
+    EXPECT_EQ(rig.m_port.m_nUsedWhileClosed, 0);
+    EXPECT_FALSE(rig.m_host.TimerRunning());
+    EXPECT_FALSE(rig.m_engine.m_bOpeningPort);
+    EXPECT_TRUE(rig.PacketsReleased());
+    if (c.eEnd == ERunEnd::PortFailed) {
+        EXPECT_EQ(outcome.strDevice, "/dev/fake0");
+        EXPECT_EQ(outcome.strCause, "the device went away");
+    } else {
+        EXPECT_FALSE(rig.m_engine.m_bCommActive);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Run, RunStop, ::testing::ValuesIn(kStops),
+                         [](const auto& info) { return std::string(info.param.pszName); });
+
+// ExecuteBody itself lets a port failure through, with the port closed and the log kept.
+TEST(RunFailure, ExecuteBodyPropagatesWithThePortClosed)
+{
+    CRunRig rig(MakeScript(kHeader, {">RECEIVE 3"}));
+    rig.m_host.AtLine(BodyLine(kHeader, 0), {Arrive(rig, {5}), Fail(rig)});
+    ASSERT_TRUE(rig.m_script.PrepareRun());
+    rig.m_engine.m_bCommActive = true;
+    EXPECT_THROW(rig.m_engine.ExecuteBody(1), CCommError);
+    EXPECT_FALSE(rig.m_port.m_bOpen);
+    EXPECT_EQ(rig.MaskedLog(), CExpectedLog().ReceiveCount(3).Result({5}, false).Text());
+    rig.m_script.FreePackets();
+}
+
+// A port that does not open: no header, the earlier text kept, the opening flag left set.
+TEST(RunFailure, OpenFailureLeavesTheLogAndTheFlag)
+{
+    CRunRig rig(MakeScript(kHeader, {">SEND[0]", ">END"}));
+    rig.m_port.m_strOpenError = "no such device";
+    rig.m_strPending = "the earlier text";
+
+    const RunOutcome outcome = rig.Run();
+
+    EXPECT_EQ(outcome.eEnd, ERunEnd::OpenFailed);
+    EXPECT_FALSE(outcome.ShowLog());
+    EXPECT_EQ(outcome.strDevice, "/dev/fake0");
+    EXPECT_EQ(outcome.strCause, "no such device");
+    EXPECT_TRUE(rig.m_engine.m_bOpeningPort);
+    EXPECT_EQ(rig.m_strPending, "the earlier text");
+    EXPECT_TRUE(rig.m_port.m_written.empty());
+    EXPECT_FALSE(rig.m_port.m_bOpen);
+    EXPECT_TRUE(rig.PacketsReleased());
+}
+
+// A rejected body line: its box, the line selected, no log to show, entries so far kept.
+struct ScriptErrorCase {
+    const char* pszBadLine;
+    const char* pszMessage;
+};
+
+class RunScriptError : public ::testing::TestWithParam<ScriptErrorCase> {};
+
+TEST_P(RunScriptError, StopsAtTheLineWithItsBox)
+{
+    const ScriptErrorCase& c = GetParam();
+    CRunRig rig(MakeScript(kHeader, {">SEND[0]", c.pszBadLine, ">END"}));
+
+    const RunOutcome outcome = rig.Run();
+
+    const int nBad = BodyLine(kHeader, 1);
+    EXPECT_EQ(outcome.eEnd, ERunEnd::ScriptError);
+    EXPECT_FALSE(outcome.ShowLog());
+    ASSERT_EQ(rig.m_alerts.m_shown.size(), 1u);
+    EXPECT_EQ(rig.m_alerts.m_shown[0].first, c.pszMessage);
+    EXPECT_EQ(rig.m_alerts.m_shown[0].second, EAlertIcon::Warning);
+    EXPECT_EQ(rig.m_text.SelectedLine(), nBad);
+    EXPECT_EQ(rig.m_script.m_nCurLine, nBad);
+    EXPECT_EQ(rig.MaskedLog(), CExpectedLog().Send(0, {1, 2}).Text());
+    EXPECT_FALSE(rig.m_port.m_bOpen);
+    EXPECT_TRUE(rig.PacketsReleased());
+}
+
+INSTANTIATE_TEST_SUITE_P(Body, RunScriptError,
+                         ::testing::Values(ScriptErrorCase{">FOO", msg::kUnknownLine},
+                                           ScriptErrorCase{">START", msg::kUnknownLine},
+                                           ScriptErrorCase{"$[1] 5", msg::kUnknownLine},
+                                           ScriptErrorCase{">SENDX[0]", msg::kFormatError},
+                                           ScriptErrorCase{">SEND[1]", msg::kBadPacketNumber},
+                                           ScriptErrorCase{">RECEIVE[1]", msg::kBadReceive},
+                                           ScriptErrorCase{">WAIT x", msg::kWaitError}));
+
+// The 512-byte output rule: a packet that does not fit is refused with its warning, logged
+// all the same, and the run goes on.
+struct SendSizeCase {
+    int nLength;
+    bool bSent;
+};
+
+class RunSendSize : public ::testing::TestWithParam<SendSizeCase> {};
+
+TEST_P(RunSendSize, RefusedSendIsStillLogged)
+{
+    const SendSizeCase& c = GetParam();
+    const std::vector<std::string> header = {"$[0] 1,\"" + std::string(static_cast<size_t>(c.nLength - 1), 'x') + "\""};
+    CRunRig rig(MakeScript(header, {">SEND[0]", ">END"}));
+
+    ASSERT_EQ(rig.Run().eEnd, ERunEnd::Finished);
+
+    Bytes packet(static_cast<size_t>(c.nLength), 'x');
+    packet[0] = 1;
+    EXPECT_EQ(rig.MaskedLog(), CExpectedLog().Send(0, packet).End().Text());
+    EXPECT_EQ(rig.m_port.m_written, c.bSent ? packet : Bytes{});
+    if (c.bSent) {
+        EXPECT_TRUE(rig.m_alerts.m_shown.empty());
+    } else {
+        ASSERT_EQ(rig.m_alerts.m_shown.size(), 1u);
+        EXPECT_EQ(rig.m_alerts.m_shown[0].first, msg::kSendBufferFull);
+        EXPECT_EQ(rig.m_alerts.m_shown[0].second, EAlertIcon::Warning);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Send, RunSendSize, ::testing::Values(SendSizeCase{512, true}, SendSizeCase{513, false}));
+
+// Unsent bytes count against the 512: with 100 bytes still on the line, 413 do not fit.
+TEST(RunSend, UnsentBytesCountAgainstTheBuffer)
+{
+    const std::vector<std::string> header = {"$[0] 1,\"" + std::string(412, 'x') + "\""};
+    CRunRig rig(MakeScript(header, {">SEND[0]", ">END"}));
+    rig.m_port.m_nOutExtra = 100;
+    ASSERT_EQ(rig.Run().eEnd, ERunEnd::Finished);
+    EXPECT_TRUE(rig.m_port.m_written.empty());
+    ASSERT_EQ(rig.m_alerts.m_shown.size(), 1u);
+}
+
+// Any exception leaving the run still releases the packets and closes the port.
+TEST(RunFailure, OtherExceptionsReleaseThePackets)
+{
+    CRunRig rig(MakeScript(kHeader, {">RECEIVE 1"}));
+    EXPECT_THROW(rig.Run(), RunHangs);
+    EXPECT_TRUE(rig.PacketsReleased());
+    EXPECT_FALSE(rig.m_port.m_bOpen);
+}
+
+} // namespace
+} // namespace pakrun::test
