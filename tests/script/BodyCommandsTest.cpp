@@ -1,0 +1,159 @@
+// Body lines as the executor meets them: recognition, arguments, messages and results.
+
+#include "ScriptTestSupport.h"
+#include "script/Messages.h"
+
+#include <gtest/gtest.h>
+
+namespace pakrun::test {
+namespace {
+
+struct BodyCase {
+    const char* pszLine;
+    EBodyCommand eKind;
+    int nResult;  // the argument parser's result: 1, 0 (own message) or -1; 1 for >END and comments
+    int n;
+    bool bPacket;
+    unsigned int ms;
+    const char* pszMessage;  // the one box shown, by the parser or for it
+};
+
+constexpr EBodyCommand kSend = EBodyCommand::Send;
+constexpr EBodyCommand kReceive = EBodyCommand::Receive;
+constexpr EBodyCommand kWait = EBodyCommand::Wait;
+constexpr EBodyCommand kEnd = EBodyCommand::End;
+constexpr EBodyCommand kComment = EBodyCommand::Comment;
+constexpr EBodyCommand kUnknown = EBodyCommand::Unknown;
+
+// With packets 0 to 2 defined.
+const BodyCase kBodyCases[] = {
+    {">WAIT 100", kWait, 1, 0, false, 100, ""},
+    {">WAIT\t250 # settle", kWait, 1, 0, false, 250, ""},
+    {">wait 0", kWait, 1, 0, false, 0, ""},
+    {">WAITING 100", kWait, 1, 0, false, 100, ""},
+    {">WAIT 4294967295", kWait, 1, 0, false, 4294967295u, ""},
+    {">WAIT100", kWait, -1, 0, false, 0, msg::kWaitError},
+    {">WAIT", kWait, -1, 0, false, 0, msg::kWaitError},
+    {">WAIT ", kWait, -1, 0, false, 0, msg::kWaitError},
+    {">WAIT x", kWait, -1, 0, false, 0, msg::kWaitError},
+    {">WAIT -5", kWait, -1, 0, false, 0, msg::kWaitError},
+    {">WAIT 4294967296", kWait, -1, 0, false, 0, msg::kWaitError},  // would wrap to 0
+    {">WAIT 99999999999999999999", kWait, -1, 0, false, 0, msg::kWaitError},
+    {">WAIT 100ms", kWait, 0, 0, false, 0, msg::kFormatError},
+    {">SEND[0]", kSend, 1, 0, false, 0, ""},
+    {">send [ 2 ] # reply", kSend, 1, 2, false, 0, ""},
+    {">SEND[2]#", kSend, 1, 2, false, 0, ""},
+    {">SEND\t[\t1\t]\t", kSend, 1, 1, false, 0, ""},
+    {">SEND[3]", kSend, 0, 0, false, 0, msg::kBadPacketNumber},
+    {">SEND[2147483648]", kSend, 0, 0, false, 0, msg::kBadPacketNumber},
+    {">SEND[4294967296]", kSend, 0, 0, false, 0, msg::kBadPacketNumber},  // would wrap to 0
+    {">SEND 1", kSend, -1, 0, false, 0, msg::kFormatError},
+    {">SEND[1", kSend, -1, 0, false, 0, msg::kFormatError},
+    {">SEND[]", kSend, -1, 0, false, 0, msg::kFormatError},
+    {">SEND[1] x", kSend, -1, 0, false, 0, msg::kFormatError},
+    {">SENDX[1]", kSend, -1, 0, false, 0, msg::kFormatError},
+    {">SEND[-1]", kSend, -1, 0, false, 0, msg::kFormatError},
+    {">RECEIVE", kReceive, 1, 0, false, 0, ""},
+    {">RECEIVE  \t", kReceive, 1, 0, false, 0, ""},
+    {">RECEIVE 0", kReceive, 1, 0, false, 0, ""},
+    {">RECEIVE 16", kReceive, 1, 16, false, 0, ""},
+    {">RECEIVE16", kReceive, 1, 16, false, 0, ""},
+    {">RECEIVE 999", kReceive, 1, 999, false, 0, ""},
+    {">RECEIVE 4 # four", kReceive, 1, 4, false, 0, ""},
+    {">RECEIVE 2147483647", kReceive, 1, 2147483647, false, 0, ""},
+    {">RECEIVE[1]", kReceive, 1, 1, true, 0, ""},
+    {">receive [ 1 ]", kReceive, 1, 1, true, 0, ""},
+    {">RECEIVE [[1]", kReceive, 1, 1, true, 0, ""},
+    {">RECEIVE[3]", kReceive, 0, 0, false, 0, msg::kBadReceive},
+    {">RECEIVE 2147483648", kReceive, 0, 0, false, 0, msg::kBadReceive},
+    {">RECEIVE 4294967312", kReceive, 0, 0, false, 0, msg::kBadReceive},  // would wrap to 16
+    {">RECEIVE[4294967297]", kReceive, 0, 0, false, 0, msg::kBadReceive},  // would wrap to 1
+    {">RECEIVE[", kReceive, -1, 0, false, 0, msg::kFormatError},
+    {">RECEIVE [1", kReceive, -1, 0, false, 0, msg::kFormatError},
+    {">RECEIVE 5]", kReceive, -1, 0, false, 0, msg::kFormatError},
+    {">RECEIVE x", kReceive, -1, 0, false, 0, msg::kFormatError},
+    {">RECEIVE 5 6", kReceive, -1, 0, false, 0, msg::kFormatError},
+    {">RECEIVE # why", kReceive, -1, 0, false, 0, msg::kFormatError},
+    {">END", kEnd, 1, 0, false, 0, ""},
+    {">ending now", kEnd, 1, 0, false, 0, ""},
+    {"# comment", kComment, 1, 0, false, 0, ""},
+    {"", kComment, 1, 0, false, 0, ""},  // a blank line, fetched as CR LF
+    {">START", kUnknown, 0, 0, false, 0, msg::kUnknownLine},
+    {"$[0] 1", kUnknown, 0, 0, false, 0, msg::kUnknownLine},
+    {"SEND[0]", kUnknown, 0, 0, false, 0, msg::kUnknownLine},
+    {">SEN[0]", kUnknown, 0, 0, false, 0, msg::kUnknownLine},
+};
+
+const char kHeader[] = "#Pakrun\r\n$[0] 1\r\n$[1] 2\r\n$[2] 3\r\n>START\r\n";
+const int kBodyLine = 5;
+
+int ParseDirectly(CScript& script, const std::string& strLine, const BodyCase& c)
+{
+    int n = -7;
+    bool bPacket = true;
+    unsigned int ms = 7;
+    switch (c.eKind) {
+    case EBodyCommand::Send:
+        return script.ParseSend(strLine, n);
+    case EBodyCommand::Receive:
+        return script.ParseReceive(strLine, n, bPacket);
+    case EBodyCommand::Wait:
+        return script.ParseWait(ms, strLine);
+    default:
+        return c.nResult;
+    }
+}
+
+void CheckBodyLine(const char* pszHeader, const BodyCase& c)
+{
+    // Indented, and once with a line break and once as the last line of the text.
+    for (const char* pszBreak : {"\r\n", ""}) {
+        SCOPED_TRACE(std::string(c.pszLine) + (*pszBreak ? " (CR LF)" : " (last line)"));
+        CScriptFixture f(std::string(pszHeader) + " \t" + c.pszLine + pszBreak);
+        ASSERT_TRUE(f.script.PrepareRun());
+        ASSERT_EQ(f.script.m_nCurLine, kBodyLine);
+        std::string strLine;
+        f.script.GetScriptLine(f.script.m_nCurLine, strLine);
+
+        BodyCommand cmd;
+        const bool bOk = f.script.ParseBodyLine(strLine, cmd);
+        EXPECT_EQ(bOk, c.nResult == 1);
+        EXPECT_EQ(cmd.eKind, c.eKind);
+        EXPECT_EQ(f.alerts.Only(), c.pszMessage);
+        EXPECT_EQ(f.text.m_nSelected, *c.pszMessage ? kBodyLine : -1);
+        if (bOk) {
+            EXPECT_EQ(cmd.n, c.n);
+            EXPECT_EQ(cmd.bPacket, c.bPacket);
+            EXPECT_EQ(cmd.ms, c.ms);
+        }
+
+        // The parser alone: its result, and a message only for its own range errors.
+        CScriptFixture direct(std::string(pszHeader) + c.pszLine + pszBreak);
+        ASSERT_TRUE(direct.script.PrepareRun());
+        EXPECT_EQ(ParseDirectly(direct.script, strLine, c), c.nResult);
+        if (c.eKind != kUnknown) {
+            EXPECT_EQ(direct.alerts.Only(), c.nResult == 0 ? c.pszMessage : "");
+        }
+    }
+}
+
+TEST(BodyCommands, EachLineGivesItsValuesOrItsMessage)
+{
+    for (const BodyCase& c : kBodyCases)
+        CheckBodyLine(kHeader, c);
+}
+
+TEST(BodyCommands, WithoutPacketsOnlyTheCountFormIsAccepted)
+{
+    const BodyCase cases[] = {
+        {">SEND[0]", kSend, 0, 0, false, 0, msg::kBadPacketNumber},
+        {">RECEIVE[0]", kReceive, 0, 0, false, 0, msg::kBadReceive},
+        {">RECEIVE 4", kReceive, 1, 4, false, 0, ""},
+        {">RECEIVE", kReceive, 1, 0, false, 0, ""},
+    };
+    for (const BodyCase& c : cases)
+        CheckBodyLine("#Pakrun\r\n\r\n\r\n\r\n>START\r\n", c);
+}
+
+} // namespace
+} // namespace pakrun::test

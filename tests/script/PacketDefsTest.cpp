@@ -1,0 +1,284 @@
+// "$Setting" lines and packet definitions: bytes, messages, selected lines and results.
+
+#include "ScriptTestSupport.h"
+#include "script/Messages.h"
+
+#include <gtest/gtest.h>
+
+namespace pakrun::test {
+namespace {
+
+struct PacketCase {
+    const char* pszLine;
+    int nLastBefore;         // m_nLastPacket before the line
+    int nResult;             // CompilePacket: 1, 0 (own message) or -1 (the scan reports)
+    const char* pszBytes;    // result 1: the packet's bytes
+    const char* pszMessage;  // the box shown for the line, by CompilePacket or by the scan
+    int nLastAfter;
+};
+
+const PacketCase kPacketCases[] = {
+    // Bytes
+    {"$[0] 02H,\"AB\",03H", -1, 1, "02 41 42 03", "", 0},
+    {"$[0] 02H,\"ABC\",03H,BCC(1:4)", -1, 1, "02 41 42 43 03 43", "", 0},
+    {"$[0] 1,2,BCC(0:1)", -1, 1, "01 02 03", "", 0},
+    {"$[0] 1,2,3,BCC ( 0 : 2 ) tail", -1, 1, "01 02 03 00", "", 0},
+    {"$[0] 02H , \"a b\" , 03h", -1, 1, "02 61 20 62 03", "", 0},
+    {"$[0] 02H,\"A#B\",03H # comment, with commas", -1, 1, "02 41 23 42 03", "", 0},
+    {"$[0] 02H # \"x\"", -1, 1, "02", "", 0},
+    {"$[0] 02H,03H,", -1, 1, "02 03", "", 0},
+    {"$[0] 02H,03H, # x", -1, 1, "02 03", "", 0},
+    {"$[ 0 ] 12 34", -1, 1, "0C", "", 0},
+    {"$[0] 1A", -1, 1, "01", "", 0},
+    {"$[0] 1AH", -1, 1, "1A", "", 0},
+    {"$[0] -0", -1, 1, "00", "", 0},
+    {"$[2] 1", 1, 1, "01", "", 2},
+    {"$[0]\t255,0FFH,0,\t+7 ,-0h", -1, 1, "FF FF 00 07 00", "", 0},
+    {"$[0] 0x1FH,0X20h", -1, 1, "1F 20", "", 0},  // read as "%x" reads, prefix included
+    {"$[0] 1,\"\x82\xA0\",BCC(1:2)", -1, 1, "01 82 A0 22", "", 0},  // a double-byte character
+    {"$[0] 1,\" x\"y,2", -1, 1, "01 20 78 02", "", 0},  // text around the quotes is ignored
+    {"$[49] 1", 48, 1, "01", "", 49},
+    // Packet numbers
+    {"$[1] 00", -1, 0, "", msg::kPacketNumberGap, -1},
+    {"$[5", -1, 0, "", msg::kPacketNumberGap, -1},
+    {"$[0] 1", 0, 0, "", msg::kPacketNumberGap, 0},
+    {"$[0 x] 1", -1, -1, "", msg::kFormatError, 0},
+    {"$[0]", -1, -1, "", msg::kFormatError, 0},
+    {"$[0] # x", -1, -1, "", msg::kFormatError, 0},
+    {"$[0] \"AB\"", -1, -1, "", msg::kFormatError, 0},
+    {"$[0] +5", -1, -1, "", msg::kFormatError, 0},
+    {"$[x] 1", -1, -1, "", msg::kFormatError, -1},
+    // A 51st definition finds no entry and is refused before it touches anything.
+    {"$[50] 1", 49, 0, "", msg::kBadPacketNumber, 49},
+    // Numbers beyond an int never wrap into the next packet number.
+    {"$[4294967296] 1", -1, 0, "", msg::kPacketNumberGap, -1},
+    {"$[4294967297] 1", 0, 0, "", msg::kPacketNumberGap, 0},
+    {"$[99999999999999999999999] 1", -1, 0, "", msg::kPacketNumberGap, -1},
+    // Quoted texts
+    {"$[0] 02H,\"\",03H", -1, 0, "", msg::kQuotedTextError, 0},
+    {"$[0] 1,\"A\"\"B\"\"C\"", -1, 0, "", msg::kQuotedTextError, 0},
+    {"$[0] 02H,\"AB\"\"CD\",03H", -1, 0, "", msg::kPacketFormat, 0},
+    {"$[0] 0,\"AB\"x\"CD\"", -1, 0, "", msg::kPacketFormat, 0},
+    // Fields
+    {"$[0] 02H,,03H", -1, 0, "", msg::kPacketDataRead, 0},
+    {"$[0] 02H, ,03H", -1, 0, "", msg::kPacketDataRead, 0},
+    // BCC
+    {"$[0] BCC(0:1)", -1, 0, "", msg::kBccError, 0},
+    {"$[0] 1,2,BCC(1:1)", -1, 0, "", msg::kBccError, 0},
+    {"$[0] 1,2,BCC(0:2)", -1, 0, "", msg::kBccError, 0},
+    {"$[0] bcc(0:1)", -1, 0, "", msg::kBccError, 0},
+    {"$[0] 1,2,BCC(0:1", -1, 0, "", msg::kBccError, 0},
+    {"$[0] 1,2,BCC 0:1)", -1, 0, "", msg::kBccError, 0},
+    {"$[0] 1,2,BCC(-0:1)", -1, 0, "", msg::kBccError, 0},
+    {"$[0] 1,2,BCC(0;1)", -1, 0, "", msg::kBccError, 0},
+    {"$[0] 1,2,BCC(4294967296:1)", -1, 0, "", msg::kBccError, 0},
+    {"$[0] 1,2,BCC(0:4294967297)", -1, 0, "", msg::kBccError, 0},
+    // Byte range
+    {"$[0] 255,0FFH,-1", -1, 0, "", msg::kByteRange, 0},
+    {"$[0] 100H", -1, 0, "", msg::kByteRange, 0},
+    {"$[0] 256", -1, 0, "", msg::kByteRange, 0},
+    {"$[0] 4294967296", -1, 0, "", msg::kByteRange, 0},  // would wrap to 0
+    {"$[0] 4294967297", -1, 0, "", msg::kByteRange, 0},
+    {"$[0] 100000001H", -1, 0, "", msg::kByteRange, 0},
+    {"$[0] -4294967295", -1, 0, "", msg::kByteRange, 0},
+    {"$[0] 1,-1H", -1, 0, "", msg::kByteRange, 0},
+    // Fields without a number give no byte.
+    {"$[0] FF", -1, 0, "", msg::kPacketDataRead, 0},
+    {"$[0] 1,STX", -1, 0, "", msg::kPacketDataRead, 0},
+    {"$[0] -", -1, 0, "", msg::kPacketDataRead, 0},
+    {"$[0] 1,-,2", -1, 0, "", msg::kPacketDataRead, 0},
+    {"$[0] 1,HH", -1, 0, "", msg::kPacketDataRead, 0},
+    {"$[0] 1,\"A,B\"", -1, 0, "", msg::kPacketDataRead, 0},  // the piece cut at the comma
+    {"$[0] 1,\"A", -1, 0, "", msg::kPacketDataRead, 0},      // a quote without partner
+};
+
+TEST(PacketDefs, CompilePacketGivesTheSpecifiedBytesOrMessage)
+{
+    for (const PacketCase& c : kPacketCases) {
+        for (const char* pszBreak : {"\r\n", ""}) {
+            SCOPED_TRACE(std::string(c.pszLine) + (*pszBreak ? " (CR LF)" : " (last line)"));
+            CScriptFixture f("");
+            f.script.m_nLastPacket = c.nLastBefore;
+            f.script.m_nCurLine = 7;
+            EXPECT_EQ(f.script.CompilePacket(std::string(c.pszLine) + pszBreak), c.nResult);
+            EXPECT_EQ(f.script.m_nLastPacket, c.nLastAfter);
+            if (c.nResult == 1) {
+                EXPECT_EQ(HexBytes(f.script.m_packets[static_cast<std::size_t>(c.nLastAfter)]), c.pszBytes);
+                EXPECT_EQ(f.alerts.Only(), "");
+            } else if (c.nResult == 0) {
+                EXPECT_EQ(f.alerts.Only(), c.pszMessage);
+                EXPECT_EQ(f.text.m_nSelected, 7);
+            } else {
+                EXPECT_EQ(f.alerts.Only(), "");
+                EXPECT_EQ(f.text.m_nSelected, -1);
+            }
+        }
+    }
+}
+
+TEST(PacketDefs, HeaderScanReportsEachDefinitionOnItsLine)
+{
+    for (const PacketCase& c : kPacketCases) {
+        SCOPED_TRACE(c.pszLine);
+        std::string strScript = "#Pakrun\r\n";
+        for (int k = 0; k <= c.nLastBefore; ++k)
+            strScript += "$[" + std::to_string(k) + "] " + std::to_string(k) + "\r\n";
+        const int nLine = c.nLastBefore + 2;
+        CScriptFixture f(strScript + c.pszLine + "\r\n>START\r\n");
+        const bool bOk = f.script.PrepareRun();
+        EXPECT_EQ(bOk, c.nResult == 1);
+        EXPECT_EQ(f.script.m_nLastPacket, c.nLastAfter);
+        if (bOk) {
+            EXPECT_EQ(f.alerts.Only(), "");
+            EXPECT_EQ(HexBytes(f.script.m_packets[static_cast<std::size_t>(c.nLastAfter)]), c.pszBytes);
+            EXPECT_EQ(f.script.m_nCurLine, nLine + 2);
+        } else {
+            EXPECT_EQ(f.alerts.Only(), c.pszMessage);
+            EXPECT_EQ(f.text.m_nSelected, nLine);
+            EXPECT_EQ(f.script.m_nCurLine, nLine);
+            EXPECT_TRUE(TableIsEmpty(f.script));
+        }
+    }
+}
+
+TEST(PacketDefs, SettingLines)
+{
+    struct Case {
+        const char* pszLines;
+        const char* pszMessage;
+        const char* pszSettings;  // m_strSettings afterwards, also after a failure
+    };
+    const Case cases[] = {
+        {"$Setting \"4800,e,7,2\"", "", "4800,e,7,2"},
+        {"$setting  \"x\" trailing", "", "x"},
+        {"$SETTING\t\"a b\"", "", "a b"},
+        {"$Setting \"\"", "", ""},
+        {"$Setting\"x\"", "", "x"},
+        {"$Setting \"1\"\r\n$Setting \"2\"", "", "2"},  // the last one wins
+        {"", "", kDefaultSettings},
+        {"$Setting 9600", msg::kSettingError, kDefaultSettings},
+        {"$SettingX \"9600\"", msg::kSettingError, kDefaultSettings},
+        {"$Setting", msg::kSettingError, kDefaultSettings},
+        {"$Setting \"9600", msg::kSettingError, kDefaultSettings},
+        {"$Setting \"a\"\r\n$Setting \"b", msg::kSettingError, "a"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pszLines);
+        CScriptFixture f(std::string("#Pakrun\r\n") + c.pszLines + "\r\n>START");
+        EXPECT_EQ(f.script.PrepareRun(), *c.pszMessage == '\0');
+        EXPECT_EQ(f.alerts.Only(), c.pszMessage);
+        EXPECT_EQ(f.script.m_strSettings, c.pszSettings);
+    }
+    // A value without its closing quote on the last line, with no line break after it.
+    CScriptFixture f("");
+    EXPECT_FALSE(f.script.ParseSetting("$Setting \"abc"));
+    EXPECT_FALSE(f.script.ParseSetting("$Setting \"abc\r\"def\""));
+    EXPECT_TRUE(f.alerts.m_messages.empty());  // the scan reports, not the parser
+}
+
+TEST(PacketDefs, FiftyDefinitionsFillTheTableAndAFiftyFirstIsRefused)
+{
+    std::string strScript = "#Pakrun\r\n";
+    for (int k = 0; k < kMaxPackets; ++k)
+        strScript += "$[" + std::to_string(k) + "] " + std::to_string(k) + ",1,2,BCC(0:2)\r\n";
+
+    CScriptFixture full(strScript + ">START\r\n");
+    ASSERT_TRUE(full.script.PrepareRun()) << full.alerts.Only();
+    EXPECT_EQ(full.script.m_nLastPacket, 49);
+    for (int k = 0; k < kMaxPackets; ++k) {
+        char szExpected[16];
+        std::snprintf(szExpected, sizeof szExpected, "%02X 01 02 %02X", k, k ^ 3);
+        EXPECT_EQ(HexBytes(full.script.m_packets[static_cast<std::size_t>(k)]), szExpected);
+    }
+
+    // The 51st definition leaves the full table exactly as it was.
+    full.script.m_nCurLine = 51;
+    EXPECT_EQ(full.script.CompilePacket("$[50] 9,9,9\r\n"), 0);
+    EXPECT_EQ(full.alerts.Only(), msg::kBadPacketNumber);
+    EXPECT_EQ(full.text.m_nSelected, 51);
+    EXPECT_EQ(full.script.m_nLastPacket, 49);
+    EXPECT_EQ(HexBytes(full.script.m_packets[49]), "31 01 02 32");
+
+    CScriptFixture over(strScript + "$[50] 1\r\n>START\r\n");
+    EXPECT_FALSE(over.script.PrepareRun());
+    EXPECT_EQ(over.alerts.Only(), msg::kBadPacketNumber);
+    EXPECT_EQ(over.text.m_nSelected, 51);
+    EXPECT_TRUE(TableIsEmpty(over.script));
+}
+
+TEST(PacketDefs, ParseBccStoresTheXorOfItsRangeOnlyWhenTheByteFits)
+{
+    CScriptFixture f("");
+    ASSERT_EQ(f.script.CompilePacket("$[0] 1,2,4,8,0"), 1);
+    struct Case {
+        const char* pszField;
+        int nPos;
+        bool bOk;
+        const char* pszBytes;
+    };
+    const Case cases[] = {
+        {"BCC(0:3)", 4, true, "01 02 04 08 0F"},
+        {"BCC(1:2)", 4, true, "01 02 04 08 06"},
+        {"BCC(0:1)", 2, true, "01 02 03 08 06"},
+        {"BCC(0:4)", 4, false, "01 02 03 08 06"},  // the range must end before the byte
+        {"BCC(0:4)", 5, false, "01 02 03 08 06"},  // no position 5 in a packet of five bytes
+        {"BCC(2:1)", 4, false, "01 02 03 08 06"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pszField);
+        EXPECT_EQ(f.script.ParseBcc(c.pszField, 0, c.nPos), c.bOk);
+        EXPECT_EQ(HexBytes(f.script.m_packets[0]), c.pszBytes);
+    }
+    EXPECT_FALSE(f.script.ParseBcc("BCC(0:1)", 1, 4));  // packet 1 does not exist
+    EXPECT_TRUE(f.alerts.m_messages.empty());
+
+    const unsigned char bytes[] = {0x41, 0x42, 0x43, 0x03};
+    EXPECT_EQ(XorBytes(bytes, 0, 3), 0x43);
+    EXPECT_EQ(XorBytes(bytes, 2, 2), 0x43);
+    EXPECT_EQ(XorBytes(bytes, 3, 2), 0);
+}
+
+TEST(PacketDefs, QuotedLengthCountsQuotedTextsUpToTheComment)
+{
+    struct Case {
+        const char* pszData;
+        const char* pszEmptied;
+        int nResult;
+        int nTotal;
+    };
+    const Case cases[] = {
+        {"02H,\"AB\",03H", "02H,\"\",03H", 1, 2},
+        {"1,\"A\",\"BCD\" # \"x\"", "1,\"\",\"\" # \"\"", 2, 4},
+        {"02H,\"\",03H", "02H,\"\",03H", -1, 0},
+        {"1,2", "1,2", 0, 0},
+        {"1,\"A", "1,\"A", 1, 1},  // a lone quote still opens a piece
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pszData);
+        CScriptFixture f("");
+        int nTotal = -99;
+        EXPECT_EQ(f.script.GetQuotedLength(c.pszData, c.pszEmptied, nTotal), c.nResult);
+        EXPECT_EQ(nTotal, c.nTotal);
+    }
+}
+
+TEST(PacketDefs, CompilingADefinitionPumpsWhileItEmptiesQuotedTexts)
+{
+    CScriptFixture f("");
+    ASSERT_EQ(f.script.CompilePacket("$[0] 1,\"A\",\"B\""), 1);
+    EXPECT_EQ(f.pump.m_nCalls, 3);
+}
+
+TEST(PacketDefs, FreePacketsEmptiesEveryEntry)
+{
+    CScriptFixture f("#Pakrun\r\n$[0] 1\r\n$[1] 2,3\r\n>START");
+    ASSERT_TRUE(f.script.PrepareRun());
+    EXPECT_FALSE(TableIsEmpty(f.script));
+    f.script.FreePackets();
+    EXPECT_TRUE(TableIsEmpty(f.script));
+    f.script.FreePackets();
+    EXPECT_TRUE(TableIsEmpty(f.script));
+}
+
+} // namespace
+} // namespace pakrun::test
