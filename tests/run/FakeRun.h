@@ -2,7 +2,7 @@
 // Fakes around the run engine: a scripted serial port, a host whose pump delivers scripted
 // events, recorded alerts, and a rig that runs a script text through CRunEngine.
 
-#include "log/ResultLog.h"
+#include "ExpectedLog.h"
 #include "run/CommPort.h"
 #include "run/RunEngine.h"
 #include "run/RunHost.h"
@@ -18,8 +18,6 @@
 #include <vector>
 
 namespace pakrun::test {
-
-using Bytes = std::vector<unsigned char>;
 
 /// A port whose incoming bytes the test feeds; it records what is written and read.
 class CFakePort : public ICommPort {
@@ -123,33 +121,5 @@ struct CRunRig {
     std::string m_strPending;
     CRunEngine m_engine;
 };
-
-/// The log a run should have written, composed with the log's own writers.
-class CExpectedLog {
-public:
-    explicit CExpectedLog(const std::string& strSettings = "9600,n,8,1", const std::string& strTitle = "test.txt");
-    CExpectedLog& Send(int n, const Bytes& bytes);
-    CExpectedLog& ReceivePacket(int n) { m_log.LogReceivePacket(n); return *this; }
-    CExpectedLog& ReceiveCount(int n) { m_log.LogReceiveCount(n); return *this; }
-    CExpectedLog& ReceiveBare() { m_log.LogReceiveBare(); return *this; }
-    CExpectedLog& Result(const Bytes& bytes, bool bOk);
-    CExpectedLog& Wait(unsigned int ms) { m_log.LogWait(ms); return *this; }
-    CExpectedLog& Drain(const Bytes& bytes);
-    CExpectedLog& End();
-    const std::string& Text() const { return m_strText; }
-
-private:
-    std::string m_strText;
-    CResultLog m_log{m_strText};
-};
-
-/// A script: signature, the header lines, >START, the body lines, joined by CR LF.
-std::string MakeScript(const std::vector<std::string>& header, const std::vector<std::string>& body);
-/// The line index of body line i of such a script.
-inline int BodyLine(const std::vector<std::string>& header, int i) { return 2 + static_cast<int>(header.size()) + i; }
-
-/// Replaces every "YYYY-MM-DD hh:mm:ss" with a fixed mask.
-std::string MaskTimeStamps(const std::string& strLog);
-Bytes Range(int nFirst, int nCount);
 
 } // namespace pakrun::test
