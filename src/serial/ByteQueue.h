@@ -1,0 +1,23 @@
+#pragma once
+// Received bytes waiting to be read: appended in batches, taken from the front in arrival
+// order. Storage grows geometrically and is reused, so no byte costs a reallocation.
+
+#include <cstddef>
+#include <vector>
+
+namespace pakrun {
+
+class CByteQueue {
+public:
+    void Append(const char* pData, std::size_t nLength);
+    /// Moves up to nMax bytes from the front into pDst; returns how many.
+    std::size_t Take(unsigned char* pDst, std::size_t nMax);
+    void Clear();
+    std::size_t Size() const { return m_bytes.size() - m_nHead; }
+
+private:
+    std::vector<unsigned char> m_bytes;
+    std::size_t m_nHead = 0;  ///< index of the first byte not yet taken
+};
+
+} // namespace pakrun

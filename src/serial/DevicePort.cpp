@@ -1,0 +1,233 @@
+#include "serial/DevicePort.h"
+
+#include "serial/SerialSettings.h"
+
+#include <QFileInfo>
+
+#include <climits>
+
+namespace pakrun {
+
+namespace {
+
+QSerialPort::Parity ToQtParity(EParity parity)
+{
+    switch (parity) {
+    case EParity::Even: return QSerialPort::EvenParity;
+    case EParity::Odd: return QSerialPort::OddParity;
+    case EParity::Mark: return QSerialPort::MarkParity;
+    case EParity::Space: return QSerialPort::SpaceParity;
+    case EParity::None: break;
+    }
+    return QSerialPort::NoParity;
+}
+
+QSerialPort::StopBits ToQtStopBits(EStopBits stopBits)
+{
+    switch (stopBits) {
+    case EStopBits::OneAndHalf: return QSerialPort::OneAndHalfStop;
+    case EStopBits::Two: return QSerialPort::TwoStop;
+    case EStopBits::One: break;
+    }
+    return QSerialPort::OneStop;
+}
+
+int ClampCount(qint64 n)
+{
+    return n > INT_MAX ? INT_MAX : static_cast<int>(n);
+}
+
+/// The file behind a device name; QSerialPort looks a bare name up under /dev.
+QString DeviceFilePath(const std::string& strDevice)
+{
+    const QString strName = QString::fromStdString(strDevice);
+    return strName.startsWith(QLatin1Char('/')) ? strName : QStringLiteral("/dev/") + strName;
+}
+
+std::string DescribePermissionFailure(const std::string& strDevice, const QString& strQtError)
+{
+#ifdef Q_OS_WIN
+    (void)strDevice;
+    return "access denied, the device is in use by another program (" +
+           strQtError.toStdString() + ")";
+#else
+    const QFileInfo info(DeviceFilePath(strDevice));
+    if (info.isReadable() && info.isWritable())
+        return "the device is in use by another program or another port (" +
+               strQtError.toStdString() + ")";
+    const QString strGroup = info.group();
+    const std::string strWhich = strGroup.isEmpty()
+        ? "the group that owns the device (often dialout; ls -l shows it)"
+        : "the group \"" + strGroup.toStdString() + "\" that owns the device";
+    return "no permission to open the device (" + strQtError.toStdString() +
+           "): add your user to " + strWhich +
+           ", for example with usermod -aG GROUP USER, and log in again";
+#endif
+}
+
+} // namespace
+
+CDevicePort::CDevicePort(std::string strDevice) : m_strDevice(std::move(strDevice))
+{
+    // Everything QSerialPort reads is moved to m_input at once; its own buffer stays
+    // unbounded so that the read notifier is never switched off.
+    m_port.setReadBufferSize(0);
+    QObject::connect(&m_port, &QSerialPort::readyRead, &m_port, [this] { PullInput(); });
+    QObject::connect(&m_port, &QSerialPort::errorOccurred, &m_port,
+                     [this](QSerialPort::SerialPortError error) { OnErrorOccurred(error); });
+}
+
+CDevicePort::~CDevicePort()
+{
+    ClosePort();
+}
+
+void CDevicePort::OpenPort(int nPort, const std::string& strSettings)
+{
+    (void)nPort;
+    ClosePort();
+    std::string strError;
+    const auto settings = CSerialSettings::Parse(strSettings, strError);
+    if (!settings)
+        throw CCommError(m_strDevice, strError);
+    m_port.setPortName(QString::fromStdString(m_strDevice));
+    if (!m_port.open(QIODevice::ReadWrite))
+        throw CCommError(m_strDevice, DescribeOpenFailure());
+    ApplySettings(*settings);
+    RaiseModemLines();
+}
+
+void CDevicePort::ClosePort()
+{
+    if (m_port.isOpen())
+        m_port.close();
+    m_input.Clear();
+    m_strFailure.clear();
+}
+
+int CDevicePort::InBufferCount()
+{
+    CheckUsable();
+    PullInput();
+    return ClampCount(static_cast<qint64>(m_input.Size()));
+}
+
+int CDevicePort::OutBufferCount()
+{
+    CheckUsable();
+    return ClampCount(m_port.bytesToWrite());
+}
+
+int CDevicePort::ReadBytes(unsigned char* pDst, int n)
+{
+    CheckUsable();
+    PullInput();
+    return n > 0 ? static_cast<int>(m_input.Take(pDst, static_cast<std::size_t>(n))) : 0;
+}
+
+void CDevicePort::WriteBytes(const unsigned char* pData, int nLength)
+{
+    CheckUsable();
+    if (nLength <= 0)
+        return;
+    if (m_port.write(reinterpret_cast<const char*>(pData), nLength) != nLength)
+        throw CCommError(m_strDevice, "writing failed (" + m_port.errorString().toStdString() + ")");
+    // Hand the bytes to the driver now rather than at the next pass of the event loop.
+    m_port.flush();
+    CheckUsable();
+}
+
+void CDevicePort::DiscardInput()
+{
+    CheckUsable();
+    m_port.clear(QSerialPort::Input);
+    m_input.Clear();
+}
+
+void CDevicePort::ApplySettings(const CSerialSettings& settings)
+{
+#ifndef Q_OS_WIN
+    // QSerialPort accepts 1.5 stop bits here but sets 1; refuse rather than run otherwise.
+    if (settings.m_stopBits == EStopBits::OneAndHalf)
+        FailOpen("1.5 stop bits cannot be set on this system (only 1 or 2)");
+#endif
+    if (!m_port.setBaudRate(settings.m_nBaud))
+        FailOpen("the device refused baud rate " + std::to_string(settings.m_nBaud));
+    if (!m_port.setParity(ToQtParity(settings.m_parity)))
+        FailOpen("the device refused the parity setting");
+    if (!m_port.setDataBits(static_cast<QSerialPort::DataBits>(settings.m_nDataBits)))
+        FailOpen("the device refused " + std::to_string(settings.m_nDataBits) + " data bits");
+    if (!m_port.setStopBits(ToQtStopBits(settings.m_stopBits)))
+        FailOpen("the device refused the stop bits setting");
+    if (!m_port.setFlowControl(QSerialPort::NoFlowControl))
+        FailOpen("the device refused to turn flow control off");
+}
+
+void CDevicePort::RaiseModemLines()
+{
+    // A device without modem lines (a pseudo-terminal) refuses these; that is no failure.
+    m_port.setDataTerminalReady(true);
+    m_port.setRequestToSend(true);
+    m_port.clearError();
+}
+
+void CDevicePort::FailOpen(const std::string& strCause)
+{
+    std::string strFull = strCause;
+    if (m_port.error() != QSerialPort::NoError)
+        strFull += " (" + m_port.errorString().toStdString() + ")";
+    m_port.close();
+    throw CCommError(m_strDevice, strFull);
+}
+
+std::string CDevicePort::DescribeOpenFailure() const
+{
+    const QString strQtError = m_port.errorString();
+    switch (m_port.error()) {
+    case QSerialPort::DeviceNotFoundError:
+        return "the device does not exist (" + strQtError.toStdString() + ")";
+    case QSerialPort::PermissionError:
+        return DescribePermissionFailure(m_strDevice, strQtError);
+    default:
+        return "the device cannot be opened (" + strQtError.toStdString() + ")";
+    }
+}
+
+void CDevicePort::PullInput()
+{
+    if (m_port.bytesAvailable() <= 0)
+        return;
+    const QByteArray bytes = m_port.readAll();
+    m_input.Append(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+}
+
+void CDevicePort::OnErrorOccurred(QSerialPort::SerialPortError error)
+{
+    // A lost line reports its error again on every pass of the event loop while the port
+    // stays open, so close it on the first report and keep the cause for the next call.
+    if (!m_port.isOpen())
+        return;
+    switch (error) {
+    case QSerialPort::ReadError:
+    case QSerialPort::ResourceError:
+        m_strFailure = "the line was lost: the device hung up or was removed";
+        break;
+    case QSerialPort::WriteError:
+        m_strFailure = "the line was lost: writing failed (" +
+                       m_port.errorString().toStdString() + ")";
+        break;
+    default:
+        return;
+    }
+    m_port.close();
+}
+
+void CDevicePort::CheckUsable() const
+{
+    if (!m_strFailure.empty())
+        throw CCommError(m_strDevice, m_strFailure);
+    if (!m_port.isOpen())
+        throw CCommError(m_strDevice, "the port is not open");
+}
+
+} // namespace pakrun

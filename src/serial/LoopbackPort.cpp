@@ -1,0 +1,74 @@
+#include "serial/LoopbackPort.h"
+
+#include "serial/SerialSettings.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+
+#include <climits>
+
+namespace pakrun {
+
+void CLoopbackPort::OpenPort(int nPort, const std::string& strSettings)
+{
+    (void)nPort;
+    std::string strError;
+    if (!CSerialSettings::Parse(strSettings, strError))
+        throw CCommError(kDeviceName, strError);
+    m_input.Clear();
+    m_bOpen = true;
+}
+
+void CLoopbackPort::ClosePort()
+{
+    m_input.Clear();
+    m_bOpen = false;
+}
+
+int CLoopbackPort::InBufferCount()
+{
+    CheckOpen();
+    return m_input.Size() > INT_MAX ? INT_MAX : static_cast<int>(m_input.Size());
+}
+
+int CLoopbackPort::OutBufferCount()
+{
+    CheckOpen();
+    return 0;
+}
+
+int CLoopbackPort::ReadBytes(unsigned char* pDst, int n)
+{
+    CheckOpen();
+    return n > 0 ? static_cast<int>(m_input.Take(pDst, static_cast<std::size_t>(n))) : 0;
+}
+
+void CLoopbackPort::WriteBytes(const unsigned char* pData, int nLength)
+{
+    CheckOpen();
+    if (nLength <= 0)
+        return;
+    m_input.Append(reinterpret_cast<const char*>(pData), static_cast<std::size_t>(nLength));
+    WakeEventLoop();
+}
+
+void CLoopbackPort::DiscardInput()
+{
+    CheckOpen();
+    m_input.Clear();
+}
+
+void CLoopbackPort::CheckOpen() const
+{
+    if (!m_bOpen)
+        throw CCommError(kDeviceName, "the port is not open");
+}
+
+void CLoopbackPort::WakeEventLoop()
+{
+    // A posted event ends a wait for more events at once, as arriving serial data would.
+    if (QCoreApplication::instance())
+        QCoreApplication::postEvent(&m_waker, new QEvent(QEvent::User));
+}
+
+} // namespace pakrun

@@ -1,0 +1,58 @@
+#include "serial/PortList.h"
+
+#include "serial/LoopbackPort.h"
+
+#include <QSerialPortInfo>
+
+namespace pakrun {
+
+namespace {
+
+PortInfo ToPortInfo(const QSerialPortInfo& qtInfo)
+{
+    PortInfo info;
+#ifdef Q_OS_WIN
+    info.strPath = qtInfo.portName().toStdString();
+#else
+    info.strPath = qtInfo.systemLocation().toStdString();
+#endif
+    info.strDescription = qtInfo.description().toStdString();
+    info.strManufacturer = qtInfo.manufacturer().toStdString();
+    if (qtInfo.hasVendorIdentifier())
+        info.nVendorId = qtInfo.vendorIdentifier();
+    if (qtInfo.hasProductIdentifier())
+        info.nProductId = qtInfo.productIdentifier();
+    return info;
+}
+
+std::string Hex4(int n)
+{
+    static const char szHex[] = "0123456789abcdef";
+    std::string str(4, '0');
+    for (int i = 3; i >= 0; --i, n >>= 4)
+        str[static_cast<std::size_t>(i)] = szHex[n & 0x0F];
+    return str;
+}
+
+} // namespace
+
+std::vector<PortInfo> ListPorts()
+{
+    std::vector<PortInfo> ports;
+    for (const QSerialPortInfo& qtInfo : QSerialPortInfo::availablePorts())
+        ports.push_back(ToPortInfo(qtInfo));
+    PortInfo loop;
+    loop.strPath = CLoopbackPort::kDeviceName;
+    loop.strDescription = "Built-in loopback: every byte sent comes back";
+    ports.push_back(loop);
+    return ports;
+}
+
+std::string FormatUsbId(const PortInfo& info)
+{
+    if (info.nVendorId < 0 || info.nProductId < 0)
+        return {};
+    return Hex4(info.nVendorId) + ":" + Hex4(info.nProductId);
+}
+
+} // namespace pakrun

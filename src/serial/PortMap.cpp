@@ -1,0 +1,57 @@
+#include "serial/PortMap.h"
+
+#include <QSettings>
+#include <QString>
+
+namespace pakrun {
+
+namespace {
+
+QString PortKey(int nPort)
+{
+    return QStringLiteral("Ports/COM%1").arg(nPort);
+}
+
+QSettings OpenSettings()
+{
+    return QSettings(QStringLiteral("Local AppWizard-Generated Applications"),
+                     QStringLiteral("Pakrun"));
+}
+
+} // namespace
+
+std::string CPortMap::DefaultDevice(int nPort)
+{
+#ifdef Q_OS_WIN
+    return "COM" + std::to_string(nPort);
+#else
+    return "/dev/ttyS" + std::to_string(nPort - 1);
+#endif
+}
+
+std::string CPortMap::DeviceFor(int nPort) const
+{
+    const QString strDevice = OpenSettings().value(PortKey(nPort)).toString();
+    return strDevice.isEmpty() ? DefaultDevice(nPort) : strDevice.toStdString();
+}
+
+bool CPortMap::HasOverride(int nPort) const
+{
+    return !OpenSettings().value(PortKey(nPort)).toString().isEmpty();
+}
+
+void CPortMap::SetDevice(int nPort, const std::string& strDevice)
+{
+    if (strDevice.empty() || strDevice == DefaultDevice(nPort)) {
+        ResetDevice(nPort);
+        return;
+    }
+    OpenSettings().setValue(PortKey(nPort), QString::fromStdString(strDevice));
+}
+
+void CPortMap::ResetDevice(int nPort)
+{
+    OpenSettings().remove(PortKey(nPort));
+}
+
+} // namespace pakrun

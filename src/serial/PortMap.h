@@ -1,0 +1,27 @@
+#pragma once
+// Which device each port number 1..16 opens. Kept in the program's settings as
+// "Ports/COM<n>"; a number without an entry opens its platform default.
+
+#include <string>
+
+namespace pakrun {
+
+class CPortMap {
+public:
+    static constexpr int kFirstPort = 1;
+    static constexpr int kLastPort = 16;
+
+    static bool IsValidPort(int nPort) { return nPort >= kFirstPort && nPort <= kLastPort; }
+    /// COMn on Windows, /dev/ttyS<n-1> elsewhere.
+    static std::string DefaultDevice(int nPort);
+
+    /// The device that port nPort opens (its entry, or the default). nPort must be valid.
+    std::string DeviceFor(int nPort) const;
+    /// True when port nPort has an entry of its own.
+    bool HasOverride(int nPort) const;
+    /// Makes port nPort open strDevice; an empty name or the default removes the entry.
+    void SetDevice(int nPort, const std::string& strDevice);
+    void ResetDevice(int nPort);
+};
+
+} // namespace pakrun

@@ -1,0 +1,198 @@
+// The serial device port against a pseudo-terminal that plays the device.
+
+#include "serial/SerialPort.h"
+
+#include "PtyDevice.h"
+#include "TestUtil.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+
+namespace pakrun {
+namespace {
+
+using namespace std::chrono_literals;
+using test::CPtyDevice;
+using test::PumpUntil;
+using test::Read;
+using test::Write;
+
+constexpr auto kBound = 20s;
+
+class DevicePort : public ::testing::Test {
+protected:
+    void SetUp() override { m_port.OpenPort(1, "9600,n,8,1"); }
+
+    /// Lets the event loop run until nCount bytes are waiting.
+    bool WaitForInput(int nCount)
+    {
+        return PumpUntil([&] { return m_port.InBufferCount() >= nCount; });
+    }
+
+    CPtyDevice m_device;
+    CSerialPort m_port{m_device.SlavePath()};
+};
+
+TEST_F(DevicePort, SendsBytesToTheDevice)
+{
+    EXPECT_TRUE(m_port.IsOpen());
+    EXPECT_EQ(m_port.DeviceName(), m_device.SlavePath());
+    const std::string strPacket("\x02\x00\xFF\r\nSTX", 8);
+    Write(m_port, strPacket);
+    EXPECT_TRUE(PumpUntil([&] { return m_port.OutBufferCount() == 0; }));
+    EXPECT_EQ(m_device.ReadExactly(strPacket.size(), kBound), strPacket);
+}
+
+TEST_F(DevicePort, ReceivesBytesInArrivalOrderAndDiscardsOnRequest)
+{
+    m_device.Write(std::string("\x10\x00\x11", 3));
+    m_device.Write("tail");
+    ASSERT_TRUE(WaitForInput(7));
+    EXPECT_EQ(m_port.InBufferCount(), 7);
+    EXPECT_EQ(Read(m_port, 2), std::string("\x10\x00", 2));
+    EXPECT_EQ(m_port.InBufferCount(), 5);
+    EXPECT_EQ(Read(m_port, 5), "\x11tail");
+
+    m_device.Write("stale");
+    ASSERT_TRUE(WaitForInput(5));
+    m_port.DiscardInput();
+    EXPECT_EQ(m_port.InBufferCount(), 0);
+    m_device.Write("fresh");
+    ASSERT_TRUE(WaitForInput(5));
+    EXPECT_EQ(Read(m_port, 100), "fresh");
+}
+
+TEST_F(DevicePort, EchoesThroughTheDevice)
+{
+    m_device.Echo();
+    const std::string strSent = CPtyDevice::FloodBytes(20000);
+    Write(m_port, strSent);
+    ASSERT_TRUE(WaitForInput(static_cast<int>(strSent.size())));
+    EXPECT_EQ(Read(m_port, 30000), strSent);
+}
+
+struct AnswerCase {
+    const char* pszName;
+    CPtyDevice::Timing timing;
+};
+
+class DevicePortAnswer : public DevicePort, public ::testing::WithParamInterface<AnswerCase> {};
+
+TEST_P(DevicePortAnswer, GetsTheWholeReplyAfterStrayBytes)
+{
+    m_device.Answer("REQ", "REPLY-0123456789", GetParam().timing);
+    Write(m_port, "xxRE");
+    Write(m_port, "Qyy");
+    ASSERT_TRUE(WaitForInput(16));
+    EXPECT_EQ(Read(m_port, 100), "REPLY-0123456789");
+    EXPECT_EQ(m_device.ReadExactly(7, kBound), "xxREQyy");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Timings, DevicePortAnswer,
+    ::testing::Values(AnswerCase{"AtOnce", {}},
+                      AnswerCase{"AfterDelay", {50ms, 0, 0ms}},
+                      AnswerCase{"InPieces", {0ms, 3, 10ms}},
+                      AnswerCase{"ByteByByte", {5ms, 1, 1ms}}),
+    [](const ::testing::TestParamInfo<AnswerCase>& info) { return info.param.pszName; });
+
+TEST_F(DevicePort, KeepsOneMebibyteThatArrivesWhileNobodyReads)
+{
+    constexpr std::size_t kSize = 1 << 20;
+    m_device.Flood(kSize);
+    ASSERT_TRUE(WaitForInput(static_cast<int>(kSize)));
+    EXPECT_EQ(m_port.InBufferCount(), static_cast<int>(kSize));
+    EXPECT_EQ(Read(m_port, static_cast<int>(kSize) + 1), CPtyDevice::FloodBytes(kSize));
+}
+
+TEST_F(DevicePort, HangUpClosesThePortAndIsReported)
+{
+    m_device.HangUp();
+    ASSERT_TRUE(m_device.WaitUntilSent(kBound));
+    EXPECT_TRUE(PumpUntil([&] { return !m_port.IsOpen(); }));
+    for (int nTry = 0; nTry < 2; ++nTry) {  // every later operation reports it
+        try {
+            m_port.InBufferCount();
+            FAIL() << "a hung-up port still answered";
+        } catch (const CCommError& e) {
+            EXPECT_EQ(e.Device(), m_device.SlavePath());
+            EXPECT_NE(e.Cause().find("hung up"), std::string::npos) << e.what();
+        }
+    }
+    EXPECT_THROW(Write(m_port, "x"), CCommError);
+    // A failed line that stayed open would wake the event loop without end.
+    EXPECT_LT(test::CountWakeUps(300ms), 100);
+    m_port.ClosePort();
+    EXPECT_FALSE(m_port.IsOpen());
+}
+
+TEST_F(DevicePort, IsOpenedExclusively)
+{
+    CSerialPort second(m_device.SlavePath());
+    try {
+        second.OpenPort(1, "9600,n,8,1");
+        FAIL() << "a device in use was opened a second time";
+    } catch (const CCommError& e) {
+        EXPECT_EQ(e.Device(), m_device.SlavePath());
+        EXPECT_NE(e.Cause().find("in use"), std::string::npos) << e.what();
+    }
+    EXPECT_FALSE(second.IsOpen());
+
+    m_device.Write("still mine");
+    ASSERT_TRUE(WaitForInput(10));
+    EXPECT_EQ(Read(m_port, 10), "still mine");
+
+    m_port.ClosePort();
+    second.OpenPort(1, "9600,n,8,1");  // free again once closed
+    EXPECT_TRUE(second.IsOpen());
+}
+
+struct RefusedOpenCase {
+    const char* pszSettings;
+    const char* pszCause;
+};
+
+class DevicePortRefusedSettings : public ::testing::TestWithParam<RefusedOpenCase> {};
+
+TEST_P(DevicePortRefusedSettings, LeaveTheDeviceClosedAndFree)
+{
+    CPtyDevice device;
+    CSerialPort port(device.SlavePath());
+    try {
+        port.OpenPort(1, GetParam().pszSettings);
+        FAIL() << "settings were accepted";
+    } catch (const CCommError& e) {
+        EXPECT_EQ(e.Device(), device.SlavePath());
+        EXPECT_NE(e.Cause().find(GetParam().pszCause), std::string::npos) << e.what();
+    }
+    EXPECT_FALSE(port.IsOpen());
+    CSerialPort other(device.SlavePath());
+    other.OpenPort(1, "9600,n,8,1");
+    EXPECT_TRUE(other.IsOpen());
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, DevicePortRefusedSettings,
+                         ::testing::Values(RefusedOpenCase{"9600,n,8,1.5", "1.5 stop bits"},
+                                           RefusedOpenCase{"9600,n,9,1", "bad data bits \"9\""},
+                                           RefusedOpenCase{"fast,n,8,1", "bad baud rate"}));
+
+TEST(DevicePortMissing, NamesTheDeviceAndTheCause)
+{
+    const std::string strDevice = "/dev/pakrun-no-such-device";
+    CSerialPort port(strDevice);
+    try {
+        port.OpenPort(1, "9600,n,8,1");
+        FAIL() << "a missing device was opened";
+    } catch (const CCommError& e) {
+        EXPECT_EQ(e.Device(), strDevice);
+        EXPECT_EQ(port.DeviceName(), strDevice);
+        EXPECT_NE(e.Cause().find("does not exist"), std::string::npos) << e.what();
+        EXPECT_NE(std::string(e.what()).find(strDevice), std::string::npos);
+    }
+    EXPECT_FALSE(port.IsOpen());
+}
+
+} // namespace
+} // namespace pakrun

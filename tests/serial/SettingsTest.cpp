@@ -1,0 +1,131 @@
+// Settings strings and the port map.
+
+#include "serial/PortMap.h"
+#include "serial/SerialSettings.h"
+
+#include <QSettings>
+
+#include <gtest/gtest.h>
+
+namespace pakrun {
+namespace {
+
+struct GoodSettingsCase {
+    const char* pszText;
+    int nBaud;
+    EParity parity;
+    int nDataBits;
+    EStopBits stopBits;
+};
+
+class GoodSettings : public ::testing::TestWithParam<GoodSettingsCase> {};
+
+TEST_P(GoodSettings, AreParsedIntoTheirParts)
+{
+    const GoodSettingsCase& c = GetParam();
+    std::string strError;
+    const auto settings = CSerialSettings::Parse(c.pszText, strError);
+    ASSERT_TRUE(settings) << strError;
+    EXPECT_EQ(settings->m_nBaud, c.nBaud);
+    EXPECT_EQ(settings->m_parity, c.parity);
+    EXPECT_EQ(settings->m_nDataBits, c.nDataBits);
+    EXPECT_EQ(settings->m_stopBits, c.stopBits);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, GoodSettings,
+    ::testing::Values(
+        GoodSettingsCase{"9600,n,8,1", 9600, EParity::None, 8, EStopBits::One},
+        GoodSettingsCase{"115200,E,7,2", 115200, EParity::Even, 7, EStopBits::Two},
+        GoodSettingsCase{" 300 , o , 5 , 1.5 ", 300, EParity::Odd, 5, EStopBits::OneAndHalf},
+        GoodSettingsCase{"\t1200,\tM,6,1\t", 1200, EParity::Mark, 6, EStopBits::One},
+        GoodSettingsCase{"1,s,8,2", 1, EParity::Space, 8, EStopBits::Two},
+        GoodSettingsCase{"2147483647,N,8,1", 2147483647, EParity::None, 8, EStopBits::One},
+        GoodSettingsCase{"009600,n,08,1", 9600, EParity::None, 8, EStopBits::One}));
+
+struct BadSettingsCase {
+    const char* pszText;
+    const char* pszNamed;  ///< the part of the description that names what is wrong
+};
+
+class BadSettings : public ::testing::TestWithParam<BadSettingsCase> {};
+
+TEST_P(BadSettings, AreRefusedNamingTheBadPart)
+{
+    const BadSettingsCase& c = GetParam();
+    std::string strError;
+    EXPECT_FALSE(CSerialSettings::Parse(c.pszText, strError));
+    EXPECT_NE(strError.find(c.pszNamed), std::string::npos) << strError;
+    EXPECT_NE(strError.find(QuoteForMessage(c.pszText)), std::string::npos) << strError;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, BadSettings,
+    ::testing::Values(
+        BadSettingsCase{"", "have 1 part:"},
+        BadSettingsCase{"9600,n,8", "have 3 parts"},
+        BadSettingsCase{"9600,n,8,1,", "have 5 parts"},
+        BadSettingsCase{"9600;n;8;1", "have 1 part:"},
+        BadSettingsCase{"0,n,8,1", "bad baud rate \"0\""},
+        BadSettingsCase{"-9600,n,8,1", "bad baud rate \"-9600\""},
+        BadSettingsCase{"+9600,n,8,1", "bad baud rate \"+9600\""},
+        BadSettingsCase{"96O0,n,8,1", "bad baud rate \"96O0\""},
+        BadSettingsCase{"2147483648,n,8,1", "bad baud rate \"2147483648\""},
+        BadSettingsCase{"9 600,n,8,1", "bad baud rate \"9 600\""},
+        BadSettingsCase{" ,n,8,1", "missing baud rate"},
+        BadSettingsCase{"9600,x,8,1", "bad parity \"x\""},
+        BadSettingsCase{"9600,no,8,1", "bad parity \"no\""},
+        BadSettingsCase{"9600,,8,1", "missing parity"},
+        BadSettingsCase{"9600,n,4,1", "bad data bits \"4\""},
+        BadSettingsCase{"9600,n,9,1", "bad data bits \"9\""},
+        BadSettingsCase{"9600,n,8.0,1", "bad data bits \"8.0\""},
+        BadSettingsCase{"9600,n,8,0", "bad stop bits \"0\""},
+        BadSettingsCase{"9600,n,8,3", "bad stop bits \"3\""},
+        BadSettingsCase{"9600,n,8,1.0", "bad stop bits \"1.0\""},
+        BadSettingsCase{"9600,n,8,1 5", "bad stop bits \"1 5\""},
+        BadSettingsCase{"9600,n,8,", "missing stop bits"},
+        // CP932 bytes from a script are shown escaped, keeping the message valid UTF-8.
+        BadSettingsCase{"9600,\x82\xCE,8,1", "bad parity \"\\x82\\xCE\""}));
+
+TEST(PortMap, DefaultsFollowThePlatform)
+{
+    CPortMap map;
+    for (int nPort = CPortMap::kFirstPort; nPort <= CPortMap::kLastPort; ++nPort) {
+#ifdef Q_OS_WIN
+        const std::string strExpected = "COM" + std::to_string(nPort);
+#else
+        const std::string strExpected = "/dev/ttyS" + std::to_string(nPort - 1);
+#endif
+        EXPECT_EQ(map.DeviceFor(nPort), strExpected);
+        EXPECT_FALSE(map.HasOverride(nPort));
+    }
+    EXPECT_FALSE(CPortMap::IsValidPort(0));
+    EXPECT_FALSE(CPortMap::IsValidPort(17));
+}
+
+TEST(PortMap, OverridesAreKeptInTheSettingsAndCanBeRemoved)
+{
+    CPortMap map;
+    map.SetDevice(3, "/dev/ttyUSB0");
+    map.SetDevice(16, "loop://");
+    EXPECT_EQ(map.DeviceFor(3), "/dev/ttyUSB0");
+    EXPECT_TRUE(map.HasOverride(3));
+    EXPECT_EQ(map.DeviceFor(16), "loop://");
+    EXPECT_EQ(map.DeviceFor(4), CPortMap::DefaultDevice(4));
+
+    const QSettings settings("Local AppWizard-Generated Applications", "Pakrun");
+    EXPECT_EQ(settings.value("Ports/COM3").toString(), "/dev/ttyUSB0");
+    EXPECT_EQ(CPortMap().DeviceFor(3), "/dev/ttyUSB0");  // seen by a new map too
+
+    map.ResetDevice(3);
+    map.SetDevice(16, "");
+    EXPECT_EQ(map.DeviceFor(3), CPortMap::DefaultDevice(3));
+    EXPECT_EQ(map.DeviceFor(16), CPortMap::DefaultDevice(16));
+    EXPECT_FALSE(map.HasOverride(16));
+
+    map.SetDevice(5, CPortMap::DefaultDevice(5));
+    EXPECT_FALSE(map.HasOverride(5));
+}
+
+} // namespace
+} // namespace pakrun
