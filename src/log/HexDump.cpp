@@ -1,5 +1,6 @@
 #include "log/HexDump.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -9,19 +10,14 @@ namespace {
 
 constexpr int kBytesPerLine = 16;
 constexpr int kHexCellWidth = 3;
-// Prefix excluded: up to 8 offset digits, " ; ", hex column, " : ", 17 characters, CR LF.
+// After the prefix: up to 8 offset digits, " ; ", hex column, " : ", 17 characters, CR LF.
 constexpr std::size_t kMaxLineWidth = 8 + 3 + kBytesPerLine * kHexCellWidth + 3 + 17 + 2;
-
-// How the character column shows a byte in code page 932.
-enum ECharKind : unsigned char {
-    kCopy,  // printable ASCII and half-width katakana: the byte itself
-    kDot,   // control bytes and bytes that are no character on their own
-    kLead,  // lead byte of a double-byte character: the byte and its partner
-};
+constexpr char kHexDigits[] = "0123456789ABCDEF";
 
 struct CDumpTables {
-    char hexCell[256][4];  // "XX " plus one spare byte, so a cell is copied as four bytes
-    ECharKind kind[256];
+    char hexCell[256][4];      // "XX " and a spare blank, so that a cell is copied as four bytes
+    char shown[256];           // a byte on its own in the character column: itself or '.'
+    unsigned char isLead[256]; // 1 for a lead byte of a double-byte character of code page 932
 };
 
 constexpr bool IsLeadByte(int b)
@@ -31,19 +27,16 @@ constexpr bool IsLeadByte(int b)
 
 constexpr CDumpTables MakeTables()
 {
-    constexpr char digits[] = "0123456789ABCDEF";
     CDumpTables t{};
     for (int b = 0; b < 256; ++b) {
-        t.hexCell[b][0] = digits[b >> 4];
-        t.hexCell[b][1] = digits[b & 0x0F];
+        t.hexCell[b][0] = kHexDigits[b >> 4];
+        t.hexCell[b][1] = kHexDigits[b & 0x0F];
         t.hexCell[b][2] = ' ';
         t.hexCell[b][3] = ' ';
-        if ((b >= 0x20 && b <= 0x7E) || (b >= 0xA1 && b <= 0xDF))
-            t.kind[b] = kCopy;
-        else if (IsLeadByte(b))
-            t.kind[b] = kLead;
-        else
-            t.kind[b] = kDot;
+        // Printable ASCII, half-width katakana and lead bytes stand for themselves.
+        const bool bShown = (b >= 0x20 && b <= 0x7E) || (b >= 0xA1 && b <= 0xDF) || IsLeadByte(b);
+        t.shown[b] = bShown ? static_cast<char>(b) : '.';
+        t.isLead[b] = IsLeadByte(b) ? 1 : 0;
     }
     return t;
 }
@@ -57,91 +50,110 @@ char* WriteOffset(char* pOut, unsigned int nOffset)
     while (nDigits < 8 && (nOffset >> (4 * nDigits)) != 0)
         ++nDigits;
     for (int k = nDigits - 1; k >= 0; --k) {
-        pOut[k] = "0123456789ABCDEF"[nOffset & 0x0F];
+        pOut[k] = kHexDigits[nOffset & 0x0F];
         nOffset >>= 4;
     }
     return pOut + nDigits;
 }
 
+// Writes one more byte than it returns (the spare blank of the last cell).
 char* WriteHexColumn(char* pOut, const unsigned char* pLine, int nCells)
 {
-    for (int i = 0; i < nCells; ++i) {
-        std::memcpy(pOut, kTables.hexCell[pLine[i]], 4);
-        pOut += kHexCellWidth;
+    if (nCells == kBytesPerLine) {  // every line but the last: a loop the compiler unrolls
+        for (int i = 0; i < kBytesPerLine; ++i)
+            std::memcpy(pOut + i * kHexCellWidth, kTables.hexCell[pLine[i]], 4);
+        return pOut + kBytesPerLine * kHexCellWidth;
     }
+    for (int i = 0; i < nCells; ++i)
+        std::memcpy(pOut + i * kHexCellWidth, kTables.hexCell[pLine[i]], 4);
+    pOut += nCells * kHexCellWidth;
     const std::size_t nPad = static_cast<std::size_t>(kBytesPerLine - nCells) * kHexCellWidth;
     std::memset(pOut, ' ', nPad);
     return pOut + nPad;
 }
 
-// The character column of the nCells bytes at nStart. bPending says the byte at nStart was
-// already shown as the second half of a pair; it carries the state to the next line.
-// A pair whose second byte is 0x00 ends the column after its lead byte, so that no NUL
-// byte ever reaches the text.
-char* WriteCharColumn(char* pOut, const unsigned char* pData, int nCount, int nStart,
-                      int nCells, bool& bPending)
+// The character column of the nCells bytes at pLine. bPartner says the first byte is the
+// second half of a pair shown on the line before (here a blank); on return it says the same
+// of the byte after the line. bMore says a byte follows the line in the buffer.
+// A pair's second byte is copied whatever its value, except that 0x00 ends the column after
+// the lead byte: no NUL byte ever reaches the text.
+char* WriteCharColumn(char* pOut, const unsigned char* pLine, int nCells, bool bMore, bool& bPartner)
 {
-    char* pCut = nullptr;
-    for (int i = 0; i < nCells; ++i) {
-        const int j = nStart + i;
-        const unsigned char b = pData[j];
-        if (bPending) {
-            bPending = false;
-            if (i == 0)
-                *pOut++ = ' ';
-            continue;
-        }
-        switch (kTables.kind[b]) {
-        case kCopy:
-            *pOut++ = static_cast<char>(b);
-            break;
-        case kDot:
-            *pOut++ = '.';
-            break;
-        case kLead:
-            *pOut++ = static_cast<char>(b);
-            if (j + 1 < nCount) {
-                const unsigned char chNext = pData[j + 1];
-                if (chNext == 0 && pCut == nullptr)
-                    pCut = pOut;
-                *pOut++ = static_cast<char>(chNext);
-                bPending = true;
-            }
-            break;
-        }
+    int i = 0;
+    if (bPartner) {
+        pOut[0] = ' ';
+        i = 1;
     }
-    return pCut != nullptr ? pCut : pOut;
+    // Branch-free on purpose: whether a byte ends a pair is as random as the data.
+    unsigned int nPartner = 0;     // 1 while the byte at i completes a pair
+    unsigned int nNulSecond = 0;   // bit i: the byte at i completes a pair and is 0x00
+    for (; i < nCells; ++i) {
+        const unsigned int b = pLine[i];
+        const unsigned int nShown = static_cast<unsigned char>(kTables.shown[b]);
+        pOut[i] = static_cast<char>(nShown ^ ((nShown ^ b) & (0u - nPartner)));
+        nNulSecond |= (nPartner & static_cast<unsigned int>(b == 0)) << i;
+        nPartner = (nPartner ^ 1u) & kTables.isLead[b];
+    }
+    // A pair begun in the last cell shows its second byte on this line as well.
+    int nLength = nCells;
+    bPartner = nPartner != 0 && bMore;
+    if (bPartner) {
+        const unsigned char b = pLine[nCells];
+        nNulSecond |= static_cast<unsigned int>(b == 0) << nCells;
+        pOut[nLength++] = static_cast<char>(b);
+    }
+    if (nNulSecond != 0) {
+        nLength = 0;
+        while ((nNulSecond & (1u << nLength)) == 0)
+            ++nLength;
+    }
+    return pOut + nLength;
+}
+
+// Room for nMore characters, growing geometrically so that a log of many dumps stays linear.
+void Reserve(std::string& strOut, std::size_t nMore)
+{
+    const std::size_t nNeeded = strOut.size() + nMore;
+    if (nNeeded > strOut.capacity())
+        strOut.reserve(std::max(nNeeded, 2 * strOut.capacity()));
 }
 
 } // namespace
 
+CHexDumper::CHexDumper(const unsigned char* pData, int nCount, const char* pszPrefix)
+    : m_pData(pData), m_nCount(pData != nullptr && nCount > 0 ? nCount : 0)
+{
+    m_nPrefix = pszPrefix != nullptr ? std::strlen(pszPrefix) : 0;
+    m_nLines = (static_cast<std::size_t>(m_nCount) + kBytesPerLine - 1) / kBytesPerLine;
+    // The widest line behind the prefix, plus the spare byte of the last hex cell.
+    m_strLine.assign(m_nPrefix + kMaxLineWidth + 1, ' ');
+    if (m_nPrefix > 0)
+        m_strLine.replace(0, m_nPrefix, pszPrefix, m_nPrefix);
+}
+
+std::size_t CHexDumper::AppendLines(std::size_t nLines, std::string& strOut)
+{
+    nLines = std::min(nLines, m_nLines - m_nNextLine);
+    Reserve(strOut, nLines * (m_nPrefix + kMaxLineWidth));
+    char* const pLine = &m_strLine[0];
+    for (std::size_t n = 0; n < nLines; ++n, ++m_nNextLine) {
+        const int nStart = static_cast<int>(m_nNextLine * kBytesPerLine);
+        const int nCells = std::min(kBytesPerLine, m_nCount - nStart);
+        char* pOut = WriteOffset(pLine + m_nPrefix, static_cast<unsigned int>(nStart));
+        std::memcpy(pOut, " ; ", 3);
+        pOut = WriteHexColumn(pOut + 3, m_pData + nStart, nCells);
+        std::memcpy(pOut, " : ", 3);
+        pOut = WriteCharColumn(pOut + 3, m_pData + nStart, nCells, m_nCount - nStart > nCells, m_bPartner);
+        std::memcpy(pOut, "\r\n", 2);
+        strOut.append(pLine, static_cast<std::size_t>(pOut + 2 - pLine));
+    }
+    return nLines;
+}
+
 void AppendHexDump(const unsigned char* pData, int nCount, std::string& strOut, const char* pszPrefix)
 {
-    if (nCount <= 0 || pData == nullptr)
-        return;
-    const std::size_t nPrefix = pszPrefix != nullptr ? std::strlen(pszPrefix) : 0;
-    const std::size_t nLines = (static_cast<std::size_t>(nCount) + kBytesPerLine - 1) / kBytesPerLine;
-    const std::size_t nOld = strOut.size();
-    // Room for the widest lines plus the spare byte of the last hex cell; trimmed below.
-    strOut.resize(nOld + nLines * (nPrefix + kMaxLineWidth) + 1);
-    char* const pBegin = &strOut[0];
-    char* pOut = pBegin + nOld;
-
-    bool bPending = false;
-    for (std::size_t nLine = 0; nLine < nLines; ++nLine) {
-        const int nStart = static_cast<int>(nLine * kBytesPerLine);
-        const int nCells = nCount - nStart < kBytesPerLine ? nCount - nStart : kBytesPerLine;
-        if (nPrefix > 0)
-            std::memcpy(pOut, pszPrefix, nPrefix);
-        pOut = WriteOffset(pOut + nPrefix, static_cast<unsigned int>(nStart));
-        std::memcpy(pOut, " ; ", 3);
-        pOut = WriteHexColumn(pOut + 3, pData + nStart, nCells);
-        std::memcpy(pOut, " : ", 3);
-        pOut = WriteCharColumn(pOut + 3, pData, nCount, nStart, nCells, bPending);
-        std::memcpy(pOut, "\r\n", 2);
-        pOut += 2;
-    }
-    strOut.resize(static_cast<std::size_t>(pOut - pBegin));
+    CHexDumper dumper(pData, nCount, pszPrefix);
+    dumper.AppendLines(dumper.LineCount(), strOut);
 }
 
 void HexDump(const unsigned char* pData, int nCount, std::string& strOut, const char* pszPrefix)

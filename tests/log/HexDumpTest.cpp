@@ -206,5 +206,26 @@ TEST(HexDump, RandomBuffersKeepLineFrame)
     }
 }
 
+// A dump written piece by piece joins to exactly the dump made at once, also where a pair
+// or a NUL cut lies on the border of two pieces.
+TEST(HexDump, PiecesJoinToTheWholeDump)
+{
+    std::mt19937 rng(99);
+    for (int nRound = 0; nRound < 50; ++nRound) {
+        Bytes bytes(rng() % 300 + 1);
+        for (unsigned char& b : bytes)
+            b = static_cast<unsigned char>(rng() % 3 == 0 ? 0x82 : rng() % 5 == 0 ? 0 : rng());
+        const std::string strWhole = Dump(bytes, "\t");
+        for (std::size_t nPiece : {1, 2, 3, 7, 100}) {
+            CHexDumper dumper(bytes.data(), static_cast<int>(bytes.size()), "\t");
+            std::string strJoined;
+            while (dumper.AppendLines(nPiece, strJoined) > 0) {
+            }
+            EXPECT_EQ(strJoined, strWhole) << "pieces of " << nPiece << " lines";
+            EXPECT_EQ(dumper.LineCount(), (bytes.size() + 15) / 16);
+        }
+    }
+}
+
 } // namespace
 } // namespace pakrun
