@@ -55,13 +55,14 @@ std::string DescribePermissionFailure(const std::string& strDevice, const QStrin
     if (info.isReadable() && info.isWritable())
         return "the device is in use by another program or another port (" +
                strQtError.toStdString() + ")";
-    const QString strGroup = info.group();
-    const std::string strWhich = strGroup.isEmpty()
-        ? "the group that owns the device (often dialout; ls -l shows it)"
-        : "the group \"" + strGroup.toStdString() + "\" that owns the device";
-    return "no permission to open the device (" + strQtError.toStdString() +
-           "): add your user to " + strWhich +
-           ", for example with usermod -aG GROUP USER, and log in again";
+    const std::string strDenied = "no permission to open the device (" + strQtError.toStdString() + ")";
+    const QFileDevice::Permissions groupRw = QFileDevice::ReadGroup | QFileDevice::WriteGroup;
+    const std::string strGroup = info.group().toStdString();
+    if ((info.permissions() & groupRw) == groupRw && !strGroup.empty() && strGroup != "root")
+        return strDenied + ": add your user to the group \"" + strGroup +
+               "\" that owns it (sudo usermod -aG " + strGroup + " $USER) and log in again";
+    return strDenied + ": only its owner may use it; give it to a group such as \"dialout\" "
+                       "(for example with a udev rule) and add your user to that group";
 #endif
 }
 

@@ -8,7 +8,15 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <string>
+
+#include <QTemporaryDir>
+
+#include <grp.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
 
 namespace pakrun {
 namespace {
@@ -193,6 +201,61 @@ TEST(DevicePortMissing, NamesTheDeviceAndTheCause)
     }
     EXPECT_FALSE(port.IsOpen());
 }
+
+struct DeniedCase {
+    const char* pszName;
+    mode_t mode;
+    bool bGroupMayUse;
+};
+
+class DevicePortDenied : public ::testing::TestWithParam<DeniedCase> {};
+
+/// Opens a device node as an unprivileged user in a child process; the child exits with 0
+/// when the refusal gives the remedy that fits the node's permissions.
+TEST_P(DevicePortDenied, NamesTheRemedy)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to make a device node and drop privileges";
+    const group* pGroup = ::getgrnam("dialout");
+    if (!pGroup)
+        pGroup = ::getgrgid(20);
+    if (!pGroup)
+        GTEST_SKIP() << "no group to own the device";
+    const std::string strGroup = pGroup->gr_name;
+    QTemporaryDir dir;
+    ::chmod(dir.path().toLocal8Bit().constData(), 0755);
+    const std::string strNode = dir.path().toStdString() + "/ttyDenied";
+    if (::mknod(strNode.c_str(), S_IFCHR | GetParam().mode, makedev(4, 64)) != 0)
+        GTEST_SKIP() << "cannot make a device node here";
+    ASSERT_EQ(::chown(strNode.c_str(), 0, pGroup->gr_gid), 0);
+    ASSERT_EQ(::chmod(strNode.c_str(), GetParam().mode), 0);
+    const std::string strExpected = GetParam().bGroupMayUse
+        ? "add your user to the group \"" + strGroup + "\""
+        : "only its owner may use it";
+
+    ::testing::FLAGS_gtest_death_test_style = "threadsafe";
+    EXPECT_EXIT(
+        {
+            if (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0)
+                std::_Exit(3);
+            CSerialPort port(strNode);
+            try {
+                port.OpenPort(1, "9600,n,8,1");
+            } catch (const CCommError& e) {
+                std::fprintf(stderr, "%s\n", e.what());
+                std::_Exit(e.Cause().find(strExpected) != std::string::npos ? 0 : 1);
+            }
+            std::_Exit(2);
+        },
+        ::testing::ExitedWithCode(0), "no permission to open the device");
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, DevicePortDenied,
+                         ::testing::Values(DeniedCase{"GroupMayUse", 0660, true},
+                                           DeniedCase{"OwnerOnly", 0600, false}),
+                         [](const ::testing::TestParamInfo<DeniedCase>& info) {
+                             return info.param.pszName;
+                         });
 
 } // namespace
 } // namespace pakrun
