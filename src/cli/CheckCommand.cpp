@@ -1,0 +1,71 @@
+#include "cli/CheckCommand.h"
+
+#include "cli/Console.h"
+#include "cli/ExitCodes.h"
+#include "cli/ScriptSource.h"
+#include "log/HexDump.h"
+#include "script/Script.h"
+
+namespace pakrun::cli {
+
+namespace {
+
+/// Parses the body lines from m_nCurLine, each as the current line, until >END or the
+/// end of the text. False at the first rejected line (its box printed).
+bool CheckBody(CScript& script)
+{
+    const int nLines = script.GetLineCount();
+    std::string strLine;
+    for (int nLine = script.m_nCurLine; nLine < nLines; ++nLine) {
+        script.m_nCurLine = nLine;
+        script.GetScriptLine(nLine, strLine);
+        BodyCommand cmd;
+        if (!script.ParseBodyLine(strLine, cmd))
+            return false;
+        if (cmd.eKind == EBodyCommand::End)
+            break;
+    }
+    return true;
+}
+
+/// A CP932 dump as console text with LF line ends.
+QString DumpText(const PacketDef& packet)
+{
+    std::string strDump;
+    HexDump(packet.pData.get(), packet.nLength, strDump, nullptr);
+    QString str = FromCp932(strDump);
+    str.remove(u'\r');
+    return str;
+}
+
+void PrintCompiled(const CScript& script)
+{
+    QString strOut = QStringLiteral("$Setting \"%1\"\n").arg(FromCp932(script.m_strSettings));
+    for (int n = 0; n <= script.m_nLastPacket && n < kMaxPackets; ++n) {
+        const PacketDef& packet = script.m_packets[static_cast<std::size_t>(n)];
+        strOut += QStringLiteral("$[%1] %2 byte(s)\n").arg(QString::number(n), QString::number(packet.nLength));
+        strOut += DumpText(packet);
+    }
+    PrintOut(strOut);
+}
+
+} // namespace
+
+int RunCheck(const QString& strPath)
+{
+    QString strError;
+    const std::optional<std::string> bytes = ReadScriptFile(strPath, strError);
+    if (!bytes) {
+        PrintError(strError);
+        return kExitIoFailed;
+    }
+    CCliScriptText text(*bytes);
+    CConsoleAlerts alerts(strPath, text);
+    CScript script(text, alerts);
+    if (!script.PrepareRun() || !CheckBody(script))
+        return kExitScriptError;
+    PrintCompiled(script);
+    return kExitOk;
+}
+
+} // namespace pakrun::cli

@@ -1,0 +1,13 @@
+#pragma once
+// pakrun-cli --check: the checks of a run without opening a port.
+
+#include <QString>
+
+namespace pakrun::cli {
+
+/// Checks the script as the Run command does, then every body line up to the first >END
+/// as the executor would parse it. Prints the first error as FILE:LINE: MESSAGE, or the
+/// settings and the compiled packets. Returns the exit code.
+int RunCheck(const QString& strPath);
+
+} // namespace pakrun::cli

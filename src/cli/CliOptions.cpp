@@ -1,0 +1,226 @@
+#include "cli/CliOptions.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace pakrun::cli {
+
+namespace {
+
+inline constexpr int kMaxPort = 16;
+inline constexpr double kMaxTimeoutSeconds = 24.0 * 3600.0 * 365.0;
+
+/// Splits "--name=value" into name and value; other arguments stay whole.
+void SplitInlineValue(const QString& strArg, QString& strName, std::optional<QString>& value)
+{
+    const qsizetype nEq = strArg.indexOf(u'=');
+    if (strArg.startsWith(QLatin1String("--")) && nEq > 2) {
+        strName = strArg.left(nEq);
+        value = strArg.mid(nEq + 1);
+    } else {
+        strName = strArg;
+        value.reset();
+    }
+}
+
+bool ParsePort(const QString& strValue, int& nPort)
+{
+    bool bOk = false;
+    const int n = strValue.toInt(&bOk);
+    if (!bOk || n < 1 || n > kMaxPort)
+        return false;
+    nPort = n;
+    return true;
+}
+
+bool ParseTimeout(const QString& strValue, int& nTimeoutMs)
+{
+    bool bOk = false;
+    const double seconds = strValue.toDouble(&bOk);
+    if (!bOk || !std::isfinite(seconds) || seconds <= 0 || seconds > kMaxTimeoutSeconds)
+        return false;
+    nTimeoutMs = std::max(1, static_cast<int>(std::lround(seconds * 1000.0)));
+    return true;
+}
+
+/// Walks the arguments; returns false with strError set on the first bad one.
+class COptionReader {
+public:
+    COptionReader(const QStringList& args, CliOptions& opts) : m_args(args), m_opts(opts) {}
+
+    bool Read(QString& strError)
+    {
+        bool bOptionsEnded = false;
+        for (m_i = 0; m_i < m_args.size(); ++m_i) {
+            const QString& strArg = m_args[m_i];
+            if (bOptionsEnded || !strArg.startsWith(u'-') || strArg == QLatin1String("-")) {
+                m_positional.append(strArg);
+            } else if (strArg == QLatin1String("--")) {
+                bOptionsEnded = true;
+            } else if (!ReadOption(strArg, strError)) {
+                return false;
+            }
+        }
+        return CheckCombination(strError);
+    }
+
+private:
+    bool ReadOption(const QString& strArg, QString& strError)
+    {
+        QString strName;
+        std::optional<QString> value;
+        SplitInlineValue(strArg, strName, value);
+        if (strName == QLatin1String("--help") || strName == QLatin1String("-h"))
+            return SetFlag(m_bHelp, value, strName, strError);
+        if (strName == QLatin1String("--check"))
+            return SetFlag(m_bCheck, value, strName, strError);
+        if (strName == QLatin1String("--list-ports"))
+            return SetFlag(m_bListPorts, value, strName, strError);
+        if (strName == QLatin1String("--port")) {
+            m_bPort = true;
+            if (!TakeValue(strName, value, strError))
+                return false;
+            if (ParsePort(*value, m_opts.nPort))
+                return true;
+            strError = QStringLiteral("--port wants a number from 1 to %1, not '%2'").arg(QString::number(kMaxPort), *value);
+            return false;
+        }
+        if (strName == QLatin1String("--device")) {
+            if (!TakeValue(strName, value, strError))
+                return false;
+            m_opts.strDevice = *value;
+            if (!m_opts.strDevice.isEmpty())
+                return true;
+            strError = QStringLiteral("--device wants a device name");
+            return false;
+        }
+        if (strName == QLatin1String("--timeout")) {
+            if (!TakeValue(strName, value, strError))
+                return false;
+            if (ParseTimeout(*value, m_opts.nTimeoutMs))
+                return true;
+            strError = QStringLiteral("--timeout wants a positive number of seconds, not '%1'").arg(*value);
+            return false;
+        }
+        if (strName == QLatin1String("--log")) {
+            if (!TakeValue(strName, value, strError))
+                return false;
+            m_opts.strLogFile = *value;
+            if (!m_opts.strLogFile.isEmpty())
+                return true;
+            strError = QStringLiteral("--log wants a file name");
+            return false;
+        }
+        strError = QStringLiteral("unknown option '%1'").arg(strName);
+        return false;
+    }
+
+    static bool SetFlag(bool& bFlag, const std::optional<QString>& value, const QString& strName, QString& strError)
+    {
+        if (value) {
+            strError = QStringLiteral("%1 takes no value").arg(strName);
+            return false;
+        }
+        bFlag = true;
+        return true;
+    }
+
+    /// The option's value: the part after '=' or the next argument.
+    bool TakeValue(const QString& strName, std::optional<QString>& value, QString& strError)
+    {
+        if (value)
+            return true;
+        if (m_i + 1 >= m_args.size()) {
+            strError = QStringLiteral("%1 needs a value").arg(strName);
+            return false;
+        }
+        value = m_args[++m_i];
+        return true;
+    }
+
+    bool CheckCombination(QString& strError)
+    {
+        if (m_bHelp) {
+            m_opts.eMode = ECliMode::Help;
+            return true;
+        }
+        const bool bRunOptions = m_bPort || !m_opts.strDevice.isEmpty() || m_opts.nTimeoutMs > 0 || !m_opts.strLogFile.isEmpty();
+        if (m_bPort && !m_opts.strDevice.isEmpty()) {
+            strError = QStringLiteral("--port and --device exclude each other");
+            return false;
+        }
+        if (m_bListPorts) {
+            m_opts.eMode = ECliMode::ListPorts;
+            if (m_bCheck || bRunOptions || !m_positional.isEmpty()) {
+                strError = QStringLiteral("--list-ports takes no script and no other option");
+                return false;
+            }
+            return true;
+        }
+        if (m_bCheck && bRunOptions) {
+            strError = QStringLiteral("--check opens no port: --port, --device, --timeout and --log do not apply");
+            return false;
+        }
+        if (m_positional.size() != 1) {
+            strError = m_positional.isEmpty() ? QStringLiteral("no script file given")
+                                              : QStringLiteral("one script file at a time");
+            return false;
+        }
+        m_opts.eMode = m_bCheck ? ECliMode::Check : ECliMode::Run;
+        m_opts.strScript = m_positional.front();
+        return true;
+    }
+
+    const QStringList& m_args;
+    CliOptions& m_opts;
+    qsizetype m_i = 0;
+    QStringList m_positional;
+    bool m_bHelp = false;
+    bool m_bCheck = false;
+    bool m_bListPorts = false;
+    bool m_bPort = false;
+};
+
+} // namespace
+
+std::optional<CliOptions> ParseCliOptions(const QStringList& args, QString& strError)
+{
+    CliOptions opts;
+    COptionReader reader(args, opts);
+    if (!reader.Read(strError))
+        return std::nullopt;
+    return opts;
+}
+
+QString CliUsageText()
+{
+    return QStringLiteral(
+        "Usage:\n"
+        "  pakrun-cli [--port N | --device DEV] [--timeout SECONDS] [--log FILE] SCRIPT\n"
+        "  pakrun-cli --check SCRIPT\n"
+        "  pakrun-cli --list-ports\n"
+        "  pakrun-cli --help\n"
+        "\n"
+        "Runs a Pakrun script against a serial line without a window and prints its\n"
+        "result log (UTF-8) to stdout as it grows.\n"
+        "\n"
+        "  --check SCRIPT      check the script as a run would (header, packets, every body\n"
+        "                      line up to >END) without opening a port; prints the settings\n"
+        "                      and the compiled packets\n"
+        "  --port N            serial port number 1..16, opened through the port map\n"
+        "                      (default 1)\n"
+        "  --device DEV        device to open instead: a path (/dev/ttyUSB0), COMn, or\n"
+        "                      loop:// (a loopback that returns every byte sent)\n"
+        "  --timeout SECONDS   cancel the run after this time, as the Cancel button does\n"
+        "  --log FILE          also save the log to FILE in CP932, as the GUI saves it\n"
+        "  --list-ports        list the serial ports found (path, description, USB ids)\n"
+        "\n"
+        "Ctrl+C cancels the run like the Cancel button; the log of a cancelled run is\n"
+        "printed and saved as well.\n"
+        "\n"
+        "Exit status: 0 finished (>END or lines used up) or check passed; 1 script error\n"
+        "(FILE:LINE: MESSAGE on stderr); 2 script file, port or log file failed;\n"
+        "3 cancelled (Ctrl+C or --timeout); 64 bad command line.\n");
+}
+
+} // namespace pakrun::cli

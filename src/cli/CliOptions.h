@@ -1,0 +1,29 @@
+#pragma once
+// The command line of pakrun-cli.
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+namespace pakrun::cli {
+
+enum class ECliMode { Run, Check, ListPorts, Help };
+
+struct CliOptions {
+    ECliMode eMode = ECliMode::Run;
+    QString strScript;
+    int nPort = 1;           ///< port number 1..16, through the port map
+    QString strDevice;       ///< --device: a path, COMn or loop:// (overrides nPort)
+    int nTimeoutMs = 0;      ///< --timeout in milliseconds; 0 for none
+    QString strLogFile;      ///< --log: where the CP932 log is saved
+};
+
+/// Parses the arguments after the program name. On a usage error gives nothing and sets
+/// strError to a one-line description.
+std::optional<CliOptions> ParseCliOptions(const QStringList& args, QString& strError);
+
+/// The text of --help.
+QString CliUsageText();
+
+} // namespace pakrun::cli

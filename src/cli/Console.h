@@ -1,0 +1,32 @@
+#pragma once
+// Console output of pakrun-cli: UTF-8 on stdout and stderr, the log converted from CP932.
+
+#include <QString>
+#include <QStringDecoder>
+
+#include <string>
+
+namespace pakrun::cli {
+
+/// CP932 bytes as text.
+QString FromCp932(const std::string& strBytes);
+/// Text as CP932 bytes; characters CP932 lacks become '?'.
+std::string ToCp932(const QString& str);
+
+void PrintOut(const QString& str);
+void PrintErr(const QString& str);
+/// "pakrun-cli: MESSAGE" on stderr.
+void PrintError(const QString& strMessage);
+
+/// Prints a growing CP932 text to stdout as UTF-8, each part once, as it is appended.
+class CLogPrinter {
+public:
+    /// Prints what strText holds beyond the part already printed.
+    void PrintNew(const std::string& strText);
+
+private:
+    QStringDecoder m_decoder{"CP932"};
+    std::size_t m_nPrinted = 0;
+};
+
+} // namespace pakrun::cli

@@ -1,0 +1,14 @@
+#pragma once
+// Exit status of pakrun-cli.
+
+namespace pakrun::cli {
+
+enum EExitCode {
+    kExitOk = 0,           ///< the run finished (>END or lines used up), or the check passed
+    kExitScriptError = 1,  ///< the script was rejected; FILE:LINE: MESSAGE on stderr
+    kExitIoFailed = 2,     ///< the script file, the port or the log file failed
+    kExitCancelled = 3,    ///< SIGINT or --timeout cancelled the run
+    kExitUsage = 64,       ///< bad command line
+};
+
+} // namespace pakrun::cli

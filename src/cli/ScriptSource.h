@@ -1,0 +1,53 @@
+#pragma once
+// The script file of a headless run: its bytes held as editor lines, and the error boxes
+// printed as FILE:LINE: MESSAGE.
+
+#include "script/ScriptText.h"
+#include "script/TextLines.h"
+
+#include <QString>
+
+#include <optional>
+#include <string>
+
+namespace pakrun::cli {
+
+/// Reads the whole file as bytes (CP932, unconverted). On failure gives nothing and sets
+/// strError to a message that names the file and the cause.
+std::optional<std::string> ReadScriptFile(const QString& strPath, QString& strError);
+
+/// The script's lines; remembers the line selected since the last box.
+class CCliScriptText : public IScriptText {
+public:
+    explicit CCliScriptText(const std::string& strBytes) : m_lines(strBytes) {}
+
+    int GetLineCount() const override { return m_lines.GetLineCount(); }
+    std::string GetLine(int nLine) const override { return m_lines.GetLine(nLine); }
+    void SelectLine(int nLine) override { m_nSelected = nLine; }
+
+    /// The line selected since the last call (-1 for none), and forgets it.
+    int TakeSelection();
+
+private:
+    CTextLines m_lines;
+    int m_nSelected = -1;
+};
+
+/// Prints every box as "FILE:LINE: MESSAGE" (LINE 1-based, the line selected before the
+/// box) or "FILE: MESSAGE" when no line was selected. Line feeds inside a message are
+/// dropped, so each box is one line (the texts are Japanese, which needs no blank there).
+class CConsoleAlerts : public IAlerts {
+public:
+    CConsoleAlerts(QString strFile, CCliScriptText& text) : m_strFile(std::move(strFile)), m_text(text) {}
+
+    void ShowAlert(const std::string& strText, EAlertIcon icon) override;
+
+    /// Formats one box as printed.
+    static QString FormatAlert(const QString& strFile, int nSelected, const std::string& strText);
+
+private:
+    QString m_strFile;
+    CCliScriptText& m_text;
+};
+
+} // namespace pakrun::cli

@@ -1,0 +1,36 @@
+// pakrun-cli: runs or checks a Pakrun script without a window.
+
+#include "cli/CheckCommand.h"
+#include "cli/CliOptions.h"
+#include "cli/Console.h"
+#include "cli/ExitCodes.h"
+#include "cli/PortListing.h"
+#include "cli/RunCommand.h"
+
+#include <QCoreApplication>
+
+using namespace pakrun::cli;
+
+int main(int argc, char* argv[])
+{
+    QCoreApplication app(argc, argv);
+    QString strError;
+    const std::optional<CliOptions> opts = ParseCliOptions(app.arguments().mid(1), strError);
+    if (!opts) {
+        PrintError(strError);
+        PrintErr(QStringLiteral("Try 'pakrun-cli --help'.\n"));
+        return kExitUsage;
+    }
+    switch (opts->eMode) {
+    case ECliMode::Help:
+        PrintOut(CliUsageText());
+        return kExitOk;
+    case ECliMode::Check:
+        return RunCheck(opts->strScript);
+    case ECliMode::ListPorts:
+        return PrintPortList();
+    case ECliMode::Run:
+        break;
+    }
+    return RunHeadless(*opts);
+}
