@@ -31,6 +31,20 @@ inline constexpr int ID_WINDOW_ARRANGE = 57649;
 inline constexpr int ID_WINDOW_CASCADE = 57650;
 inline constexpr int ID_WINDOW_TILE_HORZ = 57651;
 
+inline constexpr int ID_CANCEL_EDIT_CNTR = 32768;
+inline constexpr int ID_FILE_MRU_FILE4 = 57619;
+inline constexpr int ID_OLE_EDIT_PROPERTIES = 57860;
+inline constexpr int ID_NEXT_PANE = 57680;
+inline constexpr int ID_PREV_PANE = 57681;
+
+inline constexpr int ID_INDICATOR_CAPS = 59137;
+inline constexpr int ID_INDICATOR_NUM = 59138;
+inline constexpr int ID_INDICATOR_SCRL = 59139;
+inline constexpr int ID_INDICATOR_KANA = 59142;
+
+inline constexpr int IDR_MAINFRAME = 128;
+inline constexpr int IDR_PAKRUNTYPE = 129;
+
 inline constexpr int IDD_COMM = 130;
 inline constexpr int IDD_PORT = 132;
 

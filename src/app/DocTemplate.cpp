@@ -1,0 +1,42 @@
+#include "app/DocTemplate.h"
+
+#include "app/ChildFrame.h"
+#include "app/MainFrame.h"
+#include "doc/PakrunDoc.h"
+
+#include <QFileInfo>
+
+namespace pakrun {
+
+CDocTemplate::CDocTemplate(CMainFrame* pMainFrame, const QString& strDocName)
+    : m_pMainFrame(pMainFrame), m_strDocName(strDocName)
+{
+}
+
+CPakrunDoc* CDocTemplate::OpenDocumentFile(const QString* pPath)
+{
+    auto* pDoc = new CPakrunDoc;
+    auto* pFrame = new CChildFrame(pDoc);
+    if (!pPath) {
+        pDoc->SetTitle(m_strDocName + QString::number(m_nUntitledCount + 1));
+        if (!pDoc->OnNewDocument()) {
+            delete pFrame;
+            return nullptr;
+        }
+        ++m_nUntitledCount;
+    } else {
+        if (!pDoc->OnOpenDocument(*pPath)) {
+            delete pFrame;
+            return nullptr;
+        }
+        const QFileInfo info(*pPath);
+        if (pDoc->GetPathName().isEmpty())
+            pDoc->SetPathName(info.absoluteFilePath());
+        if (pDoc->GetTitle().isEmpty())
+            pDoc->SetTitle(info.fileName());
+    }
+    m_pMainFrame->InitialUpdateFrame(pFrame);
+    return pDoc;
+}
+
+} // namespace pakrun

@@ -1,0 +1,270 @@
+#include "app/MainFrame.h"
+
+#include "app/ChildFrame.h"
+#include "app/CommandIds.h"
+#include "app/CommandTable.h"
+#include "app/PakrunApp.h"
+#include "app/PortSetting.h"
+#include "doc/PakrunDoc.h"
+#include "doc/PakrunView.h"
+#include "res/PakrunIcons.h"
+#include "run/CommPort.h"
+
+#include <QCloseEvent>
+#include <QMdiArea>
+#include <QMenu>
+#include <QMessageBox>
+#include <QStyle>
+
+#include <exception>
+
+namespace pakrun {
+
+static CMainFrame* s_pMainFrame = nullptr;
+
+namespace {
+
+/// Counts a command as executing for as long as it lives.
+class CCommandScope {
+public:
+    explicit CCommandScope(int& nDepth) : m_nDepth(nDepth) { ++m_nDepth; }
+    ~CCommandScope() { --m_nDepth; }
+    CCommandScope(const CCommandScope&) = delete;
+    CCommandScope& operator=(const CCommandScope&) = delete;
+
+private:
+    int& m_nDepth;
+};
+
+} // namespace
+
+CMainFrame::CMainFrame() : m_pMdiArea(new QMdiArea(this))
+{
+    s_pMainFrame = this;
+    setWindowTitle(QString::fromUtf8(kAppTitle));
+    setWindowIcon(GetAppIcon());
+    setCentralWidget(m_pMdiArea);
+    CreateActions();
+    CreateToolBar();
+    CreateStatusBar();
+    BuildMenuBar(IDR_MAINFRAME);
+    connect(m_pMdiArea, &QMdiArea::subWindowActivated, this, &CMainFrame::SyncMenuBar);
+}
+
+CMainFrame::~CMainFrame()
+{
+    // Child frames go before the frame's own members.
+    for (CChildFrame* pChild : GetChildFrames())
+        delete pChild;
+    if (s_pMainFrame == this)
+        s_pMainFrame = nullptr;
+}
+
+CMainFrame* CMainFrame::GetMainFrame()
+{
+    return s_pMainFrame;
+}
+
+void CMainFrame::EnableMenuBar(bool bEnable)
+{
+    m_bMenuBarEnabled = bEnable;
+    for (QMenu* pMenu : std::as_const(m_menus))
+        pMenu->menuAction()->setEnabled(bEnable);
+}
+
+void CMainFrame::UpdateCommandStates()
+{
+    SyncMenuBar();
+    const CommandRoute route = GetRoute();
+    for (const auto& [nID, pAction] : m_actions)
+        pAction->setEnabled(RouteUpdate(route, nID));
+}
+
+bool CMainFrame::SendCommand(int nID)
+{
+    CCommandScope scope(m_nCommandDepth);
+    try {
+        return RouteCommand(GetRoute(), nID);
+    } catch (const CCommError& e) {
+        ReportCommandFailure(e.what());
+    } catch (const std::exception& e) {
+        ReportCommandFailure(e.what());
+    }
+    return true;
+}
+
+void CMainFrame::ReportCommandFailure(const char* pszWhat)
+{
+    QMessageBox::warning(this, QString::fromUtf8(kAppTitle), QString::fromUtf8(pszWhat));
+}
+
+QAction* CMainFrame::GetAction(int nID) const
+{
+    auto it = m_actions.find(nID);
+    return it == m_actions.end() ? nullptr : it->second;
+}
+
+CChildFrame* CMainFrame::MDIGetActive() const
+{
+    return qobject_cast<CChildFrame*>(m_pMdiArea->currentSubWindow());
+}
+
+QList<CChildFrame*> CMainFrame::GetChildFrames() const
+{
+    QList<CChildFrame*> frames;
+    for (QMdiSubWindow* pWindow : m_pMdiArea->subWindowList()) {
+        if (auto* pChild = qobject_cast<CChildFrame*>(pWindow))
+            frames.append(pChild);
+    }
+    return frames;
+}
+
+void CMainFrame::InitialUpdateFrame(CChildFrame* pFrame)
+{
+    const CChildFrame* pActive = MDIGetActive();
+    const bool bMaximized = pActive && pActive->isMaximized();
+    const int nCount = static_cast<int>(m_pMdiArea->subWindowList().size());
+    m_pMdiArea->addSubWindow(pFrame);
+
+    // A new window covers three quarters of the area, cascaded below the ones before it.
+    const QSize sizeArea = m_pMdiArea->viewport()->size();
+    const int nStep = pFrame->style()->pixelMetric(QStyle::PM_TitleBarHeight) + 4;
+    pFrame->resize(qMax(200, sizeArea.width() * 3 / 4), qMax(150, sizeArea.height() * 3 / 4));
+    pFrame->move((nCount % 8) * nStep, (nCount % 8) * nStep);
+
+    pFrame->GetActiveView()->OnInitialUpdate();
+    if (bMaximized)
+        pFrame->showMaximized();
+    else
+        pFrame->show();
+    m_pMdiArea->setActiveSubWindow(pFrame);
+    pFrame->GetActiveView()->setFocus();
+    SyncMenuBar();
+}
+
+CommandRoute CMainFrame::GetRoute() const
+{
+    CommandRoute route;
+    if (CChildFrame* pChild = MDIGetActive()) {
+        route.push_back(pChild->GetActiveView());
+        route.push_back(pChild->GetDocument());
+        route.push_back(pChild);
+    }
+    route.push_back(const_cast<CMainFrame*>(this));
+    route.push_back(CPakrunApp::GetApp());
+    return route;
+}
+
+void CMainFrame::OnActionTriggered(int nID)
+{
+    // The state is found again before the command is carried out, as it may have changed
+    // since the last update pass.
+    QAction* pAction = GetAction(nID);
+    const bool bEnabled = RouteUpdate(GetRoute(), nID);
+    if (pAction)
+        pAction->setEnabled(bEnabled);
+    if (bEnabled)
+        SendCommand(nID);
+}
+
+bool CMainFrame::OnCommand(int nID)
+{
+    switch (nID) {
+    case ID_PORT_SETTING: OnPortSetting(); return true;
+    case ID_WINDOW_CASCADE: OnWindowCascade(); return true;
+    case ID_WINDOW_TILE_HORZ: OnWindowTileHorz(); return true;
+    default: return false;
+    }
+}
+
+bool CMainFrame::HasCommandHandler(int nID) const
+{
+    return nID == ID_PORT_SETTING || nID == ID_WINDOW_CASCADE || nID == ID_WINDOW_TILE_HORZ;
+}
+
+bool CMainFrame::OnUpdateCommand(CCmdUI& cmdUI)
+{
+    switch (cmdUI.m_nID) {
+    case ID_FILE_NEW:
+    case ID_FILE_OPEN: OnUpdateFileNewOpen(cmdUI); return true;
+    case ID_COMM_START:
+    case ID_FILE_SAVE: OnUpdateCommStartSave(cmdUI); return true;
+    case ID_WINDOW_CASCADE:
+    case ID_WINDOW_TILE_HORZ: cmdUI.Enable(MDIGetActive() != nullptr); return true;
+    default: return false;
+    }
+}
+
+void CMainFrame::OnUpdateFileNewOpen(CCmdUI& cmdUI)
+{
+    cmdUI.Enable(!m_bRunning);
+}
+
+void CMainFrame::OnUpdateCommStartSave(CCmdUI& cmdUI)
+{
+    if (m_bRunning)
+        cmdUI.Enable(false);
+    else if (MDIGetActive())
+        cmdUI.Enable(true);
+    // Otherwise no view or document is on the route, and the command stays disabled.
+}
+
+void CMainFrame::OnPortSetting()
+{
+    if (auto nPort = AskPortNumber(this, m_nCommPort))
+        m_nCommPort = *nPort;
+}
+
+void CMainFrame::OnWindowCascade()
+{
+    m_pMdiArea->cascadeSubWindows();
+}
+
+void CMainFrame::OnWindowTileHorz()
+{
+    // One window above the other, each as wide as the area.
+    QList<QMdiSubWindow*> windows;
+    for (QMdiSubWindow* pWindow : m_pMdiArea->subWindowList()) {
+        if (pWindow->isVisible() && !pWindow->isMinimized())
+            windows.append(pWindow);
+    }
+    if (windows.isEmpty())
+        return;
+    const QSize size = m_pMdiArea->viewport()->size();
+    const int nHeight = size.height() / static_cast<int>(windows.size());
+    int y = 0;
+    for (QMdiSubWindow* pWindow : windows) {
+        pWindow->showNormal();
+        pWindow->setGeometry(0, y, size.width(), nHeight);
+        y += nHeight;
+    }
+}
+
+bool CMainFrame::IsAnyViewRunning() const
+{
+    for (CChildFrame* pChild : GetChildFrames()) {
+        if (pChild->IsCloseLocked())
+            return true;
+    }
+    return false;
+}
+
+void CMainFrame::closeEvent(QCloseEvent* pEvent)
+{
+    if (m_bRunning || IsAnyViewRunning()) {
+        pEvent->ignore();
+        return;
+    }
+    const QList<CChildFrame*> children = GetChildFrames();
+    for (CChildFrame* pChild : children) {
+        if (!pChild->GetDocument()->SaveModified()) {
+            pEvent->ignore();
+            return;
+        }
+    }
+    for (CChildFrame* pChild : children)
+        pChild->DestroyFrame();
+    pEvent->accept();
+}
+
+} // namespace pakrun

@@ -1,0 +1,105 @@
+#pragma once
+// The program's one top-level window: MDI area, menus, toolbar and status bar; the owner of
+// the values that the run, the result log, new documents and the port dialog share; the
+// place that routes commands and finds out which of them are enabled.
+
+#include "app/CommandRouter.h"
+#include "app/CommandTarget.h"
+
+#include <QList>
+#include <QMainWindow>
+
+#include <map>
+#include <string>
+
+class QLabel;
+class QMdiArea;
+class QMenu;
+
+namespace pakrun {
+
+class CChildFrame;
+struct SMenuPopup;
+
+class CMainFrame : public QMainWindow, public ICommandTarget {
+    Q_OBJECT
+public:
+    CMainFrame();
+    ~CMainFrame() override;
+
+    /// The main frame of the program, or nullptr while there is none.
+    static CMainFrame* GetMainFrame();
+
+    int m_nCommPort = 1;               ///< serial port number, 1..16, chosen in the port dialog
+    bool m_bPendingText = false;       ///< the next view to be initialised takes m_strPendingText
+    bool m_bRunning = false;           ///< a communicating dialog exists: a run goes on
+    std::string m_strPendingText;      ///< template text or run log for the next view (CP932)
+
+    /// Greys (false) or restores (true) every top-level item of the menu bar.
+    void EnableMenuBar(bool bEnable);
+    bool IsMenuBarEnabled() const { return m_bMenuBarEnabled; }
+    /// One update pass: every action is enabled by its command's route.
+    void UpdateCommandStates();
+    /// Carries out command nID along the route active view -> document -> child frame ->
+    /// main frame -> application; false when nothing on the route handles it. A failure of
+    /// the serial line that leaves the handler is shown in a box here.
+    bool SendCommand(int nID);
+    /// True while a command sent through SendCommand is being carried out.
+    bool IsCommandExecuting() const { return m_nCommandDepth > 0; }
+
+    /// The action of command nID, or nullptr.
+    QAction* GetAction(int nID) const;
+    QMdiArea* GetMdiArea() const { return m_pMdiArea; }
+    /// The active child frame (also while another top-level window has the focus).
+    CChildFrame* MDIGetActive() const;
+    QList<CChildFrame*> GetChildFrames() const;
+    /// Adds a new child frame, lets its view take its initial text, then shows and activates it.
+    void InitialUpdateFrame(CChildFrame* pFrame);
+    /// IDR_MAINFRAME while no child window exists, IDR_PAKRUNTYPE otherwise.
+    int GetCurrentMenuID() const { return m_nMenuID; }
+    /// Writes the recent-file entries into the File menu.
+    void UpdateRecentFileMenu();
+    /// Rebuilds the list of child windows at the end of the window menu.
+    void UpdateWindowList();
+    QLabel* GetMessagePane() const { return m_pMessagePane; }
+
+    bool OnCommand(int nID) override;
+    bool HasCommandHandler(int nID) const override;
+    bool OnUpdateCommand(CCmdUI& cmdUI) override;
+
+    void OnUpdateFileNewOpen(CCmdUI& cmdUI);
+    void OnUpdateCommStartSave(CCmdUI& cmdUI);
+    void OnPortSetting();
+    void OnWindowCascade();
+    void OnWindowTileHorz();
+
+protected:
+    void closeEvent(QCloseEvent* pEvent) override;
+    /// No context menu that could hide the toolbar.
+    QMenu* createPopupMenu() override { return nullptr; }
+
+private:
+    void CreateActions();
+    void CreateToolBar();
+    void CreateStatusBar();
+    void BuildMenuBar(int nMenuID);
+    QMenu* BuildPopup(const SMenuPopup& popup);
+    /// Shows menu 129 while a child window is active, menu 128 otherwise.
+    void SyncMenuBar();
+    void OnActionTriggered(int nID);
+    CommandRoute GetRoute() const;
+    bool IsAnyViewRunning() const;
+    void ReportCommandFailure(const char* pszWhat);
+
+    QMdiArea* m_pMdiArea;
+    QLabel* m_pMessagePane = nullptr;
+    std::map<int, QAction*> m_actions;
+    QList<QMenu*> m_menus;
+    QMenu* m_pWindowMenu = nullptr;
+    QList<QAction*> m_windowListActions;
+    int m_nMenuID = 0;
+    bool m_bMenuBarEnabled = true;
+    int m_nCommandDepth = 0;
+};
+
+} // namespace pakrun

@@ -1,0 +1,238 @@
+#include "app/PakrunApp.h"
+
+#include "app/AboutDlg.h"
+#include "app/ChildFrame.h"
+#include "app/CommandIds.h"
+#include "app/CommandTable.h"
+#include "app/DocTemplate.h"
+#include "app/FileDialog.h"
+#include "app/MainFrame.h"
+#include "app/TemplateText.h"
+#include "doc/PakrunDoc.h"
+#include "res/PakrunIcons.h"
+
+#include <QAbstractEventDispatcher>
+#include <QFileInfo>
+#include <QMdiArea>
+#include <QMessageBox>
+#include <QScopedValueRollback>
+#include <QSettings>
+
+namespace pakrun {
+
+static const char* const kRegistryKey = "Local AppWizard-Generated Applications";
+static const char* const kDocName = "Pakrun";
+static const char* const kTemplateFile = "Pakrun.txt";
+
+CPakrunApp::CPakrunApp(int& argc, char** argv) : QApplication(argc, argv)
+{
+    setApplicationName(QString::fromUtf8(kAppTitle));
+    setWindowIcon(GetAppIcon());
+    connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, this,
+            &CPakrunApp::OnAboutToBlock);
+}
+
+CPakrunApp::~CPakrunApp()
+{
+    ExitInstance();
+}
+
+CPakrunApp* CPakrunApp::GetApp()
+{
+    return qobject_cast<CPakrunApp*>(QCoreApplication::instance());
+}
+
+bool CPakrunApp::InitInstance(const QStringList& args)
+{
+    QSettings settings(QString::fromUtf8(kRegistryKey), QString::fromUtf8(kAppTitle));
+    m_recentFiles.ReadList(settings);
+
+    m_pMainWnd = std::make_unique<CMainFrame>();
+    m_pDocTemplate = std::make_unique<CDocTemplate>(m_pMainWnd.get(), QString::fromUtf8(kDocName));
+    m_pMainWnd->UpdateRecentFileMenu();
+
+    for (const QString& strArg : args) {
+        if (strArg.startsWith(QLatin1Char('-')))
+            continue;
+        const QString strPath = strArg;
+        if (!OpenDocumentFile(&strPath))
+            return false;
+        break;
+    }
+    m_pMainWnd->showMaximized();
+    return true;
+}
+
+void CPakrunApp::ExitInstance()
+{
+    if (!m_pMainWnd)
+        return;
+    QSettings settings(QString::fromUtf8(kRegistryKey), QString::fromUtf8(kAppTitle));
+    m_recentFiles.WriteList(settings);
+    m_pDocTemplate.reset();
+    m_pMainWnd.reset();
+}
+
+void CPakrunApp::OnAboutToBlock()
+{
+    if (!m_pMainWnd || m_pMainWnd->IsCommandExecuting() || activeModalWidget())
+        return;
+    OnIdle(0);
+}
+
+bool CPakrunApp::OnIdle(long lCount)
+{
+    (void)lCount;
+    CMainFrame* pFrame = m_pMainWnd.get();
+    if (m_bInIdle || !pFrame)
+        return false;
+    QScopedValueRollback<bool> inIdle(m_bInIdle, true);
+
+    if (pFrame->m_bPendingText)
+        OpenPendingText();
+    if (m_bOpeningPort && !QWidget::mouseGrabber()) {
+        pFrame->SendCommand(ID_COMM_CANCEL);
+        m_bOpeningPort = false;
+    }
+    pFrame->UpdateCommandStates();
+    return false;
+}
+
+void CPakrunApp::OpenPendingText()
+{
+    CMainFrame* pFrame = m_pMainWnd.get();
+    OpenNewDocument(QString::fromUtf8(kDocName));
+    if (!pFrame->m_bPendingText)
+        return;
+    // No view took the text: trying again at every idle moment would not help.
+    pFrame->m_bPendingText = false;
+    QMessageBox::warning(pFrame, QString::fromUtf8(kAppTitle),
+                         QStringLiteral("新しいウィンドウを開けませんでした。"));
+}
+
+CPakrunDoc* CPakrunApp::OpenDocumentFile(const QString* pPath)
+{
+    if (!m_pDocTemplate)
+        return nullptr;
+    if (!pPath)
+        return m_pDocTemplate->OpenDocumentFile(nullptr);
+
+    const QString strFull = QFileInfo(*pPath).absoluteFilePath();
+    for (CChildFrame* pChild : m_pMainWnd->GetChildFrames()) {
+        if (pChild->GetDocument()->GetPathName() == strFull) {
+            m_pMainWnd->GetMdiArea()->setActiveSubWindow(pChild);
+            return pChild->GetDocument();
+        }
+    }
+    CPakrunDoc* pDoc = m_pDocTemplate->OpenDocumentFile(&strFull);
+    if (pDoc)
+        AddToRecentFileList(strFull);
+    return pDoc;
+}
+
+bool CPakrunApp::OpenNewDocument(const QString& strDocName)
+{
+    if (!m_pDocTemplate || m_pDocTemplate->GetDocName() != strDocName)
+        return false;
+    m_pDocTemplate->OpenDocumentFile(nullptr);
+    return true;
+}
+
+void CPakrunApp::OnFileNew()
+{
+    if (!m_pMainWnd)
+        return;
+    LoadTemplateText(GetAppDirectory() + QString::fromUtf8(kTemplateFile));
+    m_pMainWnd->m_bPendingText = true;
+    OpenDocumentFile(nullptr);
+}
+
+void CPakrunApp::OnFileOpen()
+{
+    const QString strPath = CFileDialog::GetOpenFileName(m_pMainWnd.get());
+    if (!strPath.isEmpty())
+        OpenDocumentFile(&strPath);
+}
+
+void CPakrunApp::OnAppAbout()
+{
+    CAboutDlg dlg(m_pMainWnd.get());
+    dlg.exec();
+}
+
+void CPakrunApp::OnAppExit()
+{
+    if (m_pMainWnd)
+        m_pMainWnd->close();
+}
+
+void CPakrunApp::OnOpenRecentFile(int nID)
+{
+    const int nIndex = nID - ID_FILE_MRU_FILE1;
+    if (nIndex < 0 || nIndex >= m_recentFiles.GetSize())
+        return;
+    const QString strPath = m_recentFiles.GetFile(nIndex);
+    if (!OpenDocumentFile(&strPath)) {
+        m_recentFiles.Remove(nIndex);
+        if (m_pMainWnd)
+            m_pMainWnd->UpdateRecentFileMenu();
+    }
+}
+
+QString CPakrunApp::GetAppDirectory() const
+{
+    QString strDir = m_strAppDirectory.isEmpty() ? applicationDirPath() : m_strAppDirectory;
+    if (!strDir.isEmpty() && !strDir.endsWith(QLatin1Char('/')))
+        strDir += QLatin1Char('/');
+    return strDir;
+}
+
+bool CPakrunApp::LoadTemplateText(QString strPath)
+{
+    if (!m_pMainWnd)
+        return false;
+    return ReadTemplateLines(strPath, m_pMainWnd->m_strPendingText);
+}
+
+void CPakrunApp::AddToRecentFileList(const QString& strPath)
+{
+    m_recentFiles.Add(strPath);
+    if (m_pMainWnd)
+        m_pMainWnd->UpdateRecentFileMenu();
+}
+
+static bool IsRecentFileCommand(int nID)
+{
+    return nID >= ID_FILE_MRU_FILE1 && nID <= ID_FILE_MRU_FILE4;
+}
+
+bool CPakrunApp::OnCommand(int nID)
+{
+    switch (nID) {
+    case ID_FILE_NEW: OnFileNew(); return true;
+    case ID_FILE_OPEN: OnFileOpen(); return true;
+    case ID_APP_ABOUT: OnAppAbout(); return true;
+    case ID_APP_EXIT: OnAppExit(); return true;
+    default: break;
+    }
+    if (!IsRecentFileCommand(nID))
+        return false;
+    OnOpenRecentFile(nID);
+    return true;
+}
+
+bool CPakrunApp::HasCommandHandler(int nID) const
+{
+    return nID == ID_FILE_NEW || nID == ID_FILE_OPEN || nID == ID_APP_ABOUT || nID == ID_APP_EXIT
+           || IsRecentFileCommand(nID);
+}
+
+bool CPakrunApp::OnUpdateCommand(CCmdUI& cmdUI)
+{
+    if (!IsRecentFileCommand(cmdUI.m_nID))
+        return false;
+    cmdUI.Enable(cmdUI.m_nID - ID_FILE_MRU_FILE1 < m_recentFiles.GetSize());
+    return true;
+}
+
+} // namespace pakrun

@@ -1,0 +1,85 @@
+#pragma once
+// The application object: starts the program, owns the main frame, the document type and
+// the recent-file list, handles the application's commands, and does the idle-time work
+// (new windows for pending text, the end of a run whose port failed, command states).
+
+#include "app/CommandTarget.h"
+#include "app/RecentFileList.h"
+
+#include <QApplication>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+namespace pakrun {
+
+class CDocTemplate;
+class CMainFrame;
+class CPakrunDoc;
+
+class CPakrunApp : public QApplication, public ICommandTarget {
+    Q_OBJECT
+public:
+    CPakrunApp(int& argc, char** argv);
+    ~CPakrunApp() override;
+
+    /// The running application, or nullptr when the QApplication is not a CPakrunApp.
+    static CPakrunApp* GetApp();
+
+    /// Reads the recent files, makes the main frame and the document type, opens the file
+    /// named in args (the first argument that is not an option; others are ignored), and
+    /// shows the frame maximized. False when that file could not be opened.
+    bool InitInstance(const QStringList& args);
+    /// Writes the recent files back and destroys the main frame with its windows.
+    void ExitInstance();
+    CMainFrame* GetMainWnd() const { return m_pMainWnd.get(); }
+    CDocTemplate* GetDocTemplate() const { return m_pDocTemplate.get(); }
+
+    /// Idle-time work: a window for raised pending text, the cancel of a run whose port
+    /// failed to open, and one update pass. Runs when the event loop is about to wait,
+    /// never while a command is being carried out, never nested.
+    bool OnIdle(long lCount);
+
+    /// Set while the serial port is being opened; still set at idle time, the run is ended.
+    bool m_bOpeningPort = false;
+
+    /// Opens the file *pPath (or activates its window when it is open already) and puts it
+    /// on the recent-file list; with a null pPath, a new untitled document.
+    CPakrunDoc* OpenDocumentFile(const QString* pPath);
+    /// Opens a new untitled document of the type named strDocName; false when there is none.
+    bool OpenNewDocument(const QString& strDocName);
+
+    void OnFileNew();
+    void OnFileOpen();
+    void OnAppAbout();
+    void OnAppExit();
+    void OnOpenRecentFile(int nID);
+
+    /// The program's directory with a trailing '/', or an empty string.
+    QString GetAppDirectory() const;
+    /// Makes GetAppDirectory answer strDir instead (tests); an empty strDir undoes it.
+    void SetAppDirectory(const QString& strDir) { m_strAppDirectory = strDir; }
+    /// Fills the main frame's pending text from the file; false (text empty) when unread.
+    bool LoadTemplateText(QString strPath);
+
+    CRecentFileList& GetRecentFileList() { return m_recentFiles; }
+    void AddToRecentFileList(const QString& strPath);
+
+    bool OnCommand(int nID) override;
+    bool HasCommandHandler(int nID) const override;
+    bool OnUpdateCommand(CCmdUI& cmdUI) override;
+
+private:
+    void OnAboutToBlock();
+    /// Opens the window for raised pending text; gives up with one message when it fails.
+    void OpenPendingText();
+
+    std::unique_ptr<CMainFrame> m_pMainWnd;
+    std::unique_ptr<CDocTemplate> m_pDocTemplate;
+    CRecentFileList m_recentFiles;
+    QString m_strAppDirectory;
+    bool m_bInIdle = false;
+};
+
+} // namespace pakrun

@@ -1,0 +1,40 @@
+#include "app/TemplateText.h"
+
+#include <QFile>
+
+namespace pakrun {
+
+std::string ToCrLfLines(const std::string& strBytes)
+{
+    std::string strText;
+    strText.reserve(strBytes.size() + strBytes.size() / 16 + 2);
+    size_t nStart = 0;
+    while (nStart < strBytes.size()) {
+        size_t nEnd = strBytes.find('\n', nStart);
+        const bool bLast = nEnd == std::string::npos;
+        if (bLast)
+            nEnd = strBytes.size();
+        size_t nLineEnd = nEnd;
+        if (!bLast && nLineEnd > nStart && strBytes[nLineEnd - 1] == '\r')
+            --nLineEnd;
+        strText.append(strBytes, nStart, nLineEnd - nStart);
+        strText.append("\r\n");
+        nStart = nEnd + 1;
+    }
+    return strText;
+}
+
+bool ReadTemplateLines(const QString& strPath, std::string& strText)
+{
+    strText.clear();
+    QFile file(strPath);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return false;
+    strText = ToCrLfLines(bytes.toStdString());
+    return true;
+}
+
+} // namespace pakrun
