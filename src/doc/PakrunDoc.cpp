@@ -1,12 +1,44 @@
 #include "doc/PakrunDoc.h"
 
 #include "app/CommandIds.h"
+#include "app/FileDialog.h"
+#include "dlg/ChoiceBox.h"
 #include "doc/PakrunView.h"
 
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QPlainTextDocumentLayout>
+#include <QSaveFile>
+#include <QTextBlock>
 #include <QTextDocument>
 
 namespace pakrun {
+
+namespace {
+
+const QString kAppCaption = QStringLiteral("Pakrun");
+
+QString BreakName(ELineBreak eBreak)
+{
+    switch (eBreak) {
+    case ELineBreak::Lf: return QStringLiteral("LF");
+    case ELineBreak::Cr: return QStringLiteral("CR");
+    case ELineBreak::CrLf: break;
+    }
+    return QStringLiteral("CR LF");
+}
+
+/// A name beside strPath for a UTF-8 copy: "name-utf8.ext".
+QString Utf8CopyName(const QString& strPath, const QString& strTitle)
+{
+    const QFileInfo info(strPath.isEmpty() ? strTitle : strPath);
+    const QString strSuffix = info.suffix().isEmpty() ? QString() : "." + info.suffix();
+    return info.dir().filePath(info.completeBaseName() + "-utf8" + strSuffix);
+}
+
+} // namespace
 
 CPakrunDoc::CPakrunDoc(QObject* parent) : QObject(parent), m_pText(new QTextDocument(this))
 {
@@ -18,20 +50,128 @@ CPakrunDoc::~CPakrunDoc() = default;
 
 bool CPakrunDoc::OnNewDocument()
 {
-    m_pText->clear();
-    m_pText->setModified(false);
+    SetText(QString());
+    m_format = Cp932File();
+    m_bHasOriginal = false;
+    SetReadOnly(false);
     return true;
 }
 
 bool CPakrunDoc::OnOpenDocument(const QString& strPath)
 {
-    (void)strPath;
-    return false;
+    QFile file(strPath);
+    if (!file.open(QIODevice::ReadOnly)) {
+        ShowChoiceBox(DialogParent(), QMessageBox::Critical, kAppCaption,
+                      QStringLiteral("%1 を開けません。\n%2").arg(strPath, file.errorString()),
+                      {QStringLiteral("OK")});
+        return false;
+    }
+    const QByteArray baBytes = file.readAll();
+    Cp932File decoded = DecodeCp932File(baBytes);
+    if (!decoded.IsValid()) {
+        const QString strText = QStringLiteral(
+            "%1 の %2 行目に、CP932 (Shift-JIS) の文字として読めないバイトがあります。\n"
+            "読めないバイトは「\uFFFD」で表示されます。ファイルを守るため、読み取り専用で開きます。")
+            .arg(QFileInfo(strPath).fileName()).arg(decoded.nBadLine + 1);
+        const QStringList buttons{QStringLiteral("読み取り専用で開く"), QStringLiteral("キャンセル")};
+        if (ShowChoiceBox(DialogParent(), QMessageBox::Warning, kAppCaption, strText, buttons) != 0)
+            return false;
+    }
+    SetText(decoded.strText);
+    m_strOriginalText = decoded.strText;
+    m_baOriginal = baBytes;
+    m_bHasOriginal = decoded.IsValid();
+    decoded.strText.clear();
+    m_format = std::move(decoded);
+    SetReadOnly(!m_format.IsValid());
+    SetPathName(strPath);
+    return true;
 }
 
 bool CPakrunDoc::OnSaveDocument(const QString& strPath)
 {
-    (void)strPath;
+    const std::optional<QByteArray> bytes = EncodeForSave();
+    if (!bytes || !WriteFile(strPath, *bytes))
+        return false;
+    m_baOriginal = *bytes;
+    m_strOriginalText = GetText();
+    m_bHasOriginal = true;
+    m_format.bMixedBreaks = false;
+    m_format.bMixedForms = false;
+    SetModifiedFlag(false);
+    return true;
+}
+
+std::optional<QByteArray> CPakrunDoc::EncodeForSave()
+{
+    const QString strText = GetText();
+    // An unchanged text is written as the very bytes it came from.
+    if (m_bHasOriginal && strText == m_strOriginalText)
+        return m_baOriginal;
+    const int nBad = FindUnencodable(strText);
+    if (nBad >= 0) {
+        OfferUtf8Copy(nBad, strText);
+        return std::nullopt;
+    }
+    if ((m_format.bMixedBreaks || m_format.bMixedForms) && !ConfirmNormalising())
+        return std::nullopt;
+    return EncodeCp932File(strText, m_format.eBreak, m_format.forms);
+}
+
+bool CPakrunDoc::ConfirmNormalising()
+{
+    QString strText = QStringLiteral("%1 は開いたとき").arg(m_strTitle);
+    if (m_format.bMixedBreaks)
+        strText += QStringLiteral("、改行コードが混在していました。保存すると改行はすべて %1 になります")
+                       .arg(BreakName(m_format.eBreak));
+    if (m_format.bMixedForms)
+        strText += QStringLiteral("、同じ文字 (NEC/IBM 拡張文字) が異なるバイトで書かれていました。"
+                                  "保存するとそれぞれ一つの書き方にそろいます");
+    strText += QStringLiteral("。\n保存しますか?");
+    const QStringList buttons{QStringLiteral("保存"), QStringLiteral("キャンセル")};
+    return ShowChoiceBox(DialogParent(), QMessageBox::Warning, kAppCaption, strText, buttons) == 0;
+}
+
+void CPakrunDoc::OfferUtf8Copy(int nBadChar, const QString& strText)
+{
+    if (m_pView)
+        m_pView->SelectCharacter(nBadChar);
+    const int nLine = static_cast<int>(strText.left(nBadChar).count(QLatin1Char('\n'))) + 1;
+    const QString strChar = strText.mid(nBadChar, strText[nBadChar].isHighSurrogate() ? 2 : 1);
+    const QString strMessage = QStringLiteral(
+        "%1 の %2 行目に、CP932 (Shift-JIS) で保存できない文字「%3」があります。\n"
+        "CP932 では保存しません。UTF-8 で別のファイルに書き出しますか? (この文書は変わりません)")
+        .arg(m_strTitle).arg(nLine).arg(strChar);
+    const QStringList buttons{QStringLiteral("UTF-8 で別のファイルに書き出す"), QStringLiteral("キャンセル")};
+    if (ShowChoiceBox(DialogParent(), QMessageBox::Warning, kAppCaption, strMessage, buttons) != 0)
+        return;
+    const QString strPath = CFileDialog::GetSaveFileName(DialogParent(), Utf8CopyName(m_strPathName, m_strTitle));
+    if (strPath.isEmpty())
+        return;
+    if (!m_strPathName.isEmpty() && QFileInfo(strPath) == QFileInfo(m_strPathName)) {
+        ShowChoiceBox(DialogParent(), QMessageBox::Warning, kAppCaption,
+                      QStringLiteral("元のファイル %1 には UTF-8 で書き出せません。別の名前を選んでください。").arg(strPath),
+                      {QStringLiteral("OK")});
+        return;
+    }
+    QByteArray baUtf8 = strText.toUtf8();
+    if (m_format.eBreak != ELineBreak::Lf)
+        baUtf8.replace('\n', LineBreakBytes(m_format.eBreak));
+    WriteFile(strPath, baUtf8);
+}
+
+bool CPakrunDoc::WriteFile(const QString& strPath, const QByteArray& baBytes)
+{
+    // QSaveFile writes beside the target and renames at the end, so a failure mid-way
+    // leaves the old file whole.
+    QSaveFile file(strPath);
+    if (file.open(QIODevice::WriteOnly) && file.write(baBytes) == baBytes.size() && file.commit())
+        return true;
+    const QString strError = file.errorString();
+    file.cancelWriting();
+    ShowChoiceBox(DialogParent(), QMessageBox::Critical, kAppCaption,
+                  QStringLiteral("%1 に保存できません。\n%2").arg(strPath, strError),
+                  {QStringLiteral("OK")});
     return false;
 }
 
@@ -43,7 +183,9 @@ void CPakrunDoc::SetTitle(const QString& strTitle)
 
 void CPakrunDoc::SetPathName(const QString& strPath)
 {
-    m_strPathName = strPath;
+    m_strPathName = QFileInfo(strPath).absoluteFilePath();
+    emit PathNameChanged(m_strPathName);
+    SetTitle(QFileInfo(strPath).fileName());
 }
 
 bool CPakrunDoc::IsModified() const
@@ -58,7 +200,32 @@ void CPakrunDoc::SetModifiedFlag(bool bModified)
 
 bool CPakrunDoc::SaveModified()
 {
-    return true;
+    if (!IsModified())
+        return true;
+    const QStringList buttons{QStringLiteral("はい"), QStringLiteral("いいえ"), QStringLiteral("キャンセル")};
+    const int nChoice = ShowChoiceBox(DialogParent(), QMessageBox::Warning, kAppCaption,
+                                      QStringLiteral("%1 への変更を保存しますか?").arg(m_strTitle), buttons);
+    if (nChoice == 0)
+        return DoFileSave();
+    return nChoice == 1;
+}
+
+QString CPakrunDoc::GetText() const
+{
+    QString strText;
+    strText.reserve(m_pText->characterCount());
+    for (QTextBlock block = m_pText->begin(); block.isValid(); block = block.next()) {
+        if (block != m_pText->begin())
+            strText += QLatin1Char('\n');
+        strText += block.text();
+    }
+    return strText;
+}
+
+void CPakrunDoc::SetText(const QString& strText)
+{
+    m_pText->setPlainText(strText);
+    m_pText->setModified(false);
 }
 
 void CPakrunDoc::AttachView(CPakrunView* pView)
@@ -87,18 +254,58 @@ bool CPakrunDoc::HasCommandHandler(int nID) const
     return nID == ID_FILE_SAVE || nID == ID_FILE_SAVE_AS || nID == ID_FILE_CLOSE;
 }
 
+QWidget* CPakrunDoc::DialogParent() const
+{
+    if (m_pView)
+        return m_pView;
+    return QApplication::activeWindow();
+}
+
 bool CPakrunDoc::DoFileSave()
 {
-    return false;
+    if (m_strPathName.isEmpty() || m_bReadOnly)
+        return DoSaveAs();
+    return DoSave(m_strPathName);
 }
 
 bool CPakrunDoc::DoSaveAs()
 {
-    return false;
+    const QString strSuggested = m_strPathName.isEmpty() ? m_strTitle : m_strPathName;
+    const QString strPath = CFileDialog::GetSaveFileName(DialogParent(), strSuggested);
+    if (strPath.isEmpty())
+        return false;
+    return DoSave(strPath);
+}
+
+bool CPakrunDoc::DoSave(const QString& strPath)
+{
+    if (!OnSaveDocument(strPath))
+        return false;
+    SetPathName(strPath);
+    SetReadOnly(false);
+    return true;
 }
 
 void CPakrunDoc::OnFileClose()
 {
+    if (m_pView && m_pView->IsRunning())
+        return;
+    if (!SaveModified())
+        return;
+    // Answered already: the frame's own close must not ask again.
+    const bool bModified = IsModified();
+    SetModifiedFlag(false);
+    QWidget* pFrame = m_pView ? m_pView->GetParentFrame() : nullptr;
+    if (!pFrame || !pFrame->close())
+        SetModifiedFlag(bModified);
+}
+
+void CPakrunDoc::SetReadOnly(bool bReadOnly)
+{
+    if (m_bReadOnly == bReadOnly)
+        return;
+    m_bReadOnly = bReadOnly;
+    emit ReadOnlyChanged(m_bReadOnly);
 }
 
 } // namespace pakrun

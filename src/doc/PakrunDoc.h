@@ -1,13 +1,18 @@
 #pragma once
-// A document of the program: a script, a result log or any plain text. The text itself lives
-// in a QTextDocument that the document's one view shows; the file is CP932 text.
+// A document of the program: a script, a result log or any plain text. The text lives in a
+// QTextDocument that the document's one view shows; on disk it is CP932 text, written back
+// in the file's own line-break style.
 
 #include "app/CommandTarget.h"
+#include "doc/Cp932Codec.h"
 
 #include <QObject>
 #include <QString>
 
+#include <optional>
+
 class QTextDocument;
+class QWidget;
 
 namespace pakrun {
 
@@ -23,21 +28,29 @@ public:
     bool OnNewDocument();
     /// Loads the file at strPath as CP932 text; false (after a box) when it is not loaded.
     bool OnOpenDocument(const QString& strPath);
-    /// Writes the text to strPath as CP932, atomically; false (after a box) on failure.
+    /// Writes the text to strPath as CP932, atomically; false (after a box) when not written.
     bool OnSaveDocument(const QString& strPath);
 
     QString GetTitle() const { return m_strTitle; }
     void SetTitle(const QString& strTitle);
     QString GetPathName() const { return m_strPathName; }
+    /// Sets the file of the document; its title becomes the file's name.
     void SetPathName(const QString& strPath);
 
     bool IsModified() const;
     void SetModifiedFlag(bool bModified = true);
     /// The save prompt before the document closes; true when it may close.
     bool SaveModified();
+    /// A file with bytes that are not CP932 opens read-only, so it is never written back.
+    bool IsReadOnly() const { return m_bReadOnly; }
 
     /// The text store that the view shows.
     QTextDocument* GetTextDocument() const { return m_pText; }
+    /// The whole text, lines joined by '\n', exactly as the editor holds it.
+    QString GetText() const;
+    /// Replaces the text (a hand-over or a file); the document counts as unmodified.
+    void SetText(const QString& strText);
+
     CPakrunView* GetView() const { return m_pView; }
     void AttachView(CPakrunView* pView);
     void DetachView(CPakrunView* pView);
@@ -47,17 +60,32 @@ public:
 
 signals:
     void TitleChanged(const QString& strTitle);
+    void PathNameChanged(const QString& strPath);
     void ModifiedChanged(bool bModified);
+    void ReadOnlyChanged(bool bReadOnly);
 
 private:
+    QWidget* DialogParent() const;
     bool DoFileSave();
     bool DoSaveAs();
+    bool DoSave(const QString& strPath);
     void OnFileClose();
+    /// The bytes to write for the current text, or none when the user was told why not.
+    std::optional<QByteArray> EncodeForSave();
+    bool ConfirmNormalising();
+    void OfferUtf8Copy(int nBadChar, const QString& strText);
+    bool WriteFile(const QString& strPath, const QByteArray& baBytes);
+    void SetReadOnly(bool bReadOnly);
 
     QTextDocument* m_pText;
     CPakrunView* m_pView = nullptr;
     QString m_strTitle;
     QString m_strPathName;
+    bool m_bReadOnly = false;
+    Cp932File m_format;         ///< the file's line breaks and character forms (text unused)
+    QByteArray m_baOriginal;    ///< the bytes last read or written
+    QString m_strOriginalText;  ///< the text those bytes stand for
+    bool m_bHasOriginal = false;
 };
 
 } // namespace pakrun

@@ -1,24 +1,97 @@
 #include "doc/PakrunView.h"
 
 #include "app/CommandIds.h"
+#include "app/MainFrame.h"
+#include "app/PakrunApp.h"
+#include "dlg/CommDlg.h"
+#include "dlg/JapaneseFonts.h"
+#include "doc/Cp932Codec.h"
 #include "doc/PakrunDoc.h"
+#include "doc/ScriptHighlighter.h"
+#include "doc/ViewRunHost.h"
+#include "script/Messages.h"
+
+#include <QApplication>
+#include <QMdiSubWindow>
+#include <QMessageBox>
+#include <QTextBlock>
 
 namespace pakrun {
 
-CPakrunView::CPakrunView(CPakrunDoc* pDoc, QWidget* parent) : QPlainTextEdit(parent), m_pDoc(pDoc)
+CPakrunView* CPakrunView::s_pRunningView = nullptr;
+FindOptions CPakrunView::s_findOptions;
+
+namespace {
+const QString kAppCaption = QStringLiteral("Pakrun");
+}
+
+CPakrunView::CPakrunView(CPakrunDoc* pDoc, QWidget* parent)
+    : QPlainTextEdit(parent), m_pDoc(pDoc), m_pHighlighter(new CScriptHighlighter(pDoc->GetTextDocument())),
+      m_pHost(std::make_unique<CViewRunHost>(*this)), m_script(*this, *this, m_pHost.get())
 {
     setDocument(pDoc->GetTextDocument());
-    setLineWrapMode(QPlainTextEdit::NoWrap);
     pDoc->AttachView(this);
+    setReadOnly(pDoc->IsReadOnly());
+    connect(pDoc, &CPakrunDoc::ReadOnlyChanged, this, &QPlainTextEdit::setReadOnly);
+    OnCreate();
 }
 
 CPakrunView::~CPakrunView()
 {
+    // A view normally cannot go during its run; if it does, the run ends with it.
+    if (IsRunning())
+        CancelRun();
+    if (s_pRunningView == this)
+        s_pRunningView = nullptr;
+    delete m_pCommDlg.data();
     m_pDoc->DetachView(this);
+}
+
+void CPakrunView::OnCreate()
+{
+    // A plain-text page: black fixed-pitch 12-point text on white, lines never wrap (the
+    // script reader counts editor lines as text lines), first tab stop at 1/3 inch.
+    setLineWrapMode(QPlainTextEdit::NoWrap);
+    setWordWrapMode(QTextOption::NoWrap);
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Base, Qt::white);
+    palette.setColor(QPalette::Text, Qt::black);
+    setPalette(palette);
+    setFont(FixedJapaneseFont(12));
+    setTabStopDistance(logicalDpiX() / 3.0);
 }
 
 void CPakrunView::OnInitialUpdate()
 {
+    CMainFrame* pFrame = CMainFrame::GetMainFrame();
+    if (!pFrame || !pFrame->m_bPendingText)
+        return;
+    pFrame->m_bPendingText = false;
+    m_pDoc->SetText(DecodeCp932File(QByteArray::fromStdString(pFrame->m_strPendingText)).strText);
+}
+
+bool CPakrunView::IsRunning() const
+{
+    return m_pCommDlg && !m_pCommDlg->IsDestroyed();
+}
+
+QWidget* CPakrunView::GetParentFrame() const
+{
+    for (QWidget* p = parentWidget(); p; p = p->parentWidget()) {
+        if (qobject_cast<QMdiSubWindow*>(p))
+            return p;
+    }
+    return window();
+}
+
+CCommDlg* CPakrunView::GetCommDlg() const
+{
+    return IsRunning() ? m_pCommDlg.data() : nullptr;
+}
+
+bool CPakrunView::IsHighlightedAsScript() const
+{
+    return m_pHighlighter->IsScript();
 }
 
 int CPakrunView::GetLineCount() const
@@ -28,19 +101,40 @@ int CPakrunView::GetLineCount() const
 
 std::string CPakrunView::GetLine(int nLine) const
 {
-    (void)nLine;
-    return std::string();
+    const QTextBlock block = document()->findBlockByNumber(nLine);
+    if (nLine < 0 || !block.isValid())
+        return std::string();
+    std::string strLine = ToCp932(block.text()).toStdString();
+    if (block.next().isValid())
+        strLine += "\r\n";
+    return strLine;
 }
 
 void CPakrunView::SelectLine(int nLine)
 {
-    (void)nLine;
+    const QTextBlock block = document()->findBlockByNumber(nLine);
+    if (nLine < 0 || !block.isValid())
+        return;
+    QTextCursor cursor(block);
+    cursor.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
+    setTextCursor(cursor);
+    ensureCursorVisible();
+}
+
+void CPakrunView::SelectCharacter(int nPosition)
+{
+    QTextCursor cursor(document());
+    cursor.setPosition(nPosition);
+    cursor.movePosition(QTextCursor::NextCharacter, QTextCursor::KeepAnchor);
+    setTextCursor(cursor);
+    ensureCursorVisible();
 }
 
 void CPakrunView::ShowAlert(const std::string& strText, EAlertIcon icon)
 {
-    (void)strText;
-    (void)icon;
+    QMessageBox box(icon == EAlertIcon::Warning ? QMessageBox::Warning : QMessageBox::Critical,
+                    QString::fromUtf8(msg::kCaption), QString::fromStdString(strText), QMessageBox::Ok, this);
+    box.exec();
 }
 
 bool CPakrunView::OnCommand(int nID)
@@ -49,38 +143,311 @@ bool CPakrunView::OnCommand(int nID)
     case ID_COMM_START: OnCommStart(); return true;
     case ID_COMM_CANCEL: OnCommCancel(); return true;
     case ID_CLOSE_NOSAVE: OnCloseNoSave(); return true;
+    case ID_EDIT_UNDO: undo(); return true;
+    case ID_EDIT_CUT: cut(); return true;
+    case ID_EDIT_COPY: copy(); return true;
+    case ID_EDIT_PASTE: paste(); return true;
+    case ID_EDIT_SELECT_ALL: selectAll(); return true;
+    case ID_EDIT_FIND: OnEditFind(); return true;
+    case ID_EDIT_REPEAT: OnEditRepeat(); return true;
+    case ID_EDIT_REPLACE: OnEditReplace(); return true;
     default: return false;
     }
 }
 
 bool CPakrunView::HasCommandHandler(int nID) const
 {
-    return nID == ID_COMM_START || nID == ID_COMM_CANCEL || nID == ID_CLOSE_NOSAVE;
+    switch (nID) {
+    case ID_COMM_START:
+    case ID_COMM_CANCEL:
+    case ID_CLOSE_NOSAVE:
+    case ID_EDIT_UNDO:
+    case ID_EDIT_CUT:
+    case ID_EDIT_COPY:
+    case ID_EDIT_PASTE:
+    case ID_EDIT_SELECT_ALL:
+    case ID_EDIT_FIND:
+    case ID_EDIT_REPEAT:
+    case ID_EDIT_REPLACE: return true;
+    default: return false;
+    }
 }
 
 bool CPakrunView::OnUpdateCommand(CCmdUI& cmdUI)
 {
-    if (cmdUI.m_nID != ID_CLOSE_NOSAVE)
-        return false;
-    OnUpdateCloseNoSave(cmdUI);
-    return true;
+    if (cmdUI.m_nID == ID_CLOSE_NOSAVE) {
+        OnUpdateCloseNoSave(cmdUI);
+        return true;
+    }
+    return UpdateEditCommand(cmdUI);
 }
+
+bool CPakrunView::UpdateEditCommand(CCmdUI& cmdUI)
+{
+    const bool bSelection = textCursor().hasSelection();
+    switch (cmdUI.m_nID) {
+    case ID_EDIT_UNDO: cmdUI.Enable(!isReadOnly() && document()->isUndoAvailable()); return true;
+    case ID_EDIT_CUT: cmdUI.Enable(!isReadOnly() && bSelection); return true;
+    case ID_EDIT_COPY: cmdUI.Enable(bSelection); return true;
+    case ID_EDIT_PASTE: cmdUI.Enable(!isReadOnly() && canPaste()); return true;
+    case ID_EDIT_SELECT_ALL:
+    case ID_EDIT_FIND: cmdUI.Enable(HasText()); return true;
+    case ID_EDIT_REPLACE: cmdUI.Enable(!isReadOnly() && HasText()); return true;
+    case ID_EDIT_REPEAT: cmdUI.Enable(HasText() && !s_findOptions.strFind.isEmpty()); return true;
+    default: return false;
+    }
+}
+
+bool CPakrunView::HasText() const
+{
+    return !document()->isEmpty();
+}
+
+// ---- the Run command ----
 
 void CPakrunView::OnCommStart()
 {
+    CMainFrame* pFrame = CMainFrame::GetMainFrame();
+    if (!pFrame || pFrame->m_bRunning || IsRunning())
+        return;
+    if (!CheckEncodable() || !m_script.PrepareRun())
+        return;
+    m_pCommDlg = new CCommDlg(m_port, this);
+    connect(m_pCommDlg, &CCommDlg::CancelUnhandled, this, &CPakrunView::CancelRun);
+    m_pCommDlg->show();
+    s_pRunningView = this;
+    // One update pass now puts the bars into their locked state.
+    if (CPakrunApp* pApp = CPakrunApp::GetApp())
+        pApp->OnIdle(0);
+
+    RunOutcome outcome;
+    {
+        CRunEngine engine(m_script, m_port, *m_pHost, *this, pFrame->m_strPendingText);
+        m_pEngine = &engine;
+        outcome = engine.RunBody(pFrame->m_nCommPort);
+        m_pEngine = nullptr;
+    }
+    EndRun(outcome);
+}
+
+bool CPakrunView::CheckEncodable()
+{
+    // The engine works on CP932 bytes: a character without one would be sent as '?'.
+    const int nBad = FindUnencodable(m_pDoc->GetText());
+    if (nBad < 0)
+        return true;
+    SelectCharacter(nBad);
+    ShowAlert("★ CP932 (Shift-JIS) で表せない文字があります！", EAlertIcon::Warning);
+    return false;
+}
+
+void CPakrunView::EndRun(const RunOutcome& outcome)
+{
+    CMainFrame* pFrame = CMainFrame::GetMainFrame();
+    if (outcome.eEnd == ERunEnd::OpenFailed) {
+        ShowCommFailure(outcome);
+        // The dialog goes at the next idle moment, as after any failed open.
+        CPakrunApp* pApp = CPakrunApp::GetApp();
+        if (pApp && IsRunning())
+            pApp->m_bOpeningPort = true;
+        else
+            DestroyCommDlg();
+        return;
+    }
+    if (outcome.eEnd == ERunEnd::PortFailed)
+        ShowCommFailure(outcome);
+    DestroyCommDlg();
+    if (outcome.ShowLog() && pFrame)
+        pFrame->m_bPendingText = true;
+}
+
+void CPakrunView::ShowCommFailure(const RunOutcome& outcome)
+{
+    const QString strWhat = outcome.eEnd == ERunEnd::OpenFailed
+        ? QStringLiteral("通信ポートを開けませんでした。")
+        : QStringLiteral("通信中に通信ポートが使えなくなりました。ここまでの結果を表示します。");
+    QMessageBox box(QMessageBox::Critical, kAppCaption,
+                    QStringLiteral("%1\n\nデバイス: %2\n原因: %3")
+                        .arg(strWhat, QString::fromStdString(outcome.strDevice),
+                             QString::fromStdString(outcome.strCause)),
+                    QMessageBox::Ok, this);
+    box.exec();
 }
 
 void CPakrunView::OnCommCancel()
 {
+    // Cancel belongs to the view whose run goes on, whichever view is active.
+    CPakrunView* pView = s_pRunningView ? s_pRunningView : this;
+    pView->CancelRun();
 }
+
+void CPakrunView::CancelRun()
+{
+    DestroyCommDlg();
+    if (m_pEngine)
+        m_pEngine->OnCommCancel();
+}
+
+void CPakrunView::DestroyCommDlg()
+{
+    if (m_pCommDlg)
+        m_pCommDlg->DestroyWindow();
+    m_pCommDlg = nullptr;
+    if (s_pRunningView == this)
+        s_pRunningView = nullptr;
+}
+
+void CPakrunView::OnRunProgress(int nLine, int nReceived)
+{
+    if (!IsRunning())
+        return;
+    const QTextBlock block = document()->findBlockByNumber(nLine);
+    m_pCommDlg->SetProgress(nLine, block.isValid() ? block.text().trimmed() : QString(), nReceived);
+}
+
+// ---- close without saving ----
 
 void CPakrunView::OnCloseNoSave()
 {
+    if (IsRunning())
+        return;
+    m_pDoc->SetModifiedFlag(false);
+    // Posted: the close runs after this command has returned.
+    QMetaObject::invokeMethod(
+        this, [this] { m_pDoc->OnCommand(ID_FILE_CLOSE); }, Qt::QueuedConnection);
 }
 
 void CPakrunView::OnUpdateCloseNoSave(CCmdUI& cmdUI)
 {
-    cmdUI.Enable(false);
+    // The view of a run keeps its window until the run is over.
+    if (IsRunning()) {
+        cmdUI.Enable(false);
+        return;
+    }
+    std::string strLine0;
+    m_script.GetScriptLine(0, strLine0);
+    cmdUI.Enable(!HasSignature(strLine0));
+}
+
+// ---- find and replace ----
+
+void CPakrunView::OnEditFind()
+{
+    ShowFindDialog(false);
+}
+
+void CPakrunView::OnEditReplace()
+{
+    ShowFindDialog(true);
+}
+
+void CPakrunView::OnEditRepeat()
+{
+    if (!FindText(s_findOptions))
+        QApplication::beep();
+}
+
+void CPakrunView::ShowFindDialog(bool bReplace)
+{
+    FindOptions options = s_findOptions;
+    const QString strSelected = textCursor().selectedText();
+    if (!strSelected.isEmpty() && !strSelected.contains(QChar::ParagraphSeparator))
+        options.strFind = strSelected;
+    if (m_pFindDlg && m_pFindDlg->IsReplace() != bReplace)
+        m_pFindDlg->deleteLater();
+    if (!m_pFindDlg || m_pFindDlg->IsReplace() != bReplace) {
+        m_pFindDlg = new CFindReplaceDlg(bReplace, options, this);
+        m_pFindDlg->setAttribute(Qt::WA_DeleteOnClose);
+        connect(m_pFindDlg, &CFindReplaceDlg::FindNextClicked, this, &CPakrunView::OnFindNextClicked);
+        connect(m_pFindDlg, &CFindReplaceDlg::ReplaceClicked, this, &CPakrunView::OnReplaceClicked);
+        connect(m_pFindDlg, &CFindReplaceDlg::ReplaceAllClicked, this, &CPakrunView::OnReplaceAllClicked);
+    } else {
+        m_pFindDlg->SetOptions(options);
+    }
+    m_pFindDlg->show();
+    m_pFindDlg->raise();
+    m_pFindDlg->activateWindow();
+}
+
+void CPakrunView::OnFindNextClicked()
+{
+    s_findOptions = m_pFindDlg->Options();
+    m_pFindDlg->ShowNotFound(!FindText(s_findOptions));
+}
+
+void CPakrunView::OnReplaceClicked()
+{
+    s_findOptions = m_pFindDlg->Options();
+    if (isReadOnly())
+        return;
+    // The selection is replaced only when it is what is looked for; then on to the next.
+    QTextCursor cursor = textCursor();
+    const Qt::CaseSensitivity cs = s_findOptions.bMatchCase ? Qt::CaseSensitive : Qt::CaseInsensitive;
+    if (cursor.hasSelection() && cursor.selectedText().compare(s_findOptions.strFind, cs) == 0)
+        cursor.insertText(s_findOptions.strReplace);
+    m_pFindDlg->ShowNotFound(!FindText(s_findOptions));
+}
+
+void CPakrunView::OnReplaceAllClicked()
+{
+    s_findOptions = m_pFindDlg->Options();
+    if (!isReadOnly())
+        m_pFindDlg->ShowNotFound(ReplaceAll(s_findOptions) == 0);
+}
+
+namespace {
+
+QTextDocument::FindFlags ToFindFlags(const FindOptions& options)
+{
+    QTextDocument::FindFlags flags;
+    if (options.bMatchCase)
+        flags |= QTextDocument::FindCaseSensitively;
+    if (options.bWholeWord)
+        flags |= QTextDocument::FindWholeWords;
+    if (!options.bDown)
+        flags |= QTextDocument::FindBackward;
+    return flags;
+}
+
+} // namespace
+
+bool CPakrunView::FindText(const FindOptions& options)
+{
+    if (options.strFind.isEmpty())
+        return false;
+    const QTextDocument::FindFlags flags = ToFindFlags(options);
+    QTextCursor found = document()->find(options.strFind, textCursor(), flags);
+    if (found.isNull()) {
+        // Once round: from the other end of the text.
+        QTextCursor start(document());
+        start.movePosition(options.bDown ? QTextCursor::Start : QTextCursor::End);
+        found = document()->find(options.strFind, start, flags);
+    }
+    if (found.isNull())
+        return false;
+    setTextCursor(found);
+    ensureCursorVisible();
+    return true;
+}
+
+int CPakrunView::ReplaceAll(const FindOptions& options)
+{
+    if (options.strFind.isEmpty())
+        return 0;
+    FindOptions down = options;
+    down.bDown = true;
+    const QTextDocument::FindFlags flags = ToFindFlags(down);
+    QTextCursor edit(document());
+    edit.beginEditBlock();
+    int nCount = 0;
+    QTextCursor found = document()->find(options.strFind, 0, flags);
+    while (!found.isNull()) {
+        found.insertText(options.strReplace);
+        ++nCount;
+        found = document()->find(options.strFind, found, flags);
+    }
+    edit.endEditBlock();
+    return nCount;
 }
 
 } // namespace pakrun

@@ -1,0 +1,127 @@
+#include "dlg/CommDlg.h"
+
+#include "app/CommandIds.h"
+#include "app/MainFrame.h"
+#include "dlg/JapaneseFonts.h"
+#include "run/CommPort.h"
+
+#include <QCloseEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace pakrun {
+
+namespace {
+// The dialog's width in pixels at the font's size; the progress lines are elided to it.
+constexpr int kProgressWidth = 220;
+}
+
+CCommDlg::CCommDlg(ICommPort& port, QWidget* pParent)
+    : QDialog(pParent, Qt::Dialog | Qt::FramelessWindowHint), m_port(port),
+      m_pCancel(new QPushButton(QStringLiteral("キャンセル"), this)), m_pLine(new QLabel(this)),
+      m_pReceived(new QLabel(this))
+{
+    setObjectName(QStringLiteral("CommDlg"));
+    setFont(ProportionalJapaneseFont(12));
+    setWindowTitle(QStringLiteral("Pakrun"));
+    auto* pTitle = new QLabel(QStringLiteral("Pakrun"), this);
+    auto* pBusy = new QLabel(QStringLiteral("通信中 …"), this);
+    for (QLabel* pLabel : {pTitle, pBusy})
+        pLabel->setAlignment(Qt::AlignCenter);
+    QFont small = ProportionalJapaneseFont(9);
+    for (QLabel* pLabel : {m_pLine, m_pReceived}) {
+        pLabel->setFont(small);
+        pLabel->setFixedWidth(kProgressWidth);
+        pLabel->setTextFormat(Qt::PlainText);
+    }
+    m_pLine->setObjectName(QStringLiteral("ProgressLine"));
+    m_pReceived->setObjectName(QStringLiteral("ProgressReceived"));
+    m_pCancel->setMinimumWidth(110);
+    m_pCancel->setDefault(true);
+
+    auto* pLayout = new QVBoxLayout(this);
+    pLayout->setContentsMargins(14, 14, 14, 14);
+    pLayout->addWidget(pTitle);
+    pLayout->addWidget(pBusy);
+    pLayout->addSpacing(6);
+    pLayout->addWidget(m_pLine);
+    pLayout->addWidget(m_pReceived);
+    pLayout->addSpacing(6);
+    pLayout->addWidget(m_pCancel, 0, Qt::AlignHCenter);
+    setStyleSheet(QStringLiteral("#CommDlg { border: 2px outset palette(mid); }"));
+    connect(m_pCancel, &QPushButton::clicked, this, &CCommDlg::OnCancel);
+    OnCreate();
+}
+
+CCommDlg::~CCommDlg()
+{
+    if (!m_bDestroyed)
+        OnDestroy();
+}
+
+void CCommDlg::OnCreate()
+{
+    CMainFrame* pFrame = CMainFrame::GetMainFrame();
+    if (!pFrame)
+        return;
+    pFrame->m_bRunning = true;
+    pFrame->EnableMenuBar(false);
+}
+
+void CCommDlg::OnDestroy()
+{
+    m_bDestroyed = true;
+    m_port.ClosePort();
+    if (CMainFrame* pFrame = CMainFrame::GetMainFrame()) {
+        pFrame->EnableMenuBar(true);
+        pFrame->m_bRunning = false;
+    }
+}
+
+void CCommDlg::DestroyWindow()
+{
+    if (m_bDestroyed)
+        return;
+    OnDestroy();
+    hide();
+    deleteLater();
+}
+
+void CCommDlg::OnCancel()
+{
+    // Cancel goes to the main frame, which routes it to the view of the run.
+    if (CMainFrame* pFrame = CMainFrame::GetMainFrame())
+        pFrame->SendCommand(ID_COMM_CANCEL);
+    if (!m_bDestroyed)
+        emit CancelUnhandled();
+}
+
+void CCommDlg::reject()
+{
+    // Esc means Cancel; the window itself only goes when the run lets it go.
+    OnCancel();
+}
+
+void CCommDlg::closeEvent(QCloseEvent* pEvent)
+{
+    pEvent->ignore();
+}
+
+void CCommDlg::SetProgress(int nLine, const QString& strLine, int nReceived)
+{
+    const QString strLineText = QStringLiteral("%1 行目: %2").arg(nLine + 1).arg(strLine);
+    const QString strElided = m_pLine->fontMetrics().elidedText(strLineText, Qt::ElideRight, kProgressWidth);
+    if (m_pLine->text() != strElided)
+        m_pLine->setText(strElided);
+    const QString strReceived = nReceived < 0 ? QString() : QStringLiteral("受信 %1 バイト").arg(nReceived);
+    if (m_pReceived->text() != strReceived)
+        m_pReceived->setText(strReceived);
+}
+
+QString CCommDlg::GetProgressText() const
+{
+    return m_pLine->text() + QLatin1Char('\n') + m_pReceived->text();
+}
+
+} // namespace pakrun

@@ -1,0 +1,53 @@
+#pragma once
+// The modeless find and replace dialogs of the editor. The dialog only collects what to look
+// for; the view that owns it does the search when asked.
+
+#include <QDialog>
+
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QRadioButton;
+
+namespace pakrun {
+
+/// What the last find or replace asked for; shared by every view, so F3 goes on with it.
+struct FindOptions {
+    QString strFind;
+    QString strReplace;
+    bool bMatchCase = false;
+    bool bWholeWord = false;
+    bool bDown = true;
+};
+
+class CFindReplaceDlg : public QDialog {
+    Q_OBJECT
+public:
+    CFindReplaceDlg(bool bReplace, const FindOptions& options, QWidget* pParent);
+
+    bool IsReplace() const { return m_bReplace; }
+    FindOptions Options() const;
+    void SetOptions(const FindOptions& options);
+    /// Shows or clears the note that the text was not found.
+    void ShowNotFound(bool bNotFound);
+
+signals:
+    void FindNextClicked();
+    void ReplaceClicked();
+    void ReplaceAllClicked();
+
+private:
+    void UpdateButtons();
+
+    bool m_bReplace;
+    QLineEdit* m_pFind;
+    QLineEdit* m_pReplace = nullptr;
+    QCheckBox* m_pWholeWord;
+    QCheckBox* m_pMatchCase;
+    QRadioButton* m_pUp = nullptr;
+    QRadioButton* m_pDown = nullptr;
+    QLabel* m_pNotFound;
+    QList<QWidget*> m_needText;  ///< buttons that need something to look for
+};
+
+} // namespace pakrun

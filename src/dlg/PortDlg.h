@@ -1,0 +1,59 @@
+#pragma once
+// The port number dialog: a number from 1 to 16, changed only with its up-down arrows, and
+// the device that number opens on this machine, chosen from the detected serial ports or
+// typed. OK leaves the number in m_nPort and keeps the device choices in the settings.
+
+#include <QDialog>
+
+#include <map>
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+namespace pakrun {
+
+class CUpDownCtrl;
+
+inline constexpr int IDC_PORT_EDIT = 1001;
+inline constexpr int IDC_PORT_SPIN = 1002;
+
+class CPortDlg : public QDialog {
+    Q_OBJECT
+public:
+    /// nPort: the number to start at; 0 takes the main frame's m_nCommPort.
+    explicit CPortDlg(QWidget* pParent = nullptr, int nPort = 0);
+
+    int m_nPort = 0;  ///< the number chosen, valid after OK
+
+    QLineEdit* GetEdit() const { return m_pEdit; }
+    CUpDownCtrl* GetSpin() const { return m_pSpin; }
+    QComboBox* GetDeviceBox() const { return m_pDevice; }
+    QPushButton* GetOkButton() const { return m_pOk; }
+
+    void accept() override;
+
+protected:
+    void showEvent(QShowEvent* pEvent) override;
+    bool eventFilter(QObject* pWatched, QEvent* pEvent) override;
+
+private:
+    void FillDetectedPorts();
+    void OnPosChanged(int nPos);
+    void OnDeviceEdited(const QString& strDevice);
+    void ShowDeviceNote(const QString& strDevice);
+
+    int m_nStartPort;
+    QPushButton* m_pOk;
+    QPushButton* m_pCancel;
+    QLineEdit* m_pEdit;
+    CUpDownCtrl* m_pSpin;
+    QLabel* m_pDeviceLabel;
+    QComboBox* m_pDevice;
+    QLabel* m_pDeviceNote;
+    std::map<int, QString> m_edits;  ///< devices chosen in this dialog, by port number
+    bool m_bShowingPort = false;     ///< the device box is being filled, not edited
+};
+
+} // namespace pakrun

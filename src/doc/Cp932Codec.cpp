@@ -1,0 +1,252 @@
+#include "doc/Cp932Codec.h"
+
+#include <QSet>
+#include <QStringDecoder>
+#include <QStringEncoder>
+
+#include <array>
+
+namespace pakrun {
+
+namespace {
+
+// ICU's Windows-31J: Shift-JIS with the NEC and IBM extensions and '\' and '~' as ASCII.
+constexpr const char* kCodecName = "windows-31j";
+
+bool IsLeadByte(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
+bool IsTrailByte(unsigned char c) { return c >= 0x40 && c <= 0xFC && c != 0x7F; }
+bool IsSingleByte(unsigned char c) { return c < 0x80 || (c >= 0xA1 && c <= 0xDF); }
+
+/// The bytes joined by LF alone, with the kinds of line break counted.
+struct SplitLines {
+    QByteArray baJoined;
+    std::array<int, 3> counts{};  ///< by ELineBreak
+};
+
+SplitLines JoinWithLf(const QByteArray& baBytes)
+{
+    // CR and LF never occur inside a double-byte character (trail bytes are 0x40 and up).
+    SplitLines split;
+    split.baJoined.reserve(baBytes.size());
+    const char* p = baBytes.constData();
+    const qsizetype n = baBytes.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        if (p[i] == '\r') {
+            const bool bCrLf = i + 1 < n && p[i + 1] == '\n';
+            ++split.counts[static_cast<size_t>(bCrLf ? ELineBreak::CrLf : ELineBreak::Cr)];
+            i += bCrLf ? 1 : 0;
+            split.baJoined.append('\n');
+        } else {
+            if (p[i] == '\n')
+                ++split.counts[static_cast<size_t>(ELineBreak::Lf)];
+            split.baJoined.append(p[i]);
+        }
+    }
+    return split;
+}
+
+void SetBreakStyle(Cp932File& file, const std::array<int, 3>& counts)
+{
+    int nKinds = 0;
+    size_t best = 0;
+    for (size_t i = 0; i < counts.size(); ++i) {
+        nKinds += counts[i] > 0 ? 1 : 0;
+        if (counts[i] > counts[best])
+            best = i;
+    }
+    file.eBreak = static_cast<ELineBreak>(best);
+    file.bMixedBreaks = nKinds > 1;
+}
+
+/// The character one CP932 sequence stands for, or U+FFFD when it stands for none.
+QChar DecodeOne(QStringDecoder& decoder, const char* p, int nLength)
+{
+    decoder.resetState();
+    const QString str = decoder.decode(QByteArrayView(p, nLength));
+    if (decoder.hasError() || str.size() != 1 || str[0] == QChar(0xFFFD) || str[0] == QChar(0x1A))
+        return QChar(0xFFFD);
+    return str[0];
+}
+
+QByteArray EncodeOne(QStringEncoder& encoder, QStringView str, bool& bOk)
+{
+    encoder.resetState();
+    QByteArray ba = encoder.encode(str);
+    bOk = !encoder.hasError();
+    return ba;
+}
+
+/// Walks the joined bytes one character at a time: the first bad line, and the characters
+/// written in their second form. Only used when the quick round trip did not hold.
+void AnalyseSlowly(const QByteArray& baJoined, Cp932File& file)
+{
+    QStringDecoder decoder(kCodecName);
+    QStringEncoder encoder(kCodecName);
+    QSet<char16_t> canonicalSeen;
+    int nLine = 0;
+    const char* p = baJoined.constData();
+    const int n = static_cast<int>(baJoined.size());
+    for (int i = 0; i < n;) {
+        const auto c = static_cast<unsigned char>(p[i]);
+        if (c == '\n')
+            ++nLine;
+        if (IsSingleByte(c)) {
+            ++i;
+            continue;
+        }
+        const bool bPair = IsLeadByte(c) && i + 1 < n && IsTrailByte(static_cast<unsigned char>(p[i + 1]));
+        const QChar ch = bPair ? DecodeOne(decoder, p + i, 2) : QChar(0xFFFD);
+        if (ch == QChar(0xFFFD)) {
+            if (file.nBadLine < 0)
+                file.nBadLine = nLine;
+            i += bPair ? 2 : 1;
+            continue;
+        }
+        bool bOk = false;
+        const QByteArray baCanonical = EncodeOne(encoder, QStringView(&ch, 1), bOk);
+        const QByteArray baHere(p + i, 2);
+        if (baCanonical == baHere) {
+            canonicalSeen.insert(ch.unicode());
+        } else {
+            auto it = file.forms.find(ch.unicode());
+            if (it == file.forms.end())
+                file.forms.insert(ch.unicode(), baHere);
+            else if (*it != baHere)
+                file.bMixedForms = true;
+        }
+        i += 2;
+    }
+    for (auto it = file.forms.cbegin(); it != file.forms.cend(); ++it) {
+        if (canonicalSeen.contains(it.key()))
+            file.bMixedForms = true;
+    }
+}
+
+/// Length (1 or 2) of the UTF-16 code point at str[i].
+qsizetype CodePointLength(const QString& str, qsizetype i)
+{
+    return str[i].isHighSurrogate() && i + 1 < str.size() && str[i + 1].isLowSurrogate() ? 2 : 1;
+}
+
+} // namespace
+
+QByteArray LineBreakBytes(ELineBreak eBreak)
+{
+    switch (eBreak) {
+    case ELineBreak::Lf: return QByteArrayLiteral("\n");
+    case ELineBreak::Cr: return QByteArrayLiteral("\r");
+    case ELineBreak::CrLf: break;
+    }
+    return QByteArrayLiteral("\r\n");
+}
+
+Cp932File DecodeCp932File(const QByteArray& baBytes)
+{
+    Cp932File file;
+    const SplitLines split = JoinWithLf(baBytes);
+    SetBreakStyle(file, split.counts);
+
+    QStringDecoder decoder(kCodecName);
+    file.strText = decoder.decode(split.baJoined);
+    // The round trip also catches a lone lead byte at the end, which the decoder swallows.
+    QStringEncoder encoder(kCodecName);
+    const QByteArray baBack = encoder.encode(file.strText);
+    if (decoder.hasError() || encoder.hasError() || baBack != split.baJoined) {
+        AnalyseSlowly(split.baJoined, file);
+        if (!file.IsValid())
+            file.strText = FromCp932(split.baJoined);
+    }
+    return file;
+}
+
+QByteArray EncodeCp932File(const QString& strText, ELineBreak eBreak,
+                           const QHash<char16_t, QByteArray>& forms)
+{
+    QStringEncoder encoder(kCodecName);
+    QByteArray baJoined;
+    if (forms.isEmpty()) {
+        baJoined = encoder.encode(strText);
+    } else {
+        qsizetype nStart = 0;
+        for (qsizetype i = 0; i < strText.size(); ++i) {
+            auto it = forms.find(strText[i].unicode());
+            if (it == forms.end())
+                continue;
+            baJoined += encoder.encode(QStringView(strText).mid(nStart, i - nStart));
+            baJoined += *it;
+            nStart = i + 1;
+        }
+        baJoined += encoder.encode(QStringView(strText).mid(nStart));
+    }
+    if (eBreak == ELineBreak::Lf)
+        return baJoined;
+    // LF never occurs inside a double-byte character, so every LF byte is a line break.
+    return baJoined.replace('\n', LineBreakBytes(eBreak));
+}
+
+int FindUnencodable(const QString& str)
+{
+    QStringEncoder encoder(kCodecName);
+    QStringDecoder decoder(kCodecName);
+    const QByteArray ba = encoder.encode(str);
+    if (!encoder.hasError() && QString(decoder.decode(ba)) == str && !decoder.hasError())
+        return -1;
+    for (qsizetype i = 0; i < str.size();) {
+        const qsizetype nLength = CodePointLength(str, i);
+        bool bOk = false;
+        const QByteArray baOne = EncodeOne(encoder, QStringView(str).mid(i, nLength), bOk);
+        decoder.resetState();
+        if (!bOk || QString(decoder.decode(baOne)) != QStringView(str).mid(i, nLength))
+            return static_cast<int>(i);
+        i += nLength;
+    }
+    return -1;
+}
+
+QByteArray ToCp932(const QString& str)
+{
+    QStringEncoder encoder(kCodecName);
+    QByteArray ba = encoder.encode(str);
+    if (!encoder.hasError())
+        return ba;
+    ba.clear();
+    for (qsizetype i = 0; i < str.size();) {
+        const qsizetype nLength = CodePointLength(str, i);
+        bool bOk = false;
+        const QByteArray baOne = EncodeOne(encoder, QStringView(str).mid(i, nLength), bOk);
+        ba += bOk ? baOne : QByteArrayLiteral("?");
+        i += nLength;
+    }
+    return ba;
+}
+
+QString FromCp932(const QByteArray& baBytes)
+{
+    QStringDecoder decoder(kCodecName);
+    QString str = decoder.decode(baBytes);
+    if (!decoder.hasError() && (baBytes.isEmpty() || !IsLeadByte(static_cast<unsigned char>(baBytes.back()))))
+        return str;
+    // Decode one sequence at a time so that each bad byte becomes one U+FFFD.
+    str.clear();
+    const char* p = baBytes.constData();
+    const int n = static_cast<int>(baBytes.size());
+    for (int i = 0; i < n;) {
+        const auto c = static_cast<unsigned char>(p[i]);
+        if (c < 0x80) {
+            str += QChar(c);
+            ++i;
+        } else if (IsSingleByte(c)) {
+            str += DecodeOne(decoder, p + i, 1);
+            ++i;
+        } else if (IsLeadByte(c) && i + 1 < n && IsTrailByte(static_cast<unsigned char>(p[i + 1]))) {
+            str += DecodeOne(decoder, p + i, 2);
+            i += 2;
+        } else {
+            str += QChar(0xFFFD);
+            ++i;
+        }
+    }
+    return str;
+}
+
+} // namespace pakrun

@@ -1,0 +1,45 @@
+#pragma once
+// CP932 (Windows Shift-JIS) text: decoding a file with its line breaks remembered, and
+// encoding a text back so that nothing the user did not change comes out different.
+
+#include <QByteArray>
+#include <QHash>
+#include <QString>
+
+namespace pakrun {
+
+enum class ELineBreak { CrLf, Lf, Cr };
+
+/// The bytes a line break of this kind is written as.
+QByteArray LineBreakBytes(ELineBreak eBreak);
+
+/// A CP932 file as the editor takes it, with what is needed to write it back the same way.
+struct Cp932File {
+    QString strText;                  ///< the lines, joined by '\n'
+    ELineBreak eBreak = ELineBreak::CrLf;  ///< the break used most (CR LF when there is none)
+    bool bMixedBreaks = false;        ///< more than one kind of line break was used
+    int nBadLine = -1;                ///< 0-based line of the first bytes that are not CP932
+    /// Characters that CP932 can write in two ways (NEC and IBM extensions) and that the
+    /// file wrote in the form the encoder does not choose: their bytes as in the file.
+    QHash<char16_t, QByteArray> forms;
+    bool bMixedForms = false;         ///< such a character was written in more than one form
+    bool IsValid() const { return nBadLine < 0; }
+};
+
+/// Decodes a file; bytes that are not CP932 become U+FFFD and set nBadLine.
+Cp932File DecodeCp932File(const QByteArray& baBytes);
+
+/// Encodes strText ('\n' between lines) with eBreak after every line but the last, writing
+/// the characters of forms as given there. The caller checks FindUnencodable first.
+QByteArray EncodeCp932File(const QString& strText, ELineBreak eBreak,
+                           const QHash<char16_t, QByteArray>& forms = {});
+
+/// The index of the first character of str that CP932 cannot hold, or -1.
+int FindUnencodable(const QString& str);
+
+/// CP932 bytes of str; a character that CP932 cannot hold becomes '?'.
+QByteArray ToCp932(const QString& str);
+/// The text of CP932 bytes; bytes that are not CP932 become U+FFFD.
+QString FromCp932(const QByteArray& baBytes);
+
+} // namespace pakrun

@@ -1,0 +1,41 @@
+#pragma once
+// Colours the parts of a script: comments, $Setting, $[n] definitions, quoted texts, BCC(...)
+// and the body commands. Only a text whose line 0 carries the "#Pakrun" signature is a
+// script; logs and other texts stay plain.
+
+#include <QSyntaxHighlighter>
+#include <QTextCharFormat>
+
+namespace pakrun {
+
+/// Line 0 begins with "#Pakrun" (ASCII letters in any case) after leading white space.
+bool HasScriptSignature(const QString& strLine0);
+
+class CScriptHighlighter : public QSyntaxHighlighter {
+    Q_OBJECT
+public:
+    explicit CScriptHighlighter(QTextDocument* pDocument);
+
+    bool IsScript() const { return m_bScript; }
+
+protected:
+    void highlightBlock(const QString& strText) override;
+
+private:
+    void OnContentsChange(int nPosition, int nRemoved, int nAdded);
+    void CheckSignature();
+    void HighlightDefinition(const QString& strText, int nStart);
+    void HighlightBodyCommand(const QString& strText, int nStart, int nKeywordLength);
+    /// Colours the quoted texts and BCC(...) of [nFrom, end) and the comment after them.
+    void HighlightData(const QString& strText, int nFrom);
+
+    bool m_bScript = false;
+    QTextCharFormat m_comment;
+    QTextCharFormat m_keyword;
+    QTextCharFormat m_setting;
+    QTextCharFormat m_definition;
+    QTextCharFormat m_quoted;
+    QTextCharFormat m_bcc;
+};
+
+} // namespace pakrun
