@@ -1,0 +1,151 @@
+// The scripts in examples/ pass the checks of a run, and loopback.txt runs to its end on a
+// device that echoes every byte, each receive finding what was sent before it.
+
+#include "run/RunEngine.h"
+#include "script/Script.h"
+#include "script/TextLines.h"
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace pakrun {
+namespace {
+
+std::string ReadExample(const std::string& strName)
+{
+    std::ifstream file(std::string(PAKRUN_EXAMPLES_DIR) + "/" + strName, std::ios::binary);
+    std::ostringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+class CRecordedAlerts : public IAlerts {
+public:
+    void ShowAlert(const std::string& strText, EAlertIcon) override { m_strAlerts += strText + "\n"; }
+    std::string m_strAlerts;
+};
+
+// A device that returns every byte written to it at once.
+class CEchoPort : public ICommPort {
+public:
+    void OpenPort(int, const std::string&) override { m_bOpen = true; }
+    void ClosePort() override { m_bOpen = false; }
+    bool IsOpen() const override { return m_bOpen; }
+    std::string DeviceName() const override { return "echo"; }
+    int InBufferCount() override { return static_cast<int>(m_input.size()); }
+    int OutBufferCount() override { return 0; }
+    int ReadBytes(unsigned char* pDst, int n) override
+    {
+        int nRead = 0;
+        for (; nRead < n && !m_input.empty(); ++nRead) {
+            pDst[nRead] = m_input.front();
+            m_input.pop_front();
+        }
+        return nRead;
+    }
+    void WriteBytes(const unsigned char* pData, int nLength) override { m_input.insert(m_input.end(), pData, pData + nLength); }
+    void DiscardInput() override { m_input.clear(); }
+
+private:
+    bool m_bOpen = false;
+    std::deque<unsigned char> m_input;
+};
+
+// Fires a started wait timer at the next pump.
+class CInstantHost : public IRunHost {
+public:
+    void PumpOneMessage() override
+    {
+        std::function<void()> fnExpired;
+        fnExpired.swap(m_fnExpired);
+        if (fnExpired)
+            fnExpired();
+    }
+    void StartWaitTimer(unsigned int, std::function<void()> fnExpired) override { m_fnExpired = std::move(fnExpired); }
+    void KillWaitTimer() override { m_fnExpired = nullptr; }
+    std::string GetTitle() const override { return "loopback.txt"; }
+
+private:
+    std::function<void()> m_fnExpired;
+};
+
+bool EndsEveryLineWithCrLf(const std::string& strText)
+{
+    if (strText.size() < 2 || strText.compare(strText.size() - 2, 2, "\r\n") != 0)
+        return false;
+    for (std::size_t i = 0; i < strText.size(); ++i) {
+        const bool bCrLf = strText[i] == '\r' && i + 1 < strText.size() && strText[i + 1] == '\n';
+        if (strText[i] == '\n' ? (i == 0 || strText[i - 1] != '\r') : (strText[i] == '\r' && !bCrLf))
+            return false;
+    }
+    return true;
+}
+
+class ExampleScripts : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(ExampleScripts, PassTheChecksOfARun)
+{
+    const std::string strText = ReadExample(GetParam());
+    ASSERT_FALSE(strText.empty());
+    EXPECT_TRUE(EndsEveryLineWithCrLf(strText));
+    CTextLines text(strText);
+    CRecordedAlerts alerts;
+    CScript script(text, alerts);
+    ASSERT_TRUE(script.PrepareRun()) << alerts.m_strAlerts;
+    for (int nLine = script.m_nCurLine; nLine < script.GetLineCount(); ++nLine) {
+        std::string strLine;
+        script.GetScriptLine(nLine, strLine);
+        script.m_nCurLine = nLine;
+        BodyCommand cmd;
+        EXPECT_TRUE(script.ParseBodyLine(strLine, cmd)) << "line " << nLine + 1 << ": " << alerts.m_strAlerts;
+        EXPECT_NE(cmd.eKind, EBodyCommand::Unknown) << "line " << nLine + 1;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Examples, ExampleScripts,
+                         ::testing::Values("loopback.txt", "polling.txt", "startup_message.txt",
+                                           "stx_etx_ack.txt"),
+                         [](const auto& info) {
+                             std::string strName = info.param;
+                             return strName.substr(0, strName.find('.'));
+                         });
+
+std::size_t CountOf(const std::string& strText, const std::string& strWhat)
+{
+    std::size_t nCount = 0;
+    for (std::size_t nAt = strText.find(strWhat); nAt != std::string::npos; nAt = strText.find(strWhat, nAt + 1))
+        ++nCount;
+    return nCount;
+}
+
+TEST(ExampleScripts, LoopbackRunsToItsEndOnAnEchoingDevice)
+{
+    CTextLines text(ReadExample("loopback.txt"));
+    CRecordedAlerts alerts;
+    CScript script(text, alerts);
+    ASSERT_TRUE(script.PrepareRun()) << alerts.m_strAlerts;
+    CEchoPort port;
+    CInstantHost host;
+    std::string strLog;
+    CRunEngine engine(script, port, host, alerts, strLog);
+
+    EXPECT_EQ(engine.RunBody(1).eEnd, ERunEnd::Finished);
+    EXPECT_EQ(alerts.m_strAlerts, "");
+    EXPECT_EQ(CountOf(strLog, ">RECEIVE"), 4u);
+    EXPECT_EQ(CountOf(strLog, " Status:OK\r\n"), 3u);
+    EXPECT_EQ(CountOf(strLog, "CANCELED"), 0u);
+    EXPECT_NE(strLog.find(">WAIT  100\r\n\t<< 12 byte(s) received.\r\n"), std::string::npos);
+    // Ends with the empty bare receive and the end entry (its 19-character stamp, CR LF).
+    const std::string strEnd = ">RECEIVE\r\n\t<< 0 byte(s) received.\r\n>END  at ";
+    const std::size_t nTail = strLog.rfind(">RECEIVE\r\n");
+    ASSERT_NE(nTail, std::string::npos);
+    EXPECT_EQ(strLog.substr(nTail, strEnd.size()), strEnd);
+    EXPECT_EQ(strLog.size(), nTail + strEnd.size() + 19 + 2);
+}
+
+} // namespace
+} // namespace pakrun
