@@ -47,7 +47,10 @@ public:
     /// The run after its checks: sets m_bCommActive, calls ExecuteBody, and on every path
     /// releases the packet table and closes the port. Port failures end up in the outcome.
     RunOutcome RunBody(int nCommPort);
+    /// Logs and removes the bytes waiting now (a snapshot); does nothing after a cancel.
     void DrainInput();
+    /// Waits for the nCount bytes at pExpected, or for nCount bytes when pExpected is null,
+    /// taking no byte past the match; logs every byte it took with OK or CANCELED.
     void ReceiveUntil(const unsigned char* pExpected, int nCount);
 
     // Port operations of the communicating dialog.
@@ -61,6 +64,7 @@ public:
 
     bool m_bCommActive = false;
     bool m_bTimerExpired = false;
+    /// Set while the port opens; stays set when the open failed, for the host to clear.
     bool m_bOpeningPort = false;
 
 private:
