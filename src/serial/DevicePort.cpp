@@ -55,7 +55,8 @@ std::string DescribePermissionFailure(const std::string& strDevice, const QStrin
     if (info.isReadable() && info.isWritable())
         return "the device is in use by another program or another port (" +
                strQtError.toStdString() + ")";
-    const std::string strDenied = "no permission to open the device (" + strQtError.toStdString() + ")";
+    const std::string strDenied =
+        "no permission to open the device (" + strQtError.toStdString() + ")";
     const QFileDevice::Permissions groupRw = QFileDevice::ReadGroup | QFileDevice::WriteGroup;
     const std::string strGroup = info.group().toStdString();
     if ((info.permissions() & groupRw) == groupRw && !strGroup.empty() && strGroup != "root")
@@ -132,7 +133,8 @@ void CDevicePort::WriteBytes(const unsigned char* pData, int nLength)
     if (nLength <= 0)
         return;
     if (m_port.write(reinterpret_cast<const char*>(pData), nLength) != nLength)
-        throw CCommError(m_strDevice, "writing failed (" + m_port.errorString().toStdString() + ")");
+        throw CCommError(m_strDevice,
+                         "writing failed (" + m_port.errorString().toStdString() + ")");
     // Hand the bytes to the driver now rather than at the next pass of the event loop.
     m_port.flush();
     CheckUsable();

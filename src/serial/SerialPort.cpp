@@ -27,6 +27,9 @@ void CSerialPort::OpenPort(int nPort, const std::string& strSettings)
     ClosePort();
     m_pLine.reset();
     m_strDevice = ResolveDevice(nPort);
+    if (!m_fixedDevice && !CPortMap::IsValidPort(nPort))
+        throw CCommError(m_strDevice,
+                         "port number " + std::to_string(nPort) + " is outside 1 to 16");
     m_pLine = MakeDevicePort(m_strDevice);
     m_pLine->OpenPort(nPort, strSettings);
 }
@@ -72,8 +75,7 @@ std::string CSerialPort::ResolveDevice(int nPort) const
     if (m_fixedDevice)
         return *m_fixedDevice;
     if (!CPortMap::IsValidPort(nPort))
-        throw CCommError("COM" + std::to_string(nPort),
-                         "port number " + std::to_string(nPort) + " is outside 1 to 16");
+        return "COM" + std::to_string(nPort);
     return CPortMap().DeviceFor(nPort);
 }
 

@@ -30,6 +30,7 @@ public:
     void DiscardInput() override;
 
 private:
+    /// The device to open for nPort; "COM<n>" names a number outside the map.
     std::string ResolveDevice(int nPort) const;
     ICommPort& Line();
 

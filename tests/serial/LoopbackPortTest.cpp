@@ -101,6 +101,7 @@ TEST(SerialPortByNumber, RefusesNumbersOutsideTheMap)
             FAIL() << "port " << nPort << " was opened";
         } catch (const CCommError& e) {
             EXPECT_NE(e.Cause().find("outside 1 to 16"), std::string::npos) << e.what();
+            EXPECT_EQ(port.DeviceName(), "COM" + std::to_string(nPort));
         }
         EXPECT_FALSE(port.IsOpen());
     }
