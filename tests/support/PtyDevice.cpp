@@ -41,7 +41,7 @@ void MakeRaw(int fd)
 
 CPtyDevice::CPtyDevice()
 {
-    m_nMaster = ::posix_openpt(O_RDWR | O_NOCTTY);
+    m_nMaster = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
     if (m_nMaster < 0)
         ThrowSystemError("posix_openpt");
     char szName[128];
@@ -51,7 +51,7 @@ CPtyDevice::CPtyDevice()
         ThrowSystemError("pseudo-terminal slave");
     }
     m_strSlavePath = szName;
-    m_nSlave = ::open(szName, O_RDWR | O_NOCTTY);
+    m_nSlave = ::open(szName, O_RDWR | O_NOCTTY | O_CLOEXEC);
     if (m_nSlave < 0 || ::pipe2(m_wakePipe, O_NONBLOCK | O_CLOEXEC) != 0) {
         CloseFd(m_nSlave);
         CloseFd(m_nMaster);
