@@ -1,0 +1,485 @@
+// Drives the real pakrun-cli binary: --check on good and broken scripts, runs on loop:// and
+// on a pseudo-terminal device, cancels by --timeout and SIGINT, port failures, --log.
+
+#include "PtyDevice.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStringDecoder>
+#include <QStringEncoder>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <signal.h>
+
+#include <memory>
+
+namespace {
+
+constexpr int kProcessBoundMs = 30000;
+
+struct CliResult {
+    int nExit = -1;
+    QByteArray out;
+    QByteArray err;
+};
+
+QString CliPath()
+{
+    return QStringLiteral(PAKRUN_CLI_PATH);
+}
+
+QString DataPath(const QString& strName)
+{
+    return QStringLiteral(PAKRUN_CLI_DATA "/") + strName;
+}
+
+CliResult RunCli(const QStringList& args)
+{
+    QProcess process;
+    process.start(CliPath(), args);
+    process.closeWriteChannel();
+    CliResult result;
+    if (!process.waitForFinished(kProcessBoundMs)) {
+        process.kill();
+        process.waitForFinished();
+    }
+    result.nExit = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    result.out = process.readAllStandardOutput();
+    result.err = process.readAllStandardError();
+    return result;
+}
+
+QByteArray ReadFile(const QString& strPath)
+{
+    QFile file(strPath);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void WriteFile(const QString& strPath, const QByteArray& bytes)
+{
+    QFile file(strPath);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(bytes), bytes.size());
+}
+
+QByteArray ToCp932(const QString& str)
+{
+    QStringEncoder encoder("CP932");
+    return encoder.encode(str);
+}
+
+/// Log text from stdout with the time stamps replaced by a fixed one.
+QString MaskTimeStamps(const QByteArray& out)
+{
+    QString str = QString::fromUtf8(out);
+    static const QRegularExpression reStamp(QStringLiteral("\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d"));
+    return str.replace(reStamp, QStringLiteral("YYYY-MM-DD hh:mm:ss"));
+}
+
+/// Lines joined with CR LF, as the log writes them.
+QString LogLines(const QStringList& lines)
+{
+    return lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n");
+}
+
+QString LogHeader(const QString& strTitle, const QString& strSettings)
+{
+    const QString strStars(78, u'*');
+    return LogLines({QStringLiteral("Pakrun - 実行結果 [ %1 ]").arg(strTitle), QString(), strStars,
+                     QStringLiteral(" $Setting \"%1\"").arg(strSettings), strStars, QString(),
+                     QStringLiteral(">START  at YYYY-MM-DD hh:mm:ss")});
+}
+
+QString Dash()
+{
+    return QString(78, u'-');
+}
+
+QString TabDash()
+{
+    return u'\t' + Dash();
+}
+
+/// The script file the tests write for a run, in a temporary folder.
+class CScriptDir {
+public:
+    QString Write(const QString& strName, const QByteArray& bytes)
+    {
+        const QString strPath = m_dir.filePath(strName);
+        WriteFile(strPath, bytes);
+        return strPath;
+    }
+    QString Path(const QString& strName) const { return m_dir.filePath(strName); }
+
+private:
+    QTemporaryDir m_dir;
+};
+
+/// Reads the process's stdout until it holds strLine; false if the process ended first.
+bool WaitForOutput(QProcess& process, QByteArray& out, const QByteArray& strLine)
+{
+    QDeadlineTimer deadline(kProcessBoundMs);
+    while (!out.contains(strLine) && !deadline.hasExpired() && process.state() == QProcess::Running) {
+        process.waitForReadyRead(100);
+        out += process.readAllStandardOutput();
+    }
+    return out.contains(strLine);
+}
+
+} // namespace
+
+class TestCli : public QObject {
+    Q_OBJECT
+
+private slots:
+    void checkPrintsSettingsAndPackets();
+    void checkAcceptsExamples_data();
+    void checkAcceptsExamples();
+    void checkReportsFirstError_data();
+    void checkReportsFirstError();
+    void unreadableScript_data();
+    void unreadableScript();
+    void usageErrors_data();
+    void usageErrors();
+    void helpAndPortList();
+    void runOnLoopback();
+    void runReproducesDeviceLog();
+    void bodyErrorStopsRunWithoutLog();
+    void cancelDuringReceive_data();
+    void cancelDuringReceive();
+    void missingDeviceFails();
+    void hangUpDuringRun();
+    void unwritableLogFile();
+};
+
+void TestCli::checkPrintsSettingsAndPackets()
+{
+    // The fixture has Japanese comments, half-width katakana in a packet and an unparsable
+    // line after >END, which no run ever reaches.
+    const CliResult result = RunCli({QStringLiteral("--check"), DataPath(QStringLiteral("check_ok.txt"))});
+    QCOMPARE(result.err, QByteArray());
+    QCOMPARE(result.nExit, 0);
+    QCOMPARE(QString::fromUtf8(result.out), QString::fromUtf8(ReadFile(DataPath(QStringLiteral("check_ok.expected")))));
+}
+
+void TestCli::checkAcceptsExamples_data()
+{
+    QTest::addColumn<QString>("path");
+    const QDir examples(QStringLiteral(PAKRUN_EXAMPLES_DIR));
+    const QStringList names = examples.entryList({QStringLiteral("*.txt")}, QDir::Files, QDir::Name);
+    for (const QString& strName : names)
+        QTest::newRow(qPrintable(strName)) << examples.filePath(strName);
+    if (names.isEmpty())
+        QTest::newRow("fixture") << DataPath(QStringLiteral("check_ok.txt"));
+}
+
+void TestCli::checkAcceptsExamples()
+{
+    QFETCH(QString, path);
+    const CliResult result = RunCli({QStringLiteral("--check"), path});
+    QCOMPARE(QString::fromUtf8(result.err), QString());
+    QCOMPARE(result.nExit, 0);
+    QVERIFY(result.out.startsWith("$Setting \""));
+}
+
+void TestCli::checkReportsFirstError_data()
+{
+    QTest::addColumn<QByteArray>("script");
+    QTest::addColumn<QString>("where");  // ":LINE" or empty
+    QTest::addColumn<QString>("message");
+
+    QTest::newRow("no signature") << QByteArray("# Pakrun\r\n>START\r\n") << QString()
+                                  << QStringLiteral("★ 入力ファイルが「#Pakrun」で始まっていません！！");
+    QTest::newRow("empty file") << QByteArray() << QString()
+                                << QStringLiteral("★ 入力ファイルが「#Pakrun」で始まっていません！！");
+    QTest::newRow("no start") << QByteArray("#Pakrun\r\n$[0] 1\r\n") << QString()
+                              << QStringLiteral("★ 「>START」コマンドが見当たりません！");
+    QTest::newRow("bad setting, LF lines") << QByteArray("#Pakrun\n# x\n$Setting 9600\n>START\n") << QStringLiteral(":3")
+                                           << QStringLiteral("★ $Setting：指定ミスがあります。");
+    QTest::newRow("packet gap keeps one line") << QByteArray("#Pakrun\r\n$[1] 00\r\n>START\r\n") << QStringLiteral(":2")
+                                               << QStringLiteral("★ パケット番号に空き、または重複があります！");
+    QTest::newRow("bad BCC, CR lines") << QByteArray("#Pakrun\r$[0] 1,2,BCC(1:1)\r>START\r") << QStringLiteral(":2")
+                                       << QStringLiteral("★ BCC指定にミスがあります！");
+    QTest::newRow("body before start") << QByteArray("#Pakrun\r\n>SEND[0]\r\n>START\r\n") << QStringLiteral(":2")
+                                       << QStringLiteral("★ 「>START」コマンドが抜けています！");
+    QTest::newRow("send of a missing packet") << QByteArray("#Pakrun\r\n$[0] 1\r\n>START\r\n>SEND[0]\r\n\r\n>SEND[1]\r\n")
+                                              << QStringLiteral(":6") << QStringLiteral("★ パケット番号が不適当です！");
+    QTest::newRow("send syntax") << QByteArray("#Pakrun\r\n$[0] 1\r\n>START\r\n>SEND[0\r\n") << QStringLiteral(":4")
+                                 << QStringLiteral("★ 書式エラー発生！");
+    QTest::newRow("receive of a missing packet") << QByteArray("#Pakrun\r\n>START\r\n>RECEIVE 4\r\n>RECEIVE[0]\r\n")
+                                                 << QStringLiteral(":4")
+                                                 << QStringLiteral("★ 受信待ちコマンドの指定が不適当です！");
+    QTest::newRow("wait syntax") << QByteArray("#Pakrun\r\n>START\r\n>WAIT100\r\n") << QStringLiteral(":3")
+                                 << QStringLiteral("★ >WAIT：指定ミスがあります。");
+    QTest::newRow("unknown body line, last line without break")
+        << QByteArray("#Pakrun\r\n>START\r\n  # ok\r\n$[0] 1") << QStringLiteral(":4")
+        << QStringLiteral("★ 認識不能なパラメータです！");
+}
+
+void TestCli::checkReportsFirstError()
+{
+    QFETCH(QByteArray, script);
+    QFETCH(QString, where);
+    QFETCH(QString, message);
+    CScriptDir dir;
+    const QString strPath = dir.Write(QStringLiteral("broken.txt"), script);
+    const CliResult result = RunCli({QStringLiteral("--check"), strPath});
+    QCOMPARE(QString::fromUtf8(result.err), strPath + where + QStringLiteral(": ") + message + u'\n');
+    QCOMPARE(result.out, QByteArray());
+    QCOMPARE(result.nExit, 1);
+}
+
+void TestCli::unreadableScript_data()
+{
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("cause");
+    const QString strMissing = QDir::temp().filePath(QStringLiteral("pakrun-cli-no-such-script.txt"));
+    QTest::newRow("check, missing") << QStringList{QStringLiteral("--check")} << strMissing
+                                    << QStringLiteral("No such file or directory");
+    QTest::newRow("check, directory") << QStringList{QStringLiteral("--check")} << QDir::tempPath()
+                                      << QStringLiteral("directory");
+    QTest::newRow("run, missing") << QStringList{QStringLiteral("--device"), QStringLiteral("loop://")} << strMissing
+                                  << QStringLiteral("No such file or directory");
+}
+
+void TestCli::unreadableScript()
+{
+    QFETCH(QStringList, options);
+    QFETCH(QString, path);
+    QFETCH(QString, cause);
+    const CliResult result = RunCli(options << path);
+    const QString strErr = QString::fromUtf8(result.err);
+    QVERIFY2(strErr.contains(path) && strErr.contains(cause), qPrintable(strErr));
+    QCOMPARE(result.out, QByteArray());
+    QCOMPARE(result.nExit, 2);
+}
+
+void TestCli::usageErrors_data()
+{
+    QTest::addColumn<QStringList>("args");
+    const QString s = QStringLiteral("script.txt");
+    QTest::newRow("nothing") << QStringList{};
+    QTest::newRow("two scripts") << QStringList{s, s};
+    QTest::newRow("unknown option") << QStringList{QStringLiteral("--verbose"), s};
+    QTest::newRow("port 0") << QStringList{QStringLiteral("--port"), QStringLiteral("0"), s};
+    QTest::newRow("port 17") << QStringList{QStringLiteral("--port=17"), s};
+    QTest::newRow("port not a number") << QStringList{QStringLiteral("--port"), QStringLiteral("x"), s};
+    QTest::newRow("port and device") << QStringList{QStringLiteral("--port"), QStringLiteral("2"), QStringLiteral("--device"),
+                                                    QStringLiteral("loop://"), s};
+    QTest::newRow("timeout 0") << QStringList{QStringLiteral("--timeout"), QStringLiteral("0"), s};
+    QTest::newRow("timeout negative") << QStringList{QStringLiteral("--timeout=-1"), s};
+    QTest::newRow("log without value") << QStringList{s, QStringLiteral("--log")};
+    QTest::newRow("check with a device") << QStringList{QStringLiteral("--check"), QStringLiteral("--device"),
+                                                        QStringLiteral("loop://"), s};
+    QTest::newRow("list-ports with a script") << QStringList{QStringLiteral("--list-ports"), s};
+    QTest::newRow("flag with a value") << QStringList{QStringLiteral("--check=yes"), s};
+}
+
+void TestCli::usageErrors()
+{
+    QFETCH(QStringList, args);
+    const CliResult result = RunCli(args);
+    QVERIFY2(result.err.startsWith("pakrun-cli: "), result.err.constData());
+    QCOMPARE(result.out, QByteArray());
+    QCOMPARE(result.nExit, 64);
+}
+
+void TestCli::helpAndPortList()
+{
+    const CliResult help = RunCli({QStringLiteral("--help")});
+    QCOMPARE(help.nExit, 0);
+    QVERIFY(help.out.contains("--list-ports"));
+
+    const CliResult ports = RunCli({QStringLiteral("--list-ports")});
+    QCOMPARE(ports.nExit, 0);
+    const QList<QByteArray> lines = ports.out.trimmed().split('\n');
+    QVERIFY2(lines.last().startsWith("loop://\t"), ports.out.constData());
+    for (const QByteArray& line : lines)
+        QCOMPARE(line.count('\t'), 3);
+}
+
+void TestCli::runOnLoopback()
+{
+    // Every byte sent comes back: a packet receive finds it, and a wait drains the rest.
+    CScriptDir dir;
+    const QString strPath = dir.Write(QStringLiteral("loop 100%.txt"),
+                                      "#Pakrun\r\n$Setting \"19200,e,7,2\"\r\n$[0] 02H,\"AB\",03H\r\n$[1] 0FFH\r\n>START\r\n"
+                                      ">SEND[0]\r\n>RECEIVE[0]\r\n>SEND[1]\r\n>SEND[0]\r\n>WAIT 0\r\n>RECEIVE\r\n>END\r\n");
+    const QString strLog = dir.Path(QStringLiteral("run.log"));
+    const CliResult result =
+        RunCli({QStringLiteral("--device"), QStringLiteral("loop://"), QStringLiteral("--log"), strLog, strPath});
+    QCOMPARE(QString::fromUtf8(result.err), QString());
+    QCOMPARE(result.nExit, 0);
+    const QString strExpected =
+        LogHeader(QStringLiteral("loop 100%.txt"), QStringLiteral("19200,e,7,2"))
+        + LogLines({QStringLiteral(">SEND[0]"), Dash(),
+                    QStringLiteral("0000 ; 02 41 42 03                                      : .AB."), Dash(),
+                    QStringLiteral(">RECEIVE[0]"), QStringLiteral("\t<< 4 byte(s) received. Status:OK"), TabDash(),
+                    QStringLiteral("\t0000 ; 02 41 42 03                                      : .AB."), TabDash(),
+                    QStringLiteral(">SEND[1]"), Dash(),
+                    QStringLiteral("0000 ; FF                                               : ."), Dash(),
+                    QStringLiteral(">SEND[0]"), Dash(),
+                    QStringLiteral("0000 ; 02 41 42 03                                      : .AB."), Dash(),
+                    QStringLiteral(">WAIT  0"), QStringLiteral("\t<< 5 byte(s) received."), TabDash(),
+                    QStringLiteral("\t0000 ; FF 02 41 42 03                                   : ..AB."), TabDash(),
+                    QStringLiteral(">RECEIVE"), QStringLiteral("\t<< 0 byte(s) received."),
+                    QStringLiteral(">END  at YYYY-MM-DD hh:mm:ss")});
+    QCOMPARE(MaskTimeStamps(result.out), strExpected);
+    // The saved log is the same text in CP932, CR LF and all.
+    QCOMPARE(ReadFile(strLog), ToCp932(QString::fromUtf8(result.out)));
+}
+
+void TestCli::runReproducesDeviceLog()
+{
+    // A device that acknowledges a command at once and answers a query with three bytes.
+    pakrun::test::CPtyDevice device;
+    device.Answer("\x02"
+                  "AB\x03",
+                  "\x06");
+    device.Answer("\x05", "\x02"
+                          "1\x03");
+    CScriptDir dir;
+    const QString strPath = dir.Write(QStringLiteral("test.txt"),
+                                      "#Pakrun\r\n$[0] 02H,\"AB\",03H\r\n$[1] 05H\r\n>START\r\n>SEND[0]\r\n>WAIT 1000\r\n"
+                                      ">SEND[1]\r\n>RECEIVE 3\r\n>RECEIVE\r\n>END\r\n");
+    const CliResult result =
+        RunCli({QStringLiteral("--device"), QString::fromStdString(device.SlavePath()), strPath});
+    QCOMPARE(QString::fromUtf8(result.err), QString());
+    QCOMPARE(result.nExit, 0);
+    const QString strExpected =
+        LogHeader(QStringLiteral("test.txt"), QStringLiteral("9600,n,8,1"))
+        + LogLines({QStringLiteral(">SEND[0]"), Dash(),
+                    QStringLiteral("0000 ; 02 41 42 03                                      : .AB."), Dash(),
+                    QStringLiteral(">WAIT  1000"), QStringLiteral("\t<< 1 byte(s) received."), TabDash(),
+                    QStringLiteral("\t0000 ; 06                                               : ."), TabDash(),
+                    QStringLiteral(">SEND[1]"), Dash(),
+                    QStringLiteral("0000 ; 05                                               : ."), Dash(),
+                    QStringLiteral(">RECEIVE 3"), QStringLiteral("\t<< 3 byte(s) received. Status:OK"), TabDash(),
+                    QStringLiteral("\t0000 ; 02 31 03                                         : .1."), TabDash(),
+                    QStringLiteral(">RECEIVE"), QStringLiteral("\t<< 0 byte(s) received."),
+                    QStringLiteral(">END  at YYYY-MM-DD hh:mm:ss")});
+    QCOMPARE(MaskTimeStamps(result.out), strExpected);
+}
+
+void TestCli::bodyErrorStopsRunWithoutLog()
+{
+    // The error is found when the run reaches the line, after the send; no log file is kept.
+    CScriptDir dir;
+    const QString strPath =
+        dir.Write(QStringLiteral("body.txt"), "#Pakrun\r\n$[0] 1\r\n>START\r\n>SEND[0]\r\n>SEND[2]\r\n>END\r\n");
+    const QString strLog = dir.Path(QStringLiteral("body.log"));
+    const CliResult result =
+        RunCli({QStringLiteral("--device"), QStringLiteral("loop://"), QStringLiteral("--log"), strLog, strPath});
+    QCOMPARE(QString::fromUtf8(result.err), strPath + QStringLiteral(":5: ★ パケット番号が不適当です！\n"));
+    QCOMPARE(result.nExit, 1);
+    QVERIFY(!QFile::exists(strLog));
+}
+
+void TestCli::cancelDuringReceive_data()
+{
+    QTest::addColumn<bool>("bySignal");
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<QString>("tail");
+    // Each run waits in a receive that loop:// never satisfies until it is cancelled.
+    QTest::newRow("timeout, bytes taken") << false << QByteArray(">SEND[0]\r\n>RECEIVE 5\r\n>END\r\n")
+                                          << LogLines({QStringLiteral(">RECEIVE 5"),
+                                                       QStringLiteral("\t<< 2 byte(s) received. Status:CANCELED"), TabDash(),
+                                                       QStringLiteral("\t0000 ; 41 42                                            : AB"),
+                                                       TabDash()});
+    QTest::newRow("SIGINT, nothing taken") << true << QByteArray(">RECEIVE 5\r\n>END\r\n")
+                                           << LogLines({QStringLiteral(">RECEIVE 5"),
+                                                        QStringLiteral("\t<< 0 byte(s) received. Status:CANCELED")});
+    QTest::newRow("SIGINT during a wait") << true << QByteArray(">WAIT 600000\r\n>END\r\n")
+                                          << LogLines({QStringLiteral(">WAIT  600000")});
+}
+
+void TestCli::cancelDuringReceive()
+{
+    QFETCH(bool, bySignal);
+    QFETCH(QByteArray, body);
+    QFETCH(QString, tail);
+    CScriptDir dir;
+    const QString strPath = dir.Write(QStringLiteral("stuck.txt"), "#Pakrun\r\n$[0] 41H,42H\r\n>START\r\n" + body);
+    const QString strLog = dir.Path(QStringLiteral("stuck.log"));
+    QStringList args{QStringLiteral("--device"), QStringLiteral("loop://"), QStringLiteral("--log"), strLog, strPath};
+    if (!bySignal)
+        args << QStringLiteral("--timeout") << QStringLiteral("2");
+
+    QProcess process;
+    process.start(CliPath(), args);
+    QVERIFY(process.waitForStarted());
+    QByteArray out;
+    if (bySignal) {
+        // The log is printed as it grows: once the command's line is out, the run waits in it.
+        QVERIFY2(WaitForOutput(process, out, tail.section(u'\r', 0, 0).toUtf8()), out.constData());
+        QCOMPARE(::kill(static_cast<pid_t>(process.processId()), SIGINT), 0);
+    }
+    QVERIFY(process.waitForFinished(kProcessBoundMs));
+    out += process.readAllStandardOutput();
+    const QString strErr = QString::fromUtf8(process.readAllStandardError());
+    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(process.exitCode(), 3);
+    QVERIFY2(strErr.contains(QStringLiteral("cancelled")), qPrintable(strErr));
+    QVERIFY2(QString::fromUtf8(out).endsWith(tail), out.constData());
+    QCOMPARE(ReadFile(strLog), ToCp932(QString::fromUtf8(out)));
+}
+
+void TestCli::missingDeviceFails()
+{
+    CScriptDir dir;
+    const QString strPath = dir.Write(QStringLiteral("any.txt"), "#Pakrun\r\n>START\r\n>END\r\n");
+    const QString strLog = dir.Path(QStringLiteral("any.log"));
+    const QString strDevice = dir.Path(QStringLiteral("ttyNONE"));
+    const CliResult result =
+        RunCli({QStringLiteral("--device"), strDevice, QStringLiteral("--log"), strLog, strPath});
+    QVERIFY2(QString::fromUtf8(result.err).contains(strDevice), result.err.constData());
+    QCOMPARE(result.out, QByteArray());
+    QCOMPARE(result.nExit, 2);
+    QVERIFY(!QFile::exists(strLog));
+}
+
+void TestCli::hangUpDuringRun()
+{
+    // The device answers the first request and then goes away while the run waits for more:
+    // the run fails with the device named, and what was logged up to then is kept.
+    pakrun::test::CPtyDevice device;
+    device.Answer("\x05", "\x06");
+    CScriptDir dir;
+    const QString strPath =
+        dir.Write(QStringLiteral("hang.txt"), "#Pakrun\r\n$[0] 05H\r\n>START\r\n>SEND[0]\r\n>RECEIVE 1\r\n>RECEIVE 9\r\n>END\r\n");
+    const QString strLog = dir.Path(QStringLiteral("hang.log"));
+    const QString strDevice = QString::fromStdString(device.SlavePath());
+
+    QProcess process;
+    process.start(CliPath(), {QStringLiteral("--device"), strDevice, QStringLiteral("--log"), strLog, strPath});
+    QVERIFY(process.waitForStarted());
+    QByteArray out;
+    QVERIFY2(WaitForOutput(process, out, ">RECEIVE 9\r\n"), out.constData());
+    device.HangUp();
+    QVERIFY(process.waitForFinished(kProcessBoundMs));
+    out += process.readAllStandardOutput();
+    const QString strErr = QString::fromUtf8(process.readAllStandardError());
+    QCOMPARE(process.exitCode(), 2);
+    QVERIFY2(strErr.contains(strDevice), qPrintable(strErr));
+    QVERIFY2(out.contains("\t<< 1 byte(s) received. Status:OK\r\n"), out.constData());
+    QCOMPARE(ReadFile(strLog), ToCp932(QString::fromUtf8(out)));
+}
+
+void TestCli::unwritableLogFile()
+{
+    CScriptDir dir;
+    const QString strPath = dir.Write(QStringLiteral("any.txt"), "#Pakrun\r\n>START\r\n>END\r\n");
+    const QString strLog = dir.Path(QStringLiteral("no-such-dir/any.log"));
+    const CliResult result =
+        RunCli({QStringLiteral("--device"), QStringLiteral("loop://"), QStringLiteral("--log"), strLog, strPath});
+    QVERIFY2(QString::fromUtf8(result.err).contains(strLog), result.err.constData());
+    QCOMPARE(result.out, QByteArray());
+    QCOMPARE(result.nExit, 2);
+}
+
+QTEST_GUILESS_MAIN(TestCli)
+#include "CliTest.moc"
