@@ -58,21 +58,25 @@ void SetBreakStyle(Cp932File& file, const std::array<int, 3>& counts)
     file.bMixedBreaks = nKinds > 1;
 }
 
-/// The character one CP932 sequence stands for, or U+FFFD when it stands for none.
+// The converters' error flags stay set once raised (resetState does not clear them with
+// ICU), so the one-character helpers judge by what comes out, never by hasError.
+
+/// The character one complete CP932 sequence stands for, or U+FFFD when it stands for none.
 QChar DecodeOne(QStringDecoder& decoder, const char* p, int nLength)
 {
-    decoder.resetState();
     const QString str = decoder.decode(QByteArrayView(p, nLength));
-    if (decoder.hasError() || str.size() != 1 || str[0] == QChar(0xFFFD) || str[0] == QChar(0x1A))
+    // ICU substitutes U+FFFD or SUB (0x1A); no double-byte sequence stands for SUB.
+    if (str.size() != 1 || str[0] == QChar(0xFFFD) || (nLength == 2 && str[0] == QChar(0x1A)))
         return QChar(0xFFFD);
     return str[0];
 }
 
-QByteArray EncodeOne(QStringEncoder& encoder, QStringView str, bool& bOk)
+/// The CP932 bytes of one character; bOk false when CP932 has none for it. ICU writes a
+/// character it cannot encode as its substitute FC FC, an unassigned pair.
+QByteArray EncodeOne(QStringEncoder& encoder, QStringDecoder& decoder, QStringView str, bool& bOk)
 {
-    encoder.resetState();
     QByteArray ba = encoder.encode(str);
-    bOk = !encoder.hasError();
+    bOk = ba != QByteArrayLiteral("\xFC\xFC") && QString(decoder.decode(ba)) == str;
     return ba;
 }
 
@@ -103,7 +107,7 @@ void AnalyseSlowly(const QByteArray& baJoined, Cp932File& file)
             continue;
         }
         bool bOk = false;
-        const QByteArray baCanonical = EncodeOne(encoder, QStringView(&ch, 1), bOk);
+        const QByteArray baCanonical = EncodeOne(encoder, decoder, QStringView(&ch, 1), bOk);
         const QByteArray baHere(p + i, 2);
         if (baCanonical == baHere) {
             canonicalSeen.insert(ch.unicode());
@@ -194,9 +198,8 @@ int FindUnencodable(const QString& str)
     for (qsizetype i = 0; i < str.size();) {
         const qsizetype nLength = CodePointLength(str, i);
         bool bOk = false;
-        const QByteArray baOne = EncodeOne(encoder, QStringView(str).mid(i, nLength), bOk);
-        decoder.resetState();
-        if (!bOk || QString(decoder.decode(baOne)) != QStringView(str).mid(i, nLength))
+        EncodeOne(encoder, decoder, QStringView(str).mid(i, nLength), bOk);
+        if (!bOk)
             return static_cast<int>(i);
         i += nLength;
     }
@@ -210,10 +213,11 @@ QByteArray ToCp932(const QString& str)
     if (!encoder.hasError())
         return ba;
     ba.clear();
+    QStringDecoder decoder(kCodecName);
     for (qsizetype i = 0; i < str.size();) {
         const qsizetype nLength = CodePointLength(str, i);
         bool bOk = false;
-        const QByteArray baOne = EncodeOne(encoder, QStringView(str).mid(i, nLength), bOk);
+        const QByteArray baOne = EncodeOne(encoder, decoder, QStringView(str).mid(i, nLength), bOk);
         ba += bOk ? baOne : QByteArrayLiteral("?");
         i += nLength;
     }

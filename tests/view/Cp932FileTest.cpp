@@ -1,0 +1,321 @@
+// Documents on disk: CP932 files open and save byte for byte, their line breaks and
+// character forms are kept, and files or texts that CP932 cannot carry are never changed
+// without the user's say.
+
+#include "ViewTestSupport.h"
+#include "ViewTests.h"
+
+#include "app/CommandIds.h"
+#include "app/FileDialog.h"
+#include "doc/Cp932Codec.h"
+#include "doc/PakrunDoc.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QFileInfo>
+#include <QTextCursor>
+#include <QTextDocument>
+
+namespace pakrun::test {
+
+namespace {
+
+QByteArray ReadAll(const QString& strPath)
+{
+    QFile file(strPath);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
+}
+
+void WriteAll(const QString& strPath, const QByteArray& baBytes)
+{
+    QFile file(strPath);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QCOMPARE(file.write(baBytes), baBytes.size());
+}
+
+} // namespace
+
+class CCp932FileTest : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void RoundTripUnchanged_data();
+    void RoundTripUnchanged();
+    void RoundTripEdited_data();
+    void RoundTripEdited();
+    void DecodesKnownCharacters();
+    void InvalidFileOpensOnlyWhenAsked_data();
+    void InvalidFileOpensOnlyWhenAsked();
+    void ReadOnlyDocumentNeverOverwritesItsFile();
+    void UnencodableTextIsNotSavedAsCp932();
+    void UnencodableTextCanBeWrittenAsUtf8Elsewhere();
+    void MixedBreaksAreNormalisedOnlyWhenConfirmed();
+    void SavePromptAnswers_data();
+    void SavePromptAnswers();
+    void FailedSaveKeepsTheOldFile();
+
+private:
+    QString Path(const QString& strName) const { return m_dir.filePath(strName); }
+    QTemporaryDir m_dir;
+};
+
+void CCp932FileTest::init()
+{
+    RestartMainFrame();
+}
+
+namespace {
+
+/// Files that must come back byte for byte. bEditable: also after an edit elsewhere.
+void AddRoundTripRows(bool bEditableOnly)
+{
+    QTest::addColumn<QByteArray>("baFile");
+    struct Row {
+        const char* pszName;
+        QByteArray baBytes;
+        bool bEditable;
+    };
+    const Row rows[] = {
+        {"script with CR LF", QByteArray("#Pakrun\r\n$Setting \"9600,n,8,1\"\r\n>START\r\n"), true},
+        {"LF only", QByteArray("a\nb\n"), true},
+        {"CR only", QByteArray("a\rb"), true},
+        {"no break after the last line", QByteArray("a\r\nb"), true},
+        {"empty", QByteArray(), true},
+        {"blank lines", QByteArray("\r\n\r\n\r\n"), true},
+        {"half-width katakana", QByteArray("\xb1\xb2\xb3 \xdf\xa1\r\n"), true},
+        {"backslash and tilde", QByteArray("C:\\dir\\~x\r\n"), true},
+        {"hiragana and kanji", QByteArray("\x82\xa0\x8a\xbf\x8e\x9a\r\n"), true},
+        {"NEC special characters", QByteArray("\x87\x40\x87\x54\x87\x82\r\n"), true},
+        {"NEC-selected IBM extensions", QByteArray("\xed\x40\xee\xec\r\n"), true},
+        {"IBM extensions", QByteArray("\xfa\x40\xfa\x55\xfb\xfc\r\n"), true},
+        {"NEC duplicates of JIS symbols", QByteArray("\x87\x90\x87\x91\x87\x92\r\n"), true},
+        {"user-defined area", QByteArray("\xf0\x40\xf9\xfc\r\n"), true},
+        {"tabs and control bytes", QByteArray("\t>SEND[0]\x01\x7f\r\n"), true},
+        {"mixed line breaks", QByteArray("a\r\nb\nc\rd"), false},
+        {"one character in two forms", QByteArray("\x87\x90\x81\xe0\r\n"), false},
+    };
+    for (const Row& row : rows) {
+        if (!bEditableOnly || row.bEditable)
+            QTest::newRow(row.pszName) << row.baBytes;
+    }
+}
+
+} // namespace
+
+void CCp932FileTest::RoundTripUnchanged_data()
+{
+    AddRoundTripRows(false);
+}
+
+void CCp932FileTest::RoundTripUnchanged()
+{
+    QFETCH(QByteArray, baFile);
+    WriteAll(Path("in.txt"), baFile);
+    CPakrunDoc doc;
+    QVERIFY(doc.OnOpenDocument(Path("in.txt")));
+    QVERIFY(!doc.IsReadOnly());
+    QVERIFY(doc.OnSaveDocument(Path("out.txt")));
+    QCOMPARE(ReadAll(Path("out.txt")), baFile);
+    QVERIFY(TakeSeenBoxes().isEmpty());
+}
+
+void CCp932FileTest::RoundTripEdited_data()
+{
+    AddRoundTripRows(true);
+}
+
+void CCp932FileTest::RoundTripEdited()
+{
+    // An edit at the end goes through the encoder: the rest keeps its bytes and breaks.
+    QFETCH(QByteArray, baFile);
+    WriteAll(Path("in.txt"), baFile);
+    CPakrunDoc doc;
+    QVERIFY(doc.OnOpenDocument(Path("in.txt")));
+    QTextCursor cursor(doc.GetTextDocument());
+    cursor.movePosition(QTextCursor::End);
+    cursor.insertText(QStringLiteral("x"));
+    QVERIFY(doc.IsModified());
+    QVERIFY(doc.OnSaveDocument(Path("out.txt")));
+    QCOMPARE(ReadAll(Path("out.txt")), baFile + "x");
+    QVERIFY(!doc.IsModified());
+}
+
+void CCp932FileTest::DecodesKnownCharacters()
+{
+    // Windows-31J, not JIS Shift_JIS: 0x5C is '\', 0x8160 is U+FF5E, 0x815F is U+FF3C.
+    const Cp932File file = DecodeCp932File(QByteArray("\x5c\x7e\x81\x60\x81\x5f\x87\x40\xb1"));
+    QVERIFY(file.IsValid());
+    QCOMPARE(file.strText, QString::fromUtf16(u"\\~\uFF5E\uFF3C\u2460\uFF71"));
+}
+
+void CCp932FileTest::InvalidFileOpensOnlyWhenAsked_data()
+{
+    QTest::addColumn<QByteArray>("baFile");
+    QTest::addColumn<int>("nBadLine");
+    QTest::newRow("unassigned double byte") << QByteArray("ok\r\n\x85\x40\r\n") << 2;
+    QTest::newRow("lead byte at the end") << QByteArray("A\x81") << 1;
+    QTest::newRow("lead byte before a break") << QByteArray("a\r\nb\r\n\x82\r\nc") << 3;
+    QTest::newRow("byte 80") << QByteArray("\x80") << 1;
+    QTest::newRow("byte A0") << QByteArray("x\xa0") << 1;
+    QTest::newRow("byte FD") << QByteArray("\r\n\xfd") << 2;
+    QTest::newRow("bad trail byte") << QByteArray("\x81\x20") << 1;
+}
+
+void CCp932FileTest::InvalidFileOpensOnlyWhenAsked()
+{
+    QFETCH(QByteArray, baFile);
+    QFETCH(int, nBadLine);
+    WriteAll(Path("bad.txt"), baFile);
+    {
+        CPakrunDoc doc;
+        AnswerNextBox(QStringLiteral("キャンセル"));
+        QVERIFY(!doc.OnOpenDocument(Path("bad.txt")));
+        const QList<SeenBox> boxes = TakeSeenBoxes();
+        QCOMPARE(boxes.size(), 1);
+        QCOMPARE(boxes[0].icon, QMessageBox::Warning);
+        QVERIFY2(boxes[0].strText.contains(QStringLiteral("%1 行目").arg(nBadLine)), qPrintable(boxes[0].strText));
+    }
+    CPakrunDoc doc;
+    AnswerNextBox(QStringLiteral("読み取り専用で開く"));
+    QVERIFY(doc.OnOpenDocument(Path("bad.txt")));
+    QVERIFY(doc.IsReadOnly());
+    QVERIFY(doc.GetText().contains(QChar(0xFFFD)));
+    QCOMPARE(TakeSeenBoxes().size(), 1);
+    QCOMPARE(ReadAll(Path("bad.txt")), baFile);
+}
+
+void CCp932FileTest::ReadOnlyDocumentNeverOverwritesItsFile()
+{
+    const QByteArray baFile("#Pakrun\r\n\x85\x40\r\n");
+    WriteAll(Path("bad.txt"), baFile);
+    CPakrunDoc doc;
+    AnswerNextBox(QStringLiteral("読み取り専用で開く"));
+    QVERIFY(doc.OnOpenDocument(Path("bad.txt")));
+    // Save goes to Save As; even to the same name, the bytes that are not CP932 stop it.
+    CFileDialog::SetNextFileName(Path("bad.txt"));
+    AnswerNextBox(QStringLiteral("キャンセル"));
+    doc.OnCommand(ID_FILE_SAVE);
+    QVERIFY(AllAnswered());
+    QCOMPARE(ReadAll(Path("bad.txt")), baFile);
+    // Nor as the UTF-8 copy: that must go elsewhere.
+    CFileDialog::SetNextFileName(Path("bad.txt"));
+    AnswerNextBox(QStringLiteral("UTF-8 で別のファイルに書き出す"),
+                  [this] { CFileDialog::SetNextFileName(Path("bad.txt")); });
+    AnswerNextBox();
+    doc.OnCommand(ID_FILE_SAVE);
+    QVERIFY(AllAnswered());
+    QCOMPARE(ReadAll(Path("bad.txt")), baFile);
+    QCOMPARE(doc.GetPathName(), QFileInfo(Path("bad.txt")).absoluteFilePath());
+}
+
+void CCp932FileTest::UnencodableTextIsNotSavedAsCp932()
+{
+    WriteAll(Path("old.txt"), "old\r\n");
+    CPakrunDoc doc;
+    QVERIFY(doc.OnOpenDocument(Path("old.txt")));
+    doc.SetText(QStringLiteral("abc\ncaf\u00e9"));
+    doc.SetModifiedFlag(true);
+    AnswerNextBox(QStringLiteral("キャンセル"));
+    QVERIFY(!doc.OnSaveDocument(Path("old.txt")));
+    const QList<SeenBox> boxes = TakeSeenBoxes();
+    QCOMPARE(boxes.size(), 1);
+    QVERIFY2(boxes[0].strText.contains(QStringLiteral("2 行目")), qPrintable(boxes[0].strText));
+    QVERIFY(boxes[0].strText.contains(QStringLiteral("「\u00e9」")));
+    QCOMPARE(ReadAll(Path("old.txt")), QByteArray("old\r\n"));
+    QVERIFY(doc.IsModified());
+}
+
+void CCp932FileTest::UnencodableTextCanBeWrittenAsUtf8Elsewhere()
+{
+    WriteAll(Path("old.txt"), "old\r\n");
+    CPakrunDoc doc;
+    QVERIFY(doc.OnOpenDocument(Path("old.txt")));
+    const QString strText = QString::fromUtf8("\xe3\x81\x82\n\xf0\x9f\x98\x80 caf\xc3\xa9");
+    doc.SetText(strText);
+    doc.SetModifiedFlag(true);
+    AnswerNextBox(QStringLiteral("UTF-8 で別のファイルに書き出す"));
+    CFileDialog::SetNextFileName(Path("copy.txt"));
+    QVERIFY(!doc.OnSaveDocument(Path("old.txt")));
+    QCOMPARE(ReadAll(Path("copy.txt")), QByteArray("\xe3\x81\x82\r\n\xf0\x9f\x98\x80 caf\xc3\xa9"));
+    QCOMPARE(ReadAll(Path("old.txt")), QByteArray("old\r\n"));
+    QVERIFY(doc.IsModified());
+    QCOMPARE(doc.GetPathName(), QFileInfo(Path("old.txt")).absoluteFilePath());
+}
+
+void CCp932FileTest::MixedBreaksAreNormalisedOnlyWhenConfirmed()
+{
+    const QByteArray baFile("a\r\nb\nc\r\nd");
+    WriteAll(Path("mixed.txt"), baFile);
+    CPakrunDoc doc;
+    QVERIFY(doc.OnOpenDocument(Path("mixed.txt")));
+    QTextCursor cursor(doc.GetTextDocument());
+    cursor.movePosition(QTextCursor::End);
+    cursor.insertText(QStringLiteral("!"));
+    AnswerNextBox(QStringLiteral("キャンセル"));
+    QVERIFY(!doc.OnSaveDocument(Path("mixed.txt")));
+    QCOMPARE(ReadAll(Path("mixed.txt")), baFile);
+    QVERIFY(TakeSeenBoxes().value(0).strText.contains(QStringLiteral("CR LF")));
+    AnswerNextBox(QStringLiteral("保存"));
+    QVERIFY(doc.OnSaveDocument(Path("mixed.txt")));
+    QCOMPARE(ReadAll(Path("mixed.txt")), QByteArray("a\r\nb\r\nc\r\nd!"));
+    // Saved once in one style, the document no longer asks.
+    cursor.insertText(QStringLiteral("?"));
+    QVERIFY(doc.OnSaveDocument(Path("mixed.txt")));
+    QCOMPARE(ReadAll(Path("mixed.txt")), QByteArray("a\r\nb\r\nc\r\nd!?"));
+    QVERIFY(AllAnswered());
+}
+
+void CCp932FileTest::SavePromptAnswers_data()
+{
+    QTest::addColumn<QString>("strButton");
+    QTest::addColumn<bool>("bMayClose");
+    QTest::addColumn<QByteArray>("baFileAfter");
+    QTest::newRow("yes saves") << QStringLiteral("はい") << true << QByteArray("new\r\n");
+    QTest::newRow("no discards") << QStringLiteral("いいえ") << true << QByteArray("old\r\n");
+    QTest::newRow("cancel keeps the window") << QStringLiteral("キャンセル") << false << QByteArray("old\r\n");
+}
+
+void CCp932FileTest::SavePromptAnswers()
+{
+    QFETCH(QString, strButton);
+    QFETCH(bool, bMayClose);
+    QFETCH(QByteArray, baFileAfter);
+    WriteAll(Path("doc.txt"), "old\r\n");
+    CPakrunDoc doc;
+    QVERIFY(doc.OnOpenDocument(Path("doc.txt")));
+    QVERIFY(doc.SaveModified());  // unmodified: no question
+    QTextCursor cursor(doc.GetTextDocument());
+    cursor.select(QTextCursor::LineUnderCursor);
+    cursor.insertText(QStringLiteral("new"));
+    AnswerNextBox(strButton);
+    QCOMPARE(doc.SaveModified(), bMayClose);
+    const QList<SeenBox> boxes = TakeSeenBoxes();
+    QCOMPARE(boxes.size(), 1);
+    QCOMPARE(boxes[0].strText, QStringLiteral("doc.txt への変更を保存しますか?"));
+    QCOMPARE(ReadAll(Path("doc.txt")), baFileAfter);
+}
+
+void CCp932FileTest::FailedSaveKeepsTheOldFile()
+{
+    WriteAll(Path("keep.txt"), "keep\r\n");
+    CPakrunDoc doc;
+    QVERIFY(doc.OnOpenDocument(Path("keep.txt")));
+    doc.SetText(QStringLiteral("changed"));
+    AnswerNextBox();
+    QVERIFY(!doc.OnSaveDocument(Path("no-such-dir/keep.txt")));
+    const QList<SeenBox> boxes = TakeSeenBoxes();
+    QCOMPARE(boxes.size(), 1);
+    QCOMPARE(boxes[0].icon, QMessageBox::Critical);
+    QCOMPARE(ReadAll(Path("keep.txt")), QByteArray("keep\r\n"));
+}
+
+int RunCp932FileTests(int argc, char** argv)
+{
+    CCp932FileTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+} // namespace pakrun::test
+
+#include "Cp932FileTest.moc"
