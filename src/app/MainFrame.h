@@ -62,6 +62,8 @@ public:
     /// Rebuilds the list of child windows at the end of the window menu.
     void UpdateWindowList();
     QLabel* GetMessagePane() const { return m_pMessagePane; }
+    /// No context menu that could hide the toolbar.
+    QMenu* createPopupMenu() override { return nullptr; }
 
     bool OnCommand(int nID) override;
     bool HasCommandHandler(int nID) const override;
@@ -75,8 +77,6 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* pEvent) override;
-    /// No context menu that could hide the toolbar.
-    QMenu* createPopupMenu() override { return nullptr; }
 
 private:
     void CreateActions();

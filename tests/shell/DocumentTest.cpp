@@ -1,0 +1,347 @@
+// Documents as the application makes them: File>New with the template text, untitled
+// numbering, windows opened at idle time for pending text, the end of a run whose port
+// failed to open, File>Open, the recent-file list and the command line.
+
+#include "ShellTestSupport.h"
+#include "ShellTests.h"
+
+#include "app/ChildFrame.h"
+#include "app/CommandIds.h"
+#include "app/FileDialog.h"
+#include "app/MainFrame.h"
+#include "app/PakrunApp.h"
+#include "app/RecentFileList.h"
+#include "doc/PakrunDoc.h"
+#include "doc/PakrunView.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QMenu>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace pakrun::test {
+
+class CDocumentTest : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+
+    void fileNewTemplate_data();
+    void fileNewTemplate();
+    void untitledNumbering();
+    void pendingTextOpensOneWindow();
+    void failedPortOpenIsCancelledAtIdle();
+    void fileOpenShowsFileText();
+    void recentFilesKeepFourNewestFirst();
+    void recentFileThatVanishedIsDropped();
+    void abbreviateName_data();
+    void abbreviateName();
+    void commandLine_data();
+    void commandLine();
+
+private:
+    /// A file in the test's folder holding bytes; its path.
+    QString WriteFile(const QString& strName, const QByteArray& bytes);
+    void OpenThroughDialog(const QString& strPath);
+    QStringList RecentMenuTexts() const;
+
+    CPakrunApp* m_pApp = nullptr;
+    CMainFrame* m_pFrame = nullptr;
+    std::unique_ptr<QTemporaryDir> m_pDir;
+};
+
+void CDocumentTest::init()
+{
+    m_pApp = CPakrunApp::GetApp();
+    m_pDir = std::make_unique<QTemporaryDir>();
+    QSettings().clear();
+    QSettings(QStringLiteral("Local AppWizard-Generated Applications"), QStringLiteral("Pakrun")).clear();
+    m_pApp->SetAppDirectory(m_pDir->path());
+    QVERIFY(m_pApp->InitInstance(QStringList()));
+    m_pFrame = m_pApp->GetMainWnd();
+    QVERIFY(WaitForIdle());
+}
+
+void CDocumentTest::cleanup()
+{
+    if (QWidget* pModal = QApplication::activeModalWidget())
+        pModal->close();
+    m_pApp->ExitInstance();
+    m_pApp->SetAppDirectory(QString());
+    m_pApp->m_bOpeningPort = false;
+    m_pDir.reset();
+}
+
+QString CDocumentTest::WriteFile(const QString& strName, const QByteArray& bytes)
+{
+    const QString strPath = QDir(m_pDir->path()).filePath(strName);
+    QFile file(strPath);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+        return QString();
+    return strPath;
+}
+
+void CDocumentTest::OpenThroughDialog(const QString& strPath)
+{
+    CFileDialog::SetNextFileName(strPath);
+    Trigger(m_pFrame, ID_FILE_OPEN);
+    WaitForIdle();
+}
+
+QStringList CDocumentTest::RecentMenuTexts() const
+{
+    QStringList texts;
+    for (int nID = ID_FILE_MRU_FILE1; nID <= ID_FILE_MRU_FILE4; ++nID) {
+        QAction* pAction = m_pFrame->GetAction(nID);
+        if (pAction->isVisible())
+            texts.append(pAction->text());
+    }
+    return texts;
+}
+
+void CDocumentTest::fileNewTemplate_data()
+{
+    QTest::addColumn<QString>("kind");  // "file", "missing" or "directory"
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QByteArray>("pending");
+
+    QTest::newRow("LF lines become CR LF") << "file" << QByteArray("#Pakrun\n>START\n>END\n")
+                                           << QByteArray("#Pakrun\r\n>START\r\n>END\r\n");
+    QTest::newRow("CR LF lines stay") << "file" << QByteArray("#Pakrun\r\n>END\r\n")
+                                      << QByteArray("#Pakrun\r\n>END\r\n");
+    QTest::newRow("last line without break") << "file" << QByteArray("a\r\nb\nc")
+                                             << QByteArray("a\r\nb\r\nc\r\n");
+    QTest::newRow("empty lines kept") << "file" << QByteArray("a\n\n\nb\n")
+                                      << QByteArray("a\r\n\r\n\r\nb\r\n");
+    QTest::newRow("CP932 bytes unchanged") << "file" << QByteArray("# \x83\x65\x83\x58\x83\x67\n")
+                                           << QByteArray("# \x83\x65\x83\x58\x83\x67\r\n");
+    QTest::newRow("empty file") << "file" << QByteArray() << QByteArray();
+    QTest::newRow("missing file") << "missing" << QByteArray() << QByteArray();
+    QTest::newRow("unreadable file") << "directory" << QByteArray() << QByteArray();
+}
+
+void CDocumentTest::fileNewTemplate()
+{
+    QFETCH(QString, kind);
+    QFETCH(QByteArray, content);
+    QFETCH(QByteArray, pending);
+    if (kind == QLatin1String("file"))
+        QVERIFY(!WriteFile(QStringLiteral("Pakrun.txt"), content).isEmpty());
+    else if (kind == QLatin1String("directory"))
+        QVERIFY(QDir(m_pDir->path()).mkdir(QStringLiteral("Pakrun.txt")));
+    m_pFrame->m_strPendingText = "left over";
+
+    Trigger(m_pFrame, ID_FILE_NEW);
+    QVERIFY(WaitForIdle());
+
+    QCOMPARE(QByteArray::fromStdString(m_pFrame->m_strPendingText), pending);
+    QVERIFY(!m_pFrame->m_bPendingText);
+    QVERIFY(!QApplication::activeModalWidget());
+    QCOMPARE(m_pFrame->GetChildFrames().size(), 1);
+    CChildFrame* pChild = m_pFrame->MDIGetActive();
+    QCOMPARE(pChild->windowTitle(), QStringLiteral("Pakrun1"));
+    QCOMPARE(pChild->GetDocument()->GetTitle(), QStringLiteral("Pakrun1"));
+    QVERIFY(!pChild->GetDocument()->IsModified());
+    // The view holds the same lines (the editor keeps its own line breaks).
+    const QString strShown = pChild->GetActiveView()->toPlainText();
+    if (pending.contains('\x83'))
+        QCOMPARE(strShown, QStringLiteral("# テスト\n"));
+    else
+        QCOMPARE(strShown, QString::fromLatin1(pending).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+}
+
+void CDocumentTest::untitledNumbering()
+{
+    Trigger(m_pFrame, ID_FILE_NEW);
+    Trigger(m_pFrame, ID_FILE_NEW);
+    QCOMPARE(m_pFrame->MDIGetActive()->windowTitle(), QStringLiteral("Pakrun2"));
+
+    // A file that is opened takes no number.
+    OpenThroughDialog(WriteFile(QStringLiteral("script.txt"), "#Pakrun\r\n"));
+    QCOMPARE(m_pFrame->MDIGetActive()->windowTitle(), QStringLiteral("script.txt"));
+
+    // A run's log comes up with the next number of the same sequence.
+    m_pFrame->m_strPendingText = "log\r\n";
+    m_pFrame->m_bPendingText = true;
+    QVERIFY(WaitForIdle());
+    QCOMPARE(m_pFrame->MDIGetActive()->windowTitle(), QStringLiteral("Pakrun3"));
+
+    QStringList titles;
+    for (CChildFrame* pChild : m_pFrame->GetChildFrames())
+        titles.append(pChild->windowTitle());
+    QCOMPARE(titles.join(QLatin1Char(' ')), QStringLiteral("Pakrun1 Pakrun2 script.txt Pakrun3"));
+}
+
+void CDocumentTest::pendingTextOpensOneWindow()
+{
+    m_pFrame->m_strPendingText = "[ result ]\r\nline 2\r\n";
+    m_pFrame->m_bPendingText = true;
+    QVERIFY(WaitForIdle());
+    QVERIFY(WaitForIdle());
+    QCOMPARE(m_pFrame->GetChildFrames().size(), 1);
+    QVERIFY(!m_pFrame->m_bPendingText);
+    CChildFrame* pChild = m_pFrame->MDIGetActive();
+    QCOMPARE(pChild->GetActiveView()->toPlainText(), QStringLiteral("[ result ]\nline 2\n"));
+    QCOMPARE(m_pFrame->GetCurrentMenuID(), IDR_PAKRUNTYPE);
+    // The text stays for whoever needs it again, until it is replaced.
+    QCOMPARE(m_pFrame->m_strPendingText, std::string("[ result ]\r\nline 2\r\n"));
+}
+
+void CDocumentTest::failedPortOpenIsCancelledAtIdle()
+{
+    // While the mouse is captured the cancel waits.
+    m_pApp->m_bOpeningPort = true;
+    QTest::ignoreMessage(QtWarningMsg, "This plugin does not support grabbing the mouse");
+    QTest::ignoreMessage(QtWarningMsg, "This plugin does not support grabbing the mouse");
+    m_pFrame->grabMouse();
+    QVERIFY(WaitForIdle());
+    QVERIFY(m_pApp->m_bOpeningPort);
+    m_pFrame->releaseMouse();
+    QVERIFY(WaitForIdle());
+    QVERIFY(!m_pApp->m_bOpeningPort);
+}
+
+void CDocumentTest::fileOpenShowsFileText()
+{
+    m_pFrame->m_strPendingText = "not this";
+    const QString strPath = WriteFile(QStringLiteral("open me.txt"), "#Pakrun\r\n>END\r\n");
+    OpenThroughDialog(strPath);
+    QCOMPARE(m_pFrame->GetChildFrames().size(), 1);
+    CChildFrame* pChild = m_pFrame->MDIGetActive();
+    QCOMPARE(pChild->GetActiveView()->toPlainText(), QStringLiteral("#Pakrun\n>END\n"));
+    QCOMPARE(pChild->GetDocument()->GetPathName(), QFileInfo(strPath).absoluteFilePath());
+
+    // Opening it again brings up the same window.
+    OpenThroughDialog(strPath);
+    QCOMPARE(m_pFrame->GetChildFrames().size(), 1);
+
+    // A cancelled dialog opens nothing.
+    OpenThroughDialog(QString());
+    QCOMPARE(m_pFrame->GetChildFrames().size(), 1);
+}
+
+void CDocumentTest::recentFilesKeepFourNewestFirst()
+{
+    QStringList paths;
+    for (int i = 1; i <= 5; ++i)
+        paths.append(WriteFile(QStringLiteral("f%1.txt").arg(i), "#Pakrun\r\n"));
+    for (const QString& strPath : paths)
+        OpenThroughDialog(strPath);
+    const QStringList newest = {paths[4], paths[3], paths[2], paths[1]};
+    QCOMPARE(m_pApp->GetRecentFileList().GetFiles(), newest);
+
+    // The menu shows them numbered, newest first, the file name at the end.
+    const QStringList texts = RecentMenuTexts();
+    QCOMPARE(texts.size(), 4);
+    for (int i = 0; i < 4; ++i) {
+        QVERIFY2(texts[i].startsWith(QStringLiteral("&%1 ").arg(i + 1)), qPrintable(texts[i]));
+        QVERIFY2(texts[i].endsWith(QFileInfo(newest[i]).fileName()), qPrintable(texts[i]));
+        QVERIFY(texts[i].size() <= 3 + 30);
+    }
+
+    // Using one again moves it to the front without a second entry.
+    for (CChildFrame* pChild : m_pFrame->GetChildFrames())
+        QVERIFY(pChild->close());
+    OpenThroughDialog(paths[2]);
+    QCOMPARE(m_pApp->GetRecentFileList().GetFiles(), (QStringList{paths[2], paths[4], paths[3], paths[1]}));
+
+    // Kept in the settings at exit and read back at the next start.
+    m_pApp->ExitInstance();
+    QSettings settings(QStringLiteral("Local AppWizard-Generated Applications"), QStringLiteral("Pakrun"));
+    QCOMPARE(settings.value(QStringLiteral("Recent File List/File1")).toString(), paths[2]);
+    QCOMPARE(settings.value(QStringLiteral("Recent File List/File4")).toString(), paths[1]);
+    QVERIFY(m_pApp->InitInstance(QStringList()));
+    m_pFrame = m_pApp->GetMainWnd();
+    QVERIFY(WaitForIdle());
+    QCOMPARE(m_pApp->GetRecentFileList().GetFiles(), (QStringList{paths[2], paths[4], paths[3], paths[1]}));
+    QVERIFY(m_pFrame->GetAction(ID_FILE_MRU_FILE1)->isEnabled());
+
+    // Choosing the second entry opens that file.
+    Trigger(m_pFrame, ID_FILE_MRU_FILE1 + 1);
+    QVERIFY(WaitForIdle());
+    QCOMPARE(m_pFrame->MDIGetActive()->GetDocument()->GetPathName(), paths[4]);
+}
+
+void CDocumentTest::recentFileThatVanishedIsDropped()
+{
+    const QString strKeep = WriteFile(QStringLiteral("keep.txt"), "#Pakrun\r\n");
+    const QString strGone = WriteFile(QStringLiteral("gone.txt"), "#Pakrun\r\n");
+    OpenThroughDialog(strKeep);
+    OpenThroughDialog(strGone);
+    QVERIFY(m_pFrame->MDIGetActive()->close());
+    QVERIFY(QFile::remove(strGone));
+    WaitForIdle();
+
+    // The document reports the failure in its box; the entry then leaves the list.
+    AnswerNextModal([](QWidget* pModal) { pModal->close(); });
+    Trigger(m_pFrame, ID_FILE_MRU_FILE1);
+    QVERIFY(ModalAnswered());
+    QCOMPARE(m_pApp->GetRecentFileList().GetFiles(), QStringList{strKeep});
+    QCOMPARE(RecentMenuTexts().size(), 1);
+}
+
+void CDocumentTest::abbreviateName_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("short path unchanged") << "/home/u/a.txt" << "/home/u/a.txt";
+    QTest::newRow("exactly 30") << "/abcdefghij/klmnopqrst/uvw.txt" << "/abcdefghij/klmnopqrst/uvw.txt";
+    QTest::newRow("leading folders dropped") << "/home/user/projects/pakrun/scripts/test.txt"
+                                             << "/.../pakrun/scripts/test.txt";
+    QTest::newRow("only the name fits") << "/home/user/a-very-long-folder-name/script.txt"
+                                        << "/.../script.txt";
+    QTest::newRow("name alone too long") << "/x/an-extremely-long-script-file-name.txt"
+                                         << "an-extremely-long-script-file-name.txt";
+}
+
+void CDocumentTest::abbreviateName()
+{
+    QFETCH(QString, path);
+    QFETCH(QString, shown);
+    QCOMPARE(AbbreviateName(path, 30, true), shown);
+}
+
+void CDocumentTest::commandLine_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QString>("titles");
+    QTest::newRow("nothing opens nothing") << QStringList() << "";
+    QTest::newRow("one file") << QStringList{"a.txt"} << "a.txt";
+    QTest::newRow("only the first file") << QStringList{"a.txt", "b.txt"} << "a.txt";
+    QTest::newRow("options are skipped") << QStringList{"-x", "b.txt"} << "b.txt";
+}
+
+void CDocumentTest::commandLine()
+{
+    QFETCH(QStringList, args);
+    QFETCH(QString, titles);
+    m_pApp->ExitInstance();
+    WriteFile(QStringLiteral("a.txt"), "#Pakrun\r\n");
+    WriteFile(QStringLiteral("b.txt"), "log\r\n");
+    for (QString& strArg : args) {
+        if (!strArg.startsWith(QLatin1Char('-')))
+            strArg = QDir(m_pDir->path()).filePath(strArg);
+    }
+    QVERIFY(m_pApp->InitInstance(args));
+    m_pFrame = m_pApp->GetMainWnd();
+    QVERIFY(WaitForIdle());
+    QStringList shown;
+    for (CChildFrame* pChild : m_pFrame->GetChildFrames())
+        shown.append(pChild->windowTitle());
+    QCOMPARE(shown.join(QLatin1Char(' ')), titles);
+    QVERIFY(m_pFrame->windowState() & Qt::WindowMaximized);
+}
+
+int RunDocumentTests(int argc, char** argv)
+{
+    CDocumentTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+} // namespace pakrun::test
+
+#include "DocumentTest.moc"

@@ -1,0 +1,527 @@
+// The main window as the user meets it: menus, accelerators, prompts, toolbar, status bar,
+// which commands are enabled when, the lock during a run, the window menu, the About box.
+
+#include "Screenshot.h"
+#include "ShellTestSupport.h"
+#include "ShellTests.h"
+
+#include "app/ChildFrame.h"
+#include "app/CommandIds.h"
+#include "app/MainFrame.h"
+#include "app/PakrunApp.h"
+#include "doc/PakrunDoc.h"
+#include "doc/PakrunView.h"
+#include "log/HexDump.h"
+#include "log/ResultLog.h"
+
+#include <QAction>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTemporaryDir>
+#include <QToolBar>
+#include <QToolButton>
+#include <QtTest>
+
+namespace pakrun::test {
+
+class CMainFrameTest : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+
+    void startsMaximizedWithoutDocument();
+    void menuBars_data();
+    void menuBars();
+    void menuItems_data();
+    void menuItems();
+    void accelerators_data();
+    void accelerators();
+    void acceleratorOpensDocument();
+    void escapeDoesNothing();
+    void prompts_data();
+    void prompts();
+    void promptInStatusBar();
+    void toolbarButtons();
+    void statusBarPanes();
+    void commandStates_data();
+    void commandStates();
+    void runLocksClosing();
+    void menuBarGreying();
+    void windowMenuListsChildren();
+    void tileHorizontally();
+    void aboutBox();
+    void screenshotWithTwoChildren();
+
+private:
+    /// Opens an untitled document through File>New and waits for the idle update.
+    CChildFrame* NewDocument();
+
+    CPakrunApp* m_pApp = nullptr;
+    CMainFrame* m_pFrame = nullptr;
+    QTemporaryDir m_appDir;  ///< no template here: File>New gives an empty window
+};
+
+void CMainFrameTest::init()
+{
+    m_pApp = CPakrunApp::GetApp();
+    m_pApp->SetAppDirectory(m_appDir.path());
+    QVERIFY(m_pApp->InitInstance(QStringList()));
+    m_pFrame = m_pApp->GetMainWnd();
+    m_pFrame->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_pFrame));
+    QVERIFY(WaitForIdle());
+}
+
+void CMainFrameTest::cleanup()
+{
+    if (QWidget* pModal = QApplication::activeModalWidget())
+        pModal->close();
+    m_pFrame->m_bRunning = false;
+    m_pApp->ExitInstance();
+    m_pApp->SetAppDirectory(QString());
+}
+
+CChildFrame* CMainFrameTest::NewDocument()
+{
+    Trigger(m_pFrame, ID_FILE_NEW);
+    WaitForIdle();
+    return m_pFrame->MDIGetActive();
+}
+
+void CMainFrameTest::startsMaximizedWithoutDocument()
+{
+    QVERIFY(m_pFrame->isVisible());
+    QVERIFY(m_pFrame->windowState() & Qt::WindowMaximized);
+    QCOMPARE(m_pFrame->windowTitle(), QStringLiteral("Pakrun"));
+    QVERIFY(m_pFrame->GetChildFrames().isEmpty());
+    QCOMPARE(m_pFrame->GetCurrentMenuID(), IDR_MAINFRAME);
+    QCOMPARE(m_pFrame->m_nCommPort, 1);
+    QVERIFY(!m_pFrame->m_bRunning);
+    QVERIFY(!m_pFrame->m_bPendingText);
+}
+
+void CMainFrameTest::menuBars_data()
+{
+    QTest::addColumn<bool>("withChild");
+    QTest::addColumn<int>("menuID");
+    QTest::addColumn<QString>("titles");
+    QTest::newRow("128 without child") << false << IDR_MAINFRAME << "ﾌｧｲﾙ(&F)|実行(&R)|ﾍﾙﾌﾟ(&H)";
+    QTest::newRow("129 with child") << true << IDR_PAKRUNTYPE
+                                    << "ﾌｧｲﾙ(&F)|編集(&E)|実行(&R)|ｳｨﾝﾄﾞｳ(&W)|ﾍﾙﾌﾟ(&H)";
+}
+
+void CMainFrameTest::menuBars()
+{
+    QFETCH(bool, withChild);
+    QFETCH(int, menuID);
+    QFETCH(QString, titles);
+    if (withChild)
+        QVERIFY(NewDocument());
+    QCOMPARE(m_pFrame->GetCurrentMenuID(), menuID);
+    QCOMPARE(MenuBarTitles(m_pFrame).join(QLatin1Char('|')), titles);
+
+    // Closing the last child brings menu 128 back.
+    if (withChild) {
+        QVERIFY(m_pFrame->MDIGetActive()->close());
+        WaitForIdle();
+        QCOMPARE(m_pFrame->GetCurrentMenuID(), IDR_MAINFRAME);
+    }
+}
+
+void CMainFrameTest::menuItems_data()
+{
+    QTest::addColumn<bool>("withChild");
+    QTest::addColumn<QString>("popup");
+    QTest::addColumn<QString>("items");
+
+    QTest::newRow("128 file") << false << "ﾌｧｲﾙ(&F)"
+                              << "新規作成(&N)\tCtrl+N|開く(&O)...\tCtrl+O|-|最新のﾌｧｲﾙ|-|終了(&X)";
+    QTest::newRow("128 run") << false << "実行(&R)" << "-|ﾎﾟｰﾄ番号の設定 (&P)...";
+    QTest::newRow("128 help") << false << "ﾍﾙﾌﾟ(&H)" << "ﾊﾞｰｼﾞｮﾝ情報(&A)...";
+    QTest::newRow("129 file") << true << "ﾌｧｲﾙ(&F)"
+                              << "新規作成(&N)\tCtrl+N|開く(&O)...\tCtrl+O|閉じる(&C)|上書き保存(&S)\tCtrl+S|"
+                                 "名前を付けて保存(&A)...|-|最新のﾌｧｲﾙ|-|終了(&X)";
+    QTest::newRow("129 edit") << true << "編集(&E)"
+                              << "元に戻す(&U)\tCtrl+Z|-|切り取り(&T)\tCtrl+X|ｺﾋﾟｰ(&C)\tCtrl+C|"
+                                 "貼り付け(&P)\tCtrl+V|すべて選択(&L)\tCtrl+A|-|検索(&F)...\tCtrl+F|"
+                                 "次を検索(&I)\tF3|置換(&E)\tCtrl+H";
+    QTest::newRow("129 run") << true << "実行(&R)" << "通信ｽﾀｰﾄ (&S)|-|ﾎﾟｰﾄ番号の設定 (&P)...";
+    QTest::newRow("129 window") << true << "ｳｨﾝﾄﾞｳ(&W)" << "重ねて表示(&C)|並べて表示(&T)|-|&1 Pakrun1";
+    QTest::newRow("129 help") << true << "ﾍﾙﾌﾟ(&H)" << "ﾊﾞｰｼﾞｮﾝ情報 (&A)...";
+}
+
+void CMainFrameTest::menuItems()
+{
+    QFETCH(bool, withChild);
+    QFETCH(QString, popup);
+    QFETCH(QString, items);
+    if (withChild)
+        QVERIFY(NewDocument());
+    QMenu* pMenu = MenuBarPopup(m_pFrame, popup);
+    QVERIFY(pMenu);
+    emit pMenu->aboutToShow();
+    QCOMPARE(MenuItems(pMenu).join(QLatin1Char('|')), items);
+    // The placeholder of the recent files stays grey while the list is empty.
+    if (popup == QLatin1String("ﾌｧｲﾙ(&F)"))
+        QVERIFY(!m_pFrame->GetAction(ID_FILE_MRU_FILE1)->isEnabled());
+}
+
+void CMainFrameTest::accelerators_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<int>("command");
+    const std::pair<const char*, int> rows[] = {
+        {"Ctrl+N", ID_FILE_NEW},          {"Ctrl+O", ID_FILE_OPEN},
+        {"Ctrl+S", ID_FILE_SAVE},         {"Ctrl+Z", ID_EDIT_UNDO},
+        {"Ctrl+X", ID_EDIT_CUT},          {"Ctrl+C", ID_EDIT_COPY},
+        {"Ctrl+V", ID_EDIT_PASTE},        {"Ctrl+A", ID_EDIT_SELECT_ALL},
+        {"Ctrl+F", ID_EDIT_FIND},         {"F3", ID_EDIT_REPEAT},
+        {"Ctrl+H", ID_EDIT_REPLACE},      {"Alt+Return", ID_OLE_EDIT_PROPERTIES},
+        {"Alt+Backspace", ID_EDIT_UNDO},  {"Shift+Del", ID_EDIT_CUT},
+        {"Ctrl+Ins", ID_EDIT_COPY},       {"Shift+Ins", ID_EDIT_PASTE},
+        {"F6", ID_NEXT_PANE},             {"Shift+F6", ID_PREV_PANE},
+        {"Esc", ID_CANCEL_EDIT_CNTR},
+    };
+    for (const auto& [pszKey, nID] : rows)
+        QTest::newRow(pszKey) << QString::fromLatin1(pszKey) << nID;
+}
+
+void CMainFrameTest::accelerators()
+{
+    QFETCH(QString, key);
+    QFETCH(int, command);
+    const QKeySequence seq(key);
+    QList<int> owners;
+    for (QAction* pAction : m_pFrame->actions()) {
+        if (pAction->shortcuts().contains(seq))
+            owners.append(pAction->data().toInt());
+    }
+    QCOMPARE(owners, QList<int>{command});
+}
+
+void CMainFrameTest::acceleratorOpensDocument()
+{
+    QTest::keyClick(m_pFrame, Qt::Key_N, Qt::ControlModifier);
+    WaitForIdle();
+    QCOMPARE(m_pFrame->GetChildFrames().size(), 1);
+    QCOMPARE(m_pFrame->MDIGetActive()->windowTitle(), QStringLiteral("Pakrun1"));
+}
+
+void CMainFrameTest::escapeDoesNothing()
+{
+    CChildFrame* pChild = NewDocument();
+    QVERIFY(pChild);
+    CPakrunView* pView = pChild->GetActiveView();
+    pView->setPlainText(QStringLiteral("#Pakrun\nline"));
+    QTest::keyClick(pView, Qt::Key_Escape);
+    WaitForIdle();
+    QCOMPARE(m_pFrame->GetChildFrames().size(), 1);
+    QCOMPARE(pView->toPlainText(), QStringLiteral("#Pakrun\nline"));
+    QVERIFY(!QApplication::activeModalWidget());
+    QVERIFY(!m_pFrame->GetAction(ID_CANCEL_EDIT_CNTR)->isEnabled());
+}
+
+void CMainFrameTest::prompts_data()
+{
+    QTest::addColumn<int>("command");
+    QTest::addColumn<QString>("prompt");
+    QTest::addColumn<QString>("tooltip");
+    struct Row { int nID; const char* pszPrompt; const char* pszTip; };
+    const Row rows[] = {
+        {ID_COMM_START, "ﾌｧｲﾙで指定された通信ﾒﾆｭｰを実行します。", "通信スタート"},
+        {ID_PORT_SETTING, "通信ポートを選択します。\\ｎ通信ポートの選択", ""},
+        {ID_CLOSE_NOSAVE, "ﾌｧｲﾙを保存せずに閉じます。", "ﾌｧｲﾙを保存せず閉じる"},
+        {ID_FILE_NEW, "新規にﾌｧｲﾙを作成", "新規ﾌｧｲﾙ"},
+        {ID_FILE_OPEN, "既存のﾌｧｲﾙを開く", "開く"},
+        {ID_FILE_CLOSE, "作業中のﾌｧｲﾙを閉じる", "閉じる"},
+        {ID_FILE_SAVE, "作業中のﾌｧｲﾙを保存", "保存"},
+        {ID_FILE_SAVE_AS, "作業中のﾌｧｲﾙに名前を付けて保存", "名前をつけて保存"},
+        {ID_FILE_MRU_FILE1, "指定のﾌｧｲﾙを開く", ""},
+        {ID_FILE_MRU_FILE4, "指定のﾌｧｲﾙを開く", ""},
+        {ID_EDIT_COPY, "選択範囲をｺﾋﾟｰしてｸﾘｯﾌﾟﾎﾞｰﾄﾞに保存", "ｺﾋﾟ-"},
+        {ID_EDIT_CUT, "選択範囲を切り取ってｸﾘｯﾌﾟﾎﾞｰﾄﾞに保存", "切り取り"},
+        {ID_EDIT_FIND, "指定した文字列の検索", "検索"},
+        {ID_EDIT_PASTE, "ｸﾘｯﾌﾟﾎﾞｰﾄﾞの内容を貼り付け", "貼り付け"},
+        {ID_EDIT_REPEAT, "直前に行った動作を繰り返す", "ﾘﾋﾟｰﾄ"},
+        {ID_EDIT_REPLACE, "指定した文字列を他の文字列で置換", "置換"},
+        {ID_EDIT_SELECT_ALL, "ﾌｧｲﾙ全体を選択", "すべて選択"},
+        {ID_EDIT_UNDO, "直前に行った動作を元に戻す", "元に戻す"},
+        {ID_WINDOW_CASCADE, "ｳｨﾝﾄﾞｳを重ねて表示", "重ねて表示"},
+        {ID_WINDOW_TILE_HORZ, "ｳｨﾝﾄﾞｳを上下に並べて表示", "上下に並べて表示"},
+        {ID_APP_ABOUT, "Pakrun.exeのバージョン情報", "ﾊﾞｰｼﾞｮﾝ情報"},
+        {ID_APP_EXIT, "Pakrunを終了します。", "終了"},
+        {ID_NEXT_PANE, "次のｳｨﾝﾄﾞｳに切り替える", "次ﾍﾟｰｼﾞ"},
+        {ID_PREV_PANE, "前のｳｨﾝﾄﾞｳに切り替える", "前ﾍﾟｰｼﾞ"},
+    };
+    for (const Row& row : rows)
+        QTest::newRow(QByteArray::number(row.nID).constData())
+            << row.nID << QString::fromUtf8(row.pszPrompt) << QString::fromUtf8(row.pszTip);
+}
+
+void CMainFrameTest::prompts()
+{
+    QFETCH(int, command);
+    QFETCH(QString, prompt);
+    QFETCH(QString, tooltip);
+    QAction* pAction = m_pFrame->GetAction(command);
+    QVERIFY(pAction);
+    QCOMPARE(pAction->statusTip(), prompt);
+    if (!tooltip.isEmpty())
+        QCOMPARE(pAction->toolTip(), tooltip);
+}
+
+void CMainFrameTest::promptInStatusBar()
+{
+    QStatusBar* pStatusBar = m_pFrame->statusBar();
+    QCOMPARE(m_pFrame->GetMessagePane()->text(), QStringLiteral("ﾚﾃﾞｨ"));
+    QVERIFY(pStatusBar->currentMessage().isEmpty());
+
+    // A menu shows the prompt of the item under the pointer this way.
+    QAction* pAction = m_pFrame->GetAction(ID_PORT_SETTING);
+    QVERIFY(pAction->showStatusText(m_pFrame->menuBar()));
+    QCOMPARE(pStatusBar->currentMessage(), QStringLiteral("通信ポートを選択します。\\ｎ通信ポートの選択"));
+    QStatusTipEvent leave{QString()};
+    QApplication::sendEvent(m_pFrame->menuBar(), &leave);
+    QVERIFY(pStatusBar->currentMessage().isEmpty());
+    QVERIFY(m_pFrame->GetMessagePane()->isVisible());
+}
+
+void CMainFrameTest::toolbarButtons()
+{
+    auto* pToolBar = m_pFrame->findChild<QToolBar*>(QStringLiteral("m_wndToolBar"));
+    QVERIFY(pToolBar);
+    QStringList layout;
+    for (QAction* pAction : pToolBar->actions())
+        layout.append(pAction->isSeparator() ? QStringLiteral("-") : pAction->objectName());
+    QCOMPARE(layout.join(QLatin1Char('|')),
+             QStringLiteral("ID_FILE_NEW|ID_FILE_OPEN|ID_FILE_SAVE|-|ID_COMM_START|ID_CLOSE_NOSAVE"));
+
+    const std::pair<int, const char*> tips[] = {
+        {ID_FILE_NEW, "新規ﾌｧｲﾙ"}, {ID_FILE_OPEN, "開く"}, {ID_FILE_SAVE, "保存"},
+        {ID_COMM_START, "通信スタート"}, {ID_CLOSE_NOSAVE, "ﾌｧｲﾙを保存せず閉じる"},
+    };
+    for (const auto& [nID, pszTip] : tips) {
+        QAction* pAction = m_pFrame->GetAction(nID);
+        auto* pButton = qobject_cast<QToolButton*>(pToolBar->widgetForAction(pAction));
+        QVERIFY(pButton);
+        QCOMPARE(pButton->toolTip(), QString::fromUtf8(pszTip));
+        QCOMPARE(pButton->statusTip(), pAction->statusTip());
+        QVERIFY(!pAction->icon().isNull());
+    }
+    QCOMPARE(pToolBar->iconSize(), QSize(44, 33));
+    QVERIFY(pToolBar->isFloatable());
+    // No context menu of the frame offers to hide the toolbar.
+    QVERIFY(!m_pFrame->createPopupMenu());
+}
+
+void CMainFrameTest::statusBarPanes()
+{
+    QStringList panes;
+    for (const char* pszName : {"ID_INDICATOR_KANA", "ID_INDICATOR_CAPS", "ID_INDICATOR_NUM", "ID_INDICATOR_SCRL"}) {
+        auto* pPane = m_pFrame->statusBar()->findChild<QLabel*>(QString::fromLatin1(pszName));
+        QVERIFY(pPane);
+        panes.append(pPane->text());
+        QVERIFY(pPane->x() > m_pFrame->GetMessagePane()->x());
+    }
+    QCOMPARE(panes.join(QLatin1Char('|')), QStringLiteral("ｶﾅ|CAP|NUM|SCRL"));
+}
+
+void CMainFrameTest::commandStates_data()
+{
+    QTest::addColumn<bool>("withChild");
+    QTest::addColumn<bool>("running");
+    QTest::addColumn<QString>("enabled");
+    QTest::addColumn<QString>("disabled");
+
+    QTest::newRow("no child")
+        << false << false
+        << "ID_FILE_NEW ID_FILE_OPEN ID_APP_EXIT ID_APP_ABOUT ID_PORT_SETTING"
+        << "ID_FILE_SAVE ID_COMM_START ID_FILE_CLOSE ID_FILE_SAVE_AS ID_WINDOW_CASCADE ID_WINDOW_TILE_HORZ "
+           "ID_FILE_MRU_FILE1 ID_NEXT_PANE ID_CANCEL_EDIT_CNTR";
+    QTest::newRow("child active")
+        << true << false
+        << "ID_FILE_NEW ID_FILE_OPEN ID_FILE_SAVE ID_COMM_START ID_FILE_CLOSE ID_FILE_SAVE_AS "
+           "ID_WINDOW_CASCADE ID_WINDOW_TILE_HORZ ID_APP_ABOUT"
+        << "ID_NEXT_PANE ID_CANCEL_EDIT_CNTR";
+    QTest::newRow("run with child") << true << true << "ID_APP_ABOUT ID_WINDOW_CASCADE"
+                                    << "ID_FILE_NEW ID_FILE_OPEN ID_FILE_SAVE ID_COMM_START";
+    QTest::newRow("run without child") << false << true << "ID_APP_ABOUT"
+                                       << "ID_FILE_NEW ID_FILE_OPEN ID_FILE_SAVE ID_COMM_START";
+}
+
+void CMainFrameTest::commandStates()
+{
+    QFETCH(bool, withChild);
+    QFETCH(bool, running);
+    QFETCH(QString, enabled);
+    QFETCH(QString, disabled);
+    if (withChild)
+        QVERIFY(NewDocument());
+    m_pFrame->m_bRunning = running;
+    QVERIFY(WaitForIdle());
+
+    auto* pToolBar = m_pFrame->findChild<QToolBar*>(QStringLiteral("m_wndToolBar"));
+    auto check = [&](const QString& strNames, bool bEnabled) {
+        for (const QString& strName : strNames.split(QLatin1Char(' '))) {
+            auto* pAction = m_pFrame->findChild<QAction*>(strName);
+            QVERIFY2(pAction, qPrintable(strName));
+            QVERIFY2(pAction->isEnabled() == bEnabled, qPrintable(strName));
+            if (QWidget* pButton = pToolBar->widgetForAction(pAction))
+                QVERIFY2(pButton->isEnabled() == bEnabled, qPrintable(strName));
+        }
+    };
+    check(enabled, true);
+    check(disabled, false);
+
+    // The accelerator of a disabled command does nothing.
+    const int nChildren = static_cast<int>(m_pFrame->GetChildFrames().size());
+    QTest::keyClick(m_pFrame, Qt::Key_N, Qt::ControlModifier);
+    WaitForIdle();
+    QCOMPARE(static_cast<int>(m_pFrame->GetChildFrames().size()), running ? nChildren : nChildren + 1);
+}
+
+void CMainFrameTest::runLocksClosing()
+{
+    CChildFrame* pChild = NewDocument();
+    QVERIFY(pChild);
+    QPointer<CChildFrame> pGuard(pChild);
+    m_pFrame->m_bRunning = true;
+
+    QVERIFY(!m_pFrame->close());
+    QVERIFY(m_pFrame->isVisible());
+    QVERIFY(!pChild->close());
+    Trigger(m_pFrame, ID_APP_EXIT);
+    WaitForIdle();
+    QVERIFY(pGuard);
+    QVERIFY(m_pFrame->isVisible());
+
+    m_pFrame->m_bRunning = false;
+    QVERIFY(pChild->close());
+    QTRY_VERIFY(!pGuard);
+    QVERIFY(m_pFrame->close());
+}
+
+void CMainFrameTest::menuBarGreying()
+{
+    auto topItemsEnabled = [this] {
+        QList<bool> states;
+        for (QAction* pAction : m_pFrame->menuBar()->actions())
+            states.append(pAction->isEnabled());
+        return states;
+    };
+    m_pFrame->EnableMenuBar(false);
+    QCOMPARE(topItemsEnabled(), QList<bool>(3, false));
+    // A menu that comes up while the bar is grey is grey too.
+    QVERIFY(NewDocument());
+    QCOMPARE(m_pFrame->GetCurrentMenuID(), IDR_PAKRUNTYPE);
+    QCOMPARE(topItemsEnabled(), QList<bool>(5, false));
+    m_pFrame->EnableMenuBar(true);
+    QCOMPARE(topItemsEnabled(), QList<bool>(5, true));
+}
+
+void CMainFrameTest::windowMenuListsChildren()
+{
+    CChildFrame* pFirst = NewDocument();
+    CChildFrame* pSecond = NewDocument();
+    QVERIFY(pFirst && pSecond && pFirst != pSecond);
+    QMenu* pMenu = MenuBarPopup(m_pFrame, QStringLiteral("ｳｨﾝﾄﾞｳ(&W)"));
+    QVERIFY(pMenu);
+    emit pMenu->aboutToShow();
+    QCOMPARE(MenuItems(pMenu).join(QLatin1Char('|')),
+             QStringLiteral("重ねて表示(&C)|並べて表示(&T)|-|&1 Pakrun1|&2 Pakrun2"));
+    const QList<QAction*> items = pMenu->actions();
+    QVERIFY(!items[3]->isChecked());
+    QVERIFY(items[4]->isChecked());
+
+    items[3]->trigger();
+    QCOMPARE(m_pFrame->MDIGetActive(), pFirst);
+}
+
+void CMainFrameTest::tileHorizontally()
+{
+    CChildFrame* pFirst = NewDocument();
+    CChildFrame* pSecond = NewDocument();
+    QVERIFY(pFirst && pSecond);
+    Trigger(m_pFrame, ID_WINDOW_TILE_HORZ);
+    const int nWidth = m_pFrame->GetMdiArea()->viewport()->width();
+    QCOMPARE(pFirst->width(), nWidth);
+    QCOMPARE(pSecond->width(), nWidth);
+    QCOMPARE(pFirst->y(), 0);
+    QCOMPARE(pSecond->y(), pFirst->height());
+
+    Trigger(m_pFrame, ID_WINDOW_CASCADE);
+    QVERIFY(pSecond->y() != pFirst->y());
+}
+
+void CMainFrameTest::aboutBox()
+{
+    QString strTitle;
+    QStringList texts;
+    bool bIcon = false;
+    AnswerNextModal([&](QWidget* pModal) {
+        strTitle = pModal->windowTitle();
+        for (QLabel* pLabel : pModal->findChildren<QLabel*>()) {
+            if (pLabel->pixmap().isNull())
+                texts.append(pLabel->text());
+            else
+                bIcon = true;
+        }
+        auto* pButtons = pModal->findChild<QDialogButtonBox*>();
+        QPushButton* pOk = pButtons ? pButtons->button(QDialogButtonBox::Ok) : nullptr;
+        if (pOk && pOk->text() == QLatin1String("OK"))
+            QTest::mouseClick(pOk, Qt::LeftButton);
+    });
+    Trigger(m_pFrame, ID_APP_ABOUT);
+    QVERIFY(ModalAnswered());
+    QVERIFY(!QApplication::activeModalWidget());
+    QCOMPARE(strTitle, QStringLiteral("バージョン情報"));
+    QVERIFY(texts.contains(QStringLiteral("Pakrun  Ver 1.0.0")));
+    QCOMPARE(texts.size(), 3);
+    QVERIFY(bIcon);
+}
+
+void CMainFrameTest::screenshotWithTwoChildren()
+{
+    // The real template beside the sources, and a result log as a run leaves it.
+    m_pApp->SetAppDirectory(QStringLiteral(PAKRUN_SOURCE_DIR "/src/res"));
+    QVERIFY(NewDocument());
+    std::string strLog;
+    CResultLog log(strLog);
+    const unsigned char packet[] = {0x02, 0x41, 0x42, 0x43, 0x03, 0x43};
+    const unsigned char ack[] = {0x06};
+    log.LogStart("Pakrun1", "9600,n,8,1", "2024/05/01 10:15:30");
+    log.LogSend(0, packet, sizeof packet);
+    log.LogReceivePacket(1);
+    log.LogReceiveResult(ack, sizeof ack, true);
+    log.LogWait(100);
+    log.LogDrainResult(0, nullptr, 0);
+    log.LogEnd("2024/05/01 10:15:31");
+    m_pFrame->m_strPendingText = strLog;
+    m_pFrame->m_bPendingText = true;
+    QVERIFY(WaitForIdle());
+    QCOMPARE(m_pFrame->GetChildFrames().size(), 2);
+    QCOMPARE(m_pFrame->MDIGetActive()->windowTitle(), QStringLiteral("Pakrun2"));
+    Trigger(m_pFrame, ID_WINDOW_TILE_HORZ);
+    WaitForIdle();
+
+    const QString strPath = SaveScreenshot(m_pFrame, QStringLiteral("pakrun-main-window"));
+    QVERIFY(!strPath.isEmpty());
+    QVERIFY(QFileInfo(strPath).size() > 0);
+}
+
+int RunMainFrameTests(int argc, char** argv)
+{
+    CMainFrameTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+} // namespace pakrun::test
+
+#include "MainFrameTest.moc"

@@ -1,0 +1,24 @@
+#include "Screenshot.h"
+
+#include <QDir>
+#include <QPixmap>
+#include <QWidget>
+
+namespace pakrun::test {
+
+QString ScreenshotDir()
+{
+    const QString strDir = qEnvironmentVariable("PAKRUN_SCREENSHOT_DIR");
+    return strDir.isEmpty() ? QStringLiteral(PAKRUN_BUILD_DIR) : strDir;
+}
+
+QString SaveScreenshot(QWidget* pWidget, const QString& strName)
+{
+    const QDir dir(ScreenshotDir());
+    if (!dir.exists() && !QDir().mkpath(dir.path()))
+        return QString();
+    const QString strPath = dir.filePath(strName + QStringLiteral(".png"));
+    return pWidget->grab().save(strPath, "PNG") ? strPath : QString();
+}
+
+} // namespace pakrun::test
