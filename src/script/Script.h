@@ -39,6 +39,7 @@ public:
 
     // Reader
     int GetLineCount() const;
+    /// Line nLine (any int index) without its leading white space; a blank line gives CR LF.
     void GetScriptLine(int nLine, std::string& strText) const;
     void SelectScriptLine(int nLine);
     bool CheckSignature(std::string strText);
@@ -51,6 +52,9 @@ public:
 
     // Packet definitions
     bool ParseSetting(const std::string& strText);
+    /// Compiles a "$[" line into the table: 1, 0 after its own box, -1 for a syntax error
+    /// that the caller reports. Numbers too large for an int are refused, never wrapped, and
+    /// a definition beyond the 50 entries is refused before it touches the table.
     int CompilePacket(const std::string& strText);
     int GetQuotedLength(const std::string& strData, const std::string& strEmptied, int& nTotal);
     bool ParseBcc(const std::string& strField, int n, int nPos);
