@@ -2,6 +2,7 @@
 
 #include <QStringEncoder>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace pakrun::cli {
@@ -51,10 +52,16 @@ void CLogPrinter::PrintNew(const std::string& strText)
         m_nPrinted = 0;
     if (strText.size() == m_nPrinted)
         return;
-    const QByteArrayView part(strText.data() + m_nPrinted, static_cast<qsizetype>(strText.size() - m_nPrinted));
-    m_nPrinted = strText.size();
-    const QString str = m_decoder.decode(part);
-    PrintOut(str);
+    // Converted and written in slices, so a dump of megabytes needs no copy of its size.
+    constexpr std::size_t kSlice = 256 * 1024;
+    while (m_nPrinted < strText.size()) {
+        const std::size_t nSize = std::min(kSlice, strText.size() - m_nPrinted);
+        m_strUtf8.clear();
+        m_converter.Convert(strText.data() + m_nPrinted, nSize, m_strUtf8);
+        std::fwrite(m_strUtf8.data(), 1, m_strUtf8.size(), stdout);
+        m_nPrinted += nSize;
+    }
+    std::fflush(stdout);
 }
 
 } // namespace pakrun::cli

@@ -1,8 +1,9 @@
 #pragma once
 // Console output of pakrun-cli: UTF-8 on stdout and stderr, the log converted from CP932.
 
+#include "cli/Cp932ToUtf8.h"
+
 #include <QString>
-#include <QStringDecoder>
 
 #include <string>
 
@@ -25,7 +26,8 @@ public:
     void PrintNew(const std::string& strText);
 
 private:
-    QStringDecoder m_decoder{"CP932"};
+    CCp932ToUtf8 m_converter;
+    std::string m_strUtf8;  ///< reused for each slice
     std::size_t m_nPrinted = 0;
 };
 
