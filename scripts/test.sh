@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# Sets up the machine, builds Release with warnings as errors into build/ and runs every
+# test (GUI tests on the offscreen platform); then builds the engine alone (no Qt) with
+# AddressSanitizer and UndefinedBehaviorSanitizer into build-asan/ and runs its tests.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+bash scripts/setup.sh
+
+JOBS="${JOBS:-2}"
+export QT_QPA_PLATFORM=offscreen
+
+# Configures build directory $1 with Ninja unless it was configured before.
+configure() {
+  local dir="$1"
+  shift
+  local generator=()
+  [ -f "$dir/CMakeCache.txt" ] || generator=(-G Ninja)
+  cmake -S . -B "$dir" "${generator[@]}" "$@"
+}
+
+echo "== Release build with warnings as errors (build/)"
+configure build -DCMAKE_BUILD_TYPE=Release -DPAKRUN_WERROR=ON
+cmake --build build -j "$JOBS"
+ctest --test-dir build --output-on-failure
+
+echo "== Engine tests with sanitizers (build-asan/)"
+configure build-asan -DCMAKE_BUILD_TYPE=Debug -DPAKRUN_BUILD_QT=OFF -DPAKRUN_SANITIZE=ON -DPAKRUN_WERROR=ON
+cmake --build build-asan -j "$JOBS"
+ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --test-dir build-asan --output-on-failure
