@@ -135,7 +135,8 @@ void CPortDlg::ShowDeviceNote(const QString& strDevice)
     if (strDevice.isEmpty())
         strNote = QStringLiteral("(空欄: 既定の %1)").arg(QString::fromStdString(CPortMap::DefaultDevice(m_pSpin->GetPos())));
     else if (nFound >= 0)
-        strNote = m_pDevice->itemData(nFound).toString();
+        strNote = m_pDevice->itemData(nFound).toString().isEmpty() ? QStringLiteral("(検出されたデバイス)")
+                                                                   : m_pDevice->itemData(nFound).toString();
     else
         strNote = QStringLiteral("(このデバイスは見つかっていません)");
     m_pDeviceNote->setText(strNote);

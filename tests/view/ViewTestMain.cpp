@@ -19,8 +19,8 @@ int main(int argc, char** argv)
 
     int nStatus = 0;
     nStatus |= pakrun::test::RunCp932FileTests(argc, argv);
-    //nStatus |= pakrun::test::RunScriptViewTests(argc, argv);
-    //nStatus |= pakrun::test::RunRunTests(argc, argv);
-    //nStatus |= pakrun::test::RunPortDlgTests(argc, argv);
+    nStatus |= pakrun::test::RunScriptViewTests(argc, argv);
+    nStatus |= pakrun::test::RunRunTests(argc, argv);
+    nStatus |= pakrun::test::RunPortDlgTests(argc, argv);
     return nStatus;
 }

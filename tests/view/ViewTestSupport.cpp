@@ -12,6 +12,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QMdiArea>
 #include <QMenuBar>
@@ -167,7 +168,25 @@ bool IsMenuBarEnabled()
 
 bool WaitFor(const std::function<bool()>& fnDone, int nTimeoutMs)
 {
-    return QTest::qWaitFor(fnDone, nTimeoutMs);
+    // A real event loop, not processEvents: the application's idle work runs only when the
+    // loop is about to wait.
+    if (fnDone())
+        return true;
+    QEventLoop loop;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        if (fnDone())
+            loop.quit();
+    });
+    poll.start(5);
+    QTimer::singleShot(nTimeoutMs, &loop, &QEventLoop::quit);
+    loop.exec();
+    return fnDone();
+}
+
+void SpinEventLoop(int nMs)
+{
+    WaitFor([] { return false; }, nMs);
 }
 
 QList<CChildFrame*> ChildFrames()

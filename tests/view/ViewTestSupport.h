@@ -44,8 +44,11 @@ bool IsCommandEnabled(int nID);
 /// True when every top-level item of the menu bar is enabled.
 bool IsMenuBarEnabled();
 
-/// Runs events until fnDone gives true, at most nTimeoutMs; the result of fnDone.
+/// Runs the event loop (idle work included) until fnDone gives true, at most nTimeoutMs;
+/// the result of fnDone.
 bool WaitFor(const std::function<bool()>& fnDone, int nTimeoutMs = 10000);
+/// Runs the event loop, idle work included, for nMs.
+void SpinEventLoop(int nMs);
 
 QList<CChildFrame*> ChildFrames();
 CChildFrame* ActiveChildFrame();

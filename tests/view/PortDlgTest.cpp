@@ -1,0 +1,183 @@
+// The port number dialog: the number it starts at, its arrows without wrap-around, the edit
+// box that passes the focus on, OK and Cancel, and the device the number opens, which the
+// next run then uses.
+
+#include "ViewTestSupport.h"
+#include "ViewTests.h"
+
+#include "PtyDevice.h"
+#include "app/CommandIds.h"
+#include "app/MainFrame.h"
+#include "dlg/PortDlg.h"
+#include "dlg/UpDownCtrl.h"
+#include "doc/PakrunDoc.h"
+#include "doc/PakrunView.h"
+#include "serial/PortMap.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+
+namespace pakrun::test {
+
+namespace {
+
+/// Opens the dialog with the Run menu's command and hands it to fnUse while it is shown.
+void WithPortDialog(const std::function<void(CPortDlg*)>& fnUse)
+{
+    bool bSeen = false;
+    AnswerNextDialog([&](QWidget* pModal) {
+        auto* pDlg = qobject_cast<CPortDlg*>(pModal);
+        QVERIFY(pDlg);
+        bSeen = true;
+        fnUse(pDlg);
+        if (pDlg->isVisible())
+            pDlg->reject();
+    });
+    Trigger(ID_PORT_SETTING);
+    QVERIFY(bSeen);
+}
+
+void ClickArrow(CPortDlg* pDlg, int nSteps)
+{
+    QToolButton* pButton = nSteps > 0 ? pDlg->GetSpin()->GetUpButton() : pDlg->GetSpin()->GetDownButton();
+    for (int i = 0; i < std::abs(nSteps); ++i)
+        pButton->click();
+}
+
+} // namespace
+
+class CPortDlgTest : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void ArrowsStepWithoutWrap_data();
+    void ArrowsStepWithoutWrap();
+    void TheNumberIsNeverTyped();
+    void CaptionHasNoCloseBox();
+    void ChosenDeviceIsWhatTheNextRunOpens();
+};
+
+void CPortDlgTest::init()
+{
+    RestartMainFrame(QByteArray("#Pakrun\r\n"));
+}
+
+void CPortDlgTest::cleanup()
+{
+    for (int nPort = CPortMap::kFirstPort; nPort <= CPortMap::kLastPort; ++nPort)
+        CPortMap().ResetDevice(nPort);
+}
+
+void CPortDlgTest::ArrowsStepWithoutWrap_data()
+{
+    QTest::addColumn<int>("nStart");
+    QTest::addColumn<int>("nSteps");
+    QTest::addColumn<bool>("bOk");
+    QTest::addColumn<int>("nAfter");
+    QTest::newRow("first use shows 1, down stays") << 1 << -1 << true << 1;
+    QTest::newRow("up at 16 stays") << 16 << 3 << true << 16;
+    QTest::newRow("up to 5 and OK") << 1 << 4 << true << 5;
+    QTest::newRow("up to the top") << 3 << 20 << true << 16;
+    QTest::newRow("down and OK") << 5 << -2 << true << 3;
+    QTest::newRow("Cancel keeps the number") << 5 << 4 << false << 5;
+}
+
+void CPortDlgTest::ArrowsStepWithoutWrap()
+{
+    QFETCH(int, nStart);
+    QFETCH(int, nSteps);
+    QFETCH(bool, bOk);
+    QFETCH(int, nAfter);
+    CMainFrame* pFrame = CMainFrame::GetMainFrame();
+    pFrame->m_nCommPort = nStart;
+    WithPortDialog([&](CPortDlg* pDlg) {
+        QCOMPARE(pDlg->GetEdit()->text(), QString::number(nStart));
+        ClickArrow(pDlg, nSteps);
+        QCOMPARE(pDlg->GetEdit()->text(), QString::number(bOk ? nAfter : qBound(1, nStart + nSteps, 16)));
+        if (bOk)
+            pDlg->GetOkButton()->click();
+        else
+            QTest::keyClick(pDlg, Qt::Key_Escape);
+    });
+    QCOMPARE(pFrame->m_nCommPort, nAfter);
+    // Shown again, the dialog starts from the number in force.
+    WithPortDialog([&](CPortDlg* pDlg) { QCOMPARE(pDlg->GetEdit()->text(), QString::number(nAfter)); });
+}
+
+void CPortDlgTest::TheNumberIsNeverTyped()
+{
+    WithPortDialog([](CPortDlg* pDlg) {
+        QVERIFY(WaitFor([pDlg] { return pDlg->GetOkButton()->hasFocus(); }));
+        // A click into the edit box hands the focus to OK; typing goes nowhere.
+        QTest::mouseClick(pDlg->GetEdit(), Qt::LeftButton);
+        QVERIFY(pDlg->GetOkButton()->hasFocus());
+        QTest::keyClicks(pDlg->focusWidget(), QStringLiteral("9"));
+        QCOMPARE(pDlg->GetEdit()->text(), QStringLiteral("1"));
+        // Shift+Tab from OK reaches the arrows, whose arrow keys step the number.
+        QTest::keyClick(pDlg->GetOkButton(), Qt::Key_Backtab);
+        QVERIFY(pDlg->GetSpin()->hasFocus());
+        QTest::keyClick(pDlg->GetSpin(), Qt::Key_Up);
+        QTest::keyClick(pDlg->GetSpin(), Qt::Key_Up);
+        QCOMPARE(pDlg->GetEdit()->text(), QStringLiteral("3"));
+        // Tab from Cancel lands on the edit box and bounces to OK.
+        pDlg->GetOkButton()->setFocus();
+        QTest::keyClick(pDlg->GetOkButton(), Qt::Key_Tab);
+        QTest::keyClick(pDlg->focusWidget(), Qt::Key_Tab);
+        QVERIFY(pDlg->GetOkButton()->hasFocus());
+    });
+}
+
+void CPortDlgTest::CaptionHasNoCloseBox()
+{
+    WithPortDialog([](CPortDlg* pDlg) {
+        QCOMPARE(pDlg->windowTitle(), QStringLiteral("Pakrun"));
+        QVERIFY(!(pDlg->windowFlags() & Qt::WindowCloseButtonHint));
+        QVERIFY(!(pDlg->windowFlags() & Qt::WindowSystemMenuHint));
+        QVERIFY(pDlg->GetDeviceBox()->findText(QStringLiteral("loop://")) >= 0);
+        const QString strDir = qEnvironmentVariable("PAKRUN_SCREENSHOT_DIR", QStringLiteral(PAKRUN_BUILD_DIR));
+        pDlg->grab().save(QDir(strDir).filePath(QStringLiteral("view-port-dialog.png")), "PNG");
+    });
+}
+
+void CPortDlgTest::ChosenDeviceIsWhatTheNextRunOpens()
+{
+    CPtyDevice device;
+    device.Answer(std::string("\x05"), std::string("\x06"));
+    CPortMap().SetDevice(1, "/nonexistent/ttyPAKRUN");
+    CMainFrame* pFrame = CMainFrame::GetMainFrame();
+    const QString strPty = QString::fromStdString(device.SlavePath());
+    WithPortDialog([&](CPortDlg* pDlg) {
+        QCOMPARE(pDlg->GetDeviceBox()->currentText(), QStringLiteral("/nonexistent/ttyPAKRUN"));
+        ClickArrow(pDlg, 1);
+        QCOMPARE(pDlg->GetDeviceBox()->currentText(), QString::fromStdString(CPortMap::DefaultDevice(2)));
+        pDlg->GetDeviceBox()->setEditText(strPty);
+        pDlg->GetOkButton()->click();
+    });
+    QCOMPARE(pFrame->m_nCommPort, 2);
+    QCOMPARE(QString::fromStdString(CPortMap().DeviceFor(2)), strPty);
+    QCOMPARE(QString::fromStdString(CPortMap().DeviceFor(1)), QStringLiteral("/nonexistent/ttyPAKRUN"));
+    WithPortDialog([&](CPortDlg* pDlg) { QCOMPARE(pDlg->GetDeviceBox()->currentText(), strPty); });
+
+    Trigger(ID_FILE_NEW);
+    ActiveView()->GetDocument()->SetText(QStringLiteral("#Pakrun\n$[0] 05H\n$[1] 06H\n>START\n>SEND[0]\n>RECEIVE[1]\n>END"));
+    Trigger(ID_COMM_START);
+    QVERIFY(WaitFor([] { return ChildFrames().size() == 2; }));
+    QVERIFY(ViewText(ActiveView()).contains(QStringLiteral("<< 1 byte(s) received. Status:OK")));
+    QCOMPARE(QByteArray::fromStdString(device.ReadAvailable()), QByteArray("\x05"));
+    QVERIFY(TakeSeenBoxes().isEmpty());
+}
+
+int RunPortDlgTests(int argc, char** argv)
+{
+    CPortDlgTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+} // namespace pakrun::test
+
+#include "PortDlgTest.moc"

@@ -1,0 +1,415 @@
+// The Run command in the window, end to end on a pty device: the log window, Cancel, script
+// errors, the locked commands during a run, a port that will not open, a port lost during
+// the run, the progress in the communicating dialog, and a screenshot for a person to see.
+
+#include "ViewTestSupport.h"
+#include "ViewTests.h"
+
+#include "PtyDevice.h"
+#include "app/ChildFrame.h"
+#include "app/CommandIds.h"
+#include "app/MainFrame.h"
+#include "app/PakrunApp.h"
+#include "dlg/CommDlg.h"
+#include "doc/PakrunDoc.h"
+#include "doc/PakrunView.h"
+#include "script/Messages.h"
+#include "serial/PortMap.h"
+
+#include <QAction>
+#include <QDir>
+#include <QMdiArea>
+#include <QPainter>
+#include <QPixmap>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include <memory>
+
+namespace pakrun::test {
+
+namespace {
+
+using namespace std::chrono_literals;
+
+const QString kScript = QStringLiteral(
+    "#Pakrun run test\n"
+    "$Setting \"9600,n,8,1\"\n"
+    "$[0] 02H,41H,42H,03H   # STX A B ETX\n"
+    "$[1] 06H\n"
+    ">START\n"
+    ">SEND[0]\n"
+    ">RECEIVE[1]\n"
+    ">END\n");
+
+const QString kStars(78, QLatin1Char('*'));
+const QString kDashes(78, QLatin1Char('-'));
+
+/// One dump line: "0000 ; " then the bytes in hex, padded to sixteen, then " : " and the
+/// characters.
+QString DumpLine(const QString& strPrefix, const QString& strHex, const QString& strChars)
+{
+    return strPrefix + QStringLiteral("0000 ; ") + strHex.leftJustified(48) + QStringLiteral(" : ") + strChars;
+}
+
+QString LogHeader(const QString& strTitle)
+{
+    return QStringList{QStringLiteral("Pakrun - 実行結果 [ %1 ]").arg(strTitle), QString(), kStars,
+                       QStringLiteral(" $Setting \"9600,n,8,1\""), kStars, QString(),
+                       QStringLiteral(">START  at <TS>"), QStringLiteral(">SEND[0]"), kDashes,
+                       DumpLine(QString(), QStringLiteral("02 41 42 03 "), QStringLiteral(".AB.")), kDashes}
+        .join(QLatin1Char('\n'));
+}
+
+/// Calls fnAct once, inside the run's own waiting, as soon as pView's run is going and
+/// fnReady holds.
+void WhenRunning(CPakrunView* pView, std::function<bool()> fnReady, std::function<void()> fnAct)
+{
+    auto* pTimer = new QTimer(pView);
+    auto nTries = std::make_shared<int>(0);
+    QObject::connect(pTimer, &QTimer::timeout, pTimer, [=] {
+        if (pView->GetCommDlg() && fnReady()) {
+            pTimer->stop();
+            pTimer->deleteLater();
+            fnAct();
+        } else if (++*nTries > 1000) {
+            pTimer->stop();
+            pTimer->deleteLater();
+        }
+    });
+    pTimer->start(10);
+}
+
+/// Presses the Cancel button of pView's communicating dialog.
+void PressCancel(CPakrunView* pView)
+{
+    pView->GetCommDlg()->GetCancelButton()->click();
+}
+
+bool ProgressShows(CPakrunView* pView, const QString& strText)
+{
+    return pView->GetCommDlg() && pView->GetCommDlg()->GetProgressText().contains(strText);
+}
+
+} // namespace
+
+class CRunTest : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void RunOpensTheLogWindow();
+    void CancelDuringReceiveShowsTheLog();
+    void CancelGoesToTheRunningView();
+    void ScriptErrorsSelectTheirLine_data();
+    void ScriptErrorsSelectTheirLine();
+    void CommandStatesThroughARun();
+    void FailedOpenEndsAtTheNextIdleMoment();
+    void PortLostDuringTheRunShowsTheLogSoFar();
+    void ProgressShowsTheLineAndTheBytes();
+    void ScriptAndLogSideBySide();
+
+private:
+    /// File>New (Pakrun1, the template) with the script put in, as the user would have it.
+    CPakrunView* NewScriptWindow(const QString& strScript = kScript);
+    /// Waits until the log window has opened; its view.
+    CPakrunView* WaitForLogWindow(int nFramesBefore);
+
+    std::unique_ptr<CPtyDevice> m_pDevice;
+};
+
+void CRunTest::init()
+{
+    RestartMainFrame(QByteArray("#Pakrun\r\n"));
+    m_pDevice = std::make_unique<CPtyDevice>();
+    CPortMap().SetDevice(1, m_pDevice->SlavePath());
+}
+
+void CRunTest::cleanup()
+{
+    QVERIFY(!CMainFrame::GetMainFrame()->m_bRunning);
+    m_pDevice.reset();
+    CPortMap().ResetDevice(1);
+}
+
+CPakrunView* CRunTest::NewScriptWindow(const QString& strScript)
+{
+    Trigger(ID_FILE_NEW);
+    CPakrunView* pView = ActiveView();
+    if (pView)
+        pView->GetDocument()->SetText(strScript);
+    return pView;
+}
+
+CPakrunView* CRunTest::WaitForLogWindow(int nFramesBefore)
+{
+    if (!WaitFor([nFramesBefore] { return ChildFrames().size() == nFramesBefore + 1; }))
+        return nullptr;
+    return ActiveView();
+}
+
+void CRunTest::RunOpensTheLogWindow()
+{
+    m_pDevice->Answer(std::string("\x02" "AB\x03"), std::string("\x06"));
+    CPakrunView* pScript = NewScriptWindow();
+    QCOMPARE(ActiveChildFrame()->windowTitle(), QStringLiteral("Pakrun1"));
+    Trigger(ID_COMM_START);
+    CPakrunView* pLog = WaitForLogWindow(1);
+    QVERIFY(pLog);
+    QVERIFY(pLog != pScript);
+    QCOMPARE(ActiveChildFrame()->windowTitle(), QStringLiteral("Pakrun2"));
+    const QString strExpected = LogHeader(QStringLiteral("Pakrun1")) + QLatin1Char('\n')
+        + QStringList{QStringLiteral(">RECEIVE[1]"), QStringLiteral("\t<< 1 byte(s) received. Status:OK"),
+                      QLatin1Char('\t') + kDashes, DumpLine(QStringLiteral("\t"), QStringLiteral("06 "), QStringLiteral(".")),
+                      QLatin1Char('\t') + kDashes, QStringLiteral(">END  at <TS>"), QString()}
+              .join(QLatin1Char('\n'));
+    QCOMPARE(MaskTimeStamps(ViewText(pLog)), strExpected);
+    QVERIFY(!pLog->IsHighlightedAsScript());
+    QVERIFY(!pLog->GetDocument()->IsModified());
+    QCOMPARE(QByteArray::fromStdString(m_pDevice->ReadAvailable()), QByteArray("\x02" "AB\x03"));
+    QVERIFY(TakeSeenBoxes().isEmpty());
+    // The log is a result window: it may be closed without saving; the script may not.
+    QVERIFY(IsCommandEnabled(ID_CLOSE_NOSAVE));
+    CMainFrame::GetMainFrame()->GetMdiArea()->setActiveSubWindow(CChildFrame::FromWidget(pScript));
+    QVERIFY(!IsCommandEnabled(ID_CLOSE_NOSAVE));
+}
+
+void CRunTest::CancelDuringReceiveShowsTheLog()
+{
+    CPakrunView* pScript = NewScriptWindow();
+    // The device stays silent: the receive waits until Cancel.
+    WhenRunning(pScript, [pScript] { return ProgressShows(pScript, QStringLiteral(">RECEIVE[1]")); },
+                [pScript] { PressCancel(pScript); });
+    Trigger(ID_COMM_START);
+    QVERIFY(!pScript->IsRunning());
+    CPakrunView* pLog = WaitForLogWindow(1);
+    QVERIFY(pLog);
+    const QString strExpected = LogHeader(QStringLiteral("Pakrun1"))
+        + QStringLiteral("\n>RECEIVE[1]\n\t<< 0 byte(s) received. Status:CANCELED\n");
+    QCOMPARE(MaskTimeStamps(ViewText(pLog)), strExpected);
+    QVERIFY(IsMenuBarEnabled());
+}
+
+void CRunTest::CancelGoesToTheRunningView()
+{
+    CPakrunView* pScript = NewScriptWindow();
+    CPakrunView* pOther = NewWindowWithText(QStringLiteral("other window"));
+    CMainFrame* pFrame = CMainFrame::GetMainFrame();
+    pFrame->GetMdiArea()->setActiveSubWindow(CChildFrame::FromWidget(pScript));
+    // While the script runs, the user activates the other window and then presses Cancel.
+    WhenRunning(pScript, [pScript] { return ProgressShows(pScript, QStringLiteral(">RECEIVE[1]")); },
+                [pScript, pOther, pFrame] {
+                    pFrame->GetMdiArea()->setActiveSubWindow(CChildFrame::FromWidget(pOther));
+                    PressCancel(pScript);
+                });
+    Trigger(ID_COMM_START);
+    QVERIFY(!pScript->IsRunning());
+    QVERIFY(!pFrame->m_bRunning);
+    CPakrunView* pLog = WaitForLogWindow(2);
+    QVERIFY(pLog);
+    QVERIFY(ViewText(pLog).contains(QStringLiteral("Status:CANCELED")));
+}
+
+void CRunTest::ScriptErrorsSelectTheirLine_data()
+{
+    QTest::addColumn<QString>("strScript");
+    QTest::addColumn<QString>("strMessage");
+    QTest::addColumn<QString>("strSelected");
+    QTest::newRow("no signature") << QStringLiteral("# Pakrun\n>START\n>END")
+                                  << QString::fromUtf8(msg::kNoSignature) << QString();
+    QTest::newRow("no >START") << QStringLiteral("#Pakrun\n$[0] 01H\n")
+                               << QString::fromUtf8(msg::kStartNotFound) << QString();
+    QTest::newRow("command before >START") << QStringLiteral("#Pakrun\n$[0] 01H\n >SEND[0]\n>START")
+                                           << QString::fromUtf8(msg::kStartMissing) << QStringLiteral(" >SEND[0]");
+    QTest::newRow("unknown body line") << QStringLiteral("#Pakrun\n$[0] 01H\n>START\n>SEND[0]\nhello\n>END")
+                                       << QString::fromUtf8(msg::kUnknownLine) << QStringLiteral("hello");
+    QTest::newRow("send of an undefined packet")
+        << QStringLiteral("#Pakrun\n$[0] 01H\n>START\n  >SEND[7]\n>END") << QString::fromUtf8(msg::kBadPacketNumber)
+        << QStringLiteral("  >SEND[7]");
+}
+
+void CRunTest::ScriptErrorsSelectTheirLine()
+{
+    QFETCH(QString, strScript);
+    QFETCH(QString, strMessage);
+    QFETCH(QString, strSelected);
+    CPakrunView* pScript = NewScriptWindow(strScript);
+    pScript->moveCursor(QTextCursor::Start);
+    AnswerNextBox();
+    Trigger(ID_COMM_START);
+    QVERIFY(AllAnswered());
+    const QList<SeenBox> boxes = TakeSeenBoxes();
+    QCOMPARE(boxes.size(), 1);
+    QCOMPARE(boxes[0].strCaption, QStringLiteral("エラー"));
+    QCOMPARE(boxes[0].icon, QMessageBox::Warning);
+    QCOMPARE(boxes[0].strText, strMessage);
+    if (!strSelected.isEmpty())
+        QCOMPARE(pScript->textCursor().selectedText(), strSelected);
+    QVERIFY(!pScript->IsRunning());
+    QVERIFY(IsMenuBarEnabled());
+    // No log window: idle passes go by and the script window stays the only one.
+    SpinEventLoop(100);
+    QCOMPARE(ChildFrames().size(), 1);
+    QVERIFY(!CMainFrame::GetMainFrame()->m_bPendingText);
+}
+
+void CRunTest::CommandStatesThroughARun()
+{
+    CMainFrame* pFrame = CMainFrame::GetMainFrame();
+    QVERIFY(IsCommandEnabled(ID_FILE_NEW));
+    QVERIFY(IsCommandEnabled(ID_FILE_OPEN));
+    QVERIFY(!IsCommandEnabled(ID_COMM_START));
+    QVERIFY(!IsCommandEnabled(ID_FILE_SAVE));
+    CPakrunView* pScript = NewScriptWindow();
+    const int nIds[] = {ID_FILE_NEW, ID_FILE_OPEN, ID_FILE_SAVE, ID_COMM_START};
+    for (int nID : nIds)
+        QVERIFY(IsCommandEnabled(nID));
+    QVERIFY(!IsCommandEnabled(ID_CLOSE_NOSAVE));
+
+    bool bChecked = false;
+    WhenRunning(pScript, [pScript] { return ProgressShows(pScript, QStringLiteral(">RECEIVE[1]")); }, [&] {
+        // As the run's explicit update pass left them, without a new one:
+        for (int nID : nIds)
+            QVERIFY2(!pFrame->GetAction(nID)->isEnabled(), qPrintable(QString::number(nID)));
+        QVERIFY(!pFrame->GetAction(ID_CLOSE_NOSAVE)->isEnabled());
+        QVERIFY(!IsMenuBarEnabled());
+        QVERIFY(pFrame->m_bRunning);
+        // Still so after any update pass, even with line 0 of the running script edited.
+        QTextCursor cursor(pScript->document());
+        cursor.insertText(QStringLiteral("x"));
+        for (int nID : nIds)
+            QVERIFY(!IsCommandEnabled(nID));
+        QVERIFY(!IsCommandEnabled(ID_CLOSE_NOSAVE));
+        // Neither the script's window nor the main window can be closed now.
+        QVERIFY(!CChildFrame::FromWidget(pScript)->close());
+        QVERIFY(!pFrame->close());
+        bChecked = true;
+        PressCancel(pScript);
+    });
+    Trigger(ID_COMM_START);
+    QVERIFY(bChecked);
+    QVERIFY(WaitForLogWindow(1));
+    QVERIFY(IsMenuBarEnabled());
+    for (int nID : nIds)
+        QVERIFY(IsCommandEnabled(nID));
+    // The log window is active now; back on the script, its rule holds again.
+    pFrame->GetMdiArea()->setActiveSubWindow(CChildFrame::FromWidget(pScript));
+    QVERIFY(IsCommandEnabled(ID_CLOSE_NOSAVE));  // line 0 now begins "x#Pakrun"
+}
+
+void CRunTest::FailedOpenEndsAtTheNextIdleMoment()
+{
+    CPortMap().SetDevice(1, "/nonexistent/ttyPAKRUN");
+    CMainFrame* pFrame = CMainFrame::GetMainFrame();
+    pFrame->m_strPendingText = "before";
+    CPakrunView* pScript = NewScriptWindow();
+    AnswerNextBox();
+    Trigger(ID_COMM_START);
+    QVERIFY(AllAnswered());
+    const QList<SeenBox> boxes = TakeSeenBoxes();
+    QCOMPARE(boxes.size(), 1);
+    QCOMPARE(boxes[0].icon, QMessageBox::Critical);
+    QVERIFY2(boxes[0].strText.contains(QStringLiteral("/nonexistent/ttyPAKRUN")), qPrintable(boxes[0].strText));
+    // The dialog goes at the next idle moment; no log window follows.
+    QVERIFY(WaitFor([pFrame] { return !pFrame->m_bRunning; }));
+    QVERIFY(!pScript->IsRunning());
+    QVERIFY(!CPakrunApp::GetApp()->m_bOpeningPort);
+    QVERIFY(IsMenuBarEnabled());
+    SpinEventLoop(100);
+    QCOMPARE(ChildFrames().size(), 1);
+    QVERIFY(!pFrame->m_bPendingText);
+}
+
+void CRunTest::PortLostDuringTheRunShowsTheLogSoFar()
+{
+    m_pDevice->Answer(std::string("\x02" "AB\x03"), std::string("\x15\x16"));
+    CPakrunView* pScript = NewScriptWindow(QString(kScript).replace(QStringLiteral(">RECEIVE[1]"), QStringLiteral(">RECEIVE 5")));
+    WhenRunning(pScript, [pScript] { return ProgressShows(pScript, QStringLiteral("受信 2 バイト")); },
+                [this] { m_pDevice->HangUp(); });
+    AnswerNextBox();
+    Trigger(ID_COMM_START);
+    QVERIFY(AllAnswered());
+    const QList<SeenBox> boxes = TakeSeenBoxes();
+    QCOMPARE(boxes.size(), 1);
+    QCOMPARE(boxes[0].icon, QMessageBox::Critical);
+    QVERIFY2(boxes[0].strText.contains(QString::fromStdString(m_pDevice->SlavePath())), qPrintable(boxes[0].strText));
+    QVERIFY(!CMainFrame::GetMainFrame()->m_bRunning);
+    CPakrunView* pLog = WaitForLogWindow(1);
+    QVERIFY(pLog);
+    const QString strExpected = LogHeader(QStringLiteral("Pakrun1")) + QLatin1Char('\n')
+        + QStringList{QStringLiteral(">RECEIVE 5"), QStringLiteral("\t<< 2 byte(s) received. Status:CANCELED"),
+                      QLatin1Char('\t') + kDashes, DumpLine(QStringLiteral("\t"), QStringLiteral("15 16 "), QStringLiteral("..")),
+                      QLatin1Char('\t') + kDashes, QString()}
+              .join(QLatin1Char('\n'));
+    QCOMPARE(MaskTimeStamps(ViewText(pLog)), strExpected);
+}
+
+void CRunTest::ProgressShowsTheLineAndTheBytes()
+{
+    CPakrunView* pScript = NewScriptWindow(QString(kScript).replace(QStringLiteral(">RECEIVE[1]"), QStringLiteral(">RECEIVE 4")));
+    QString strSeen;
+    WhenRunning(pScript, [pScript] { return ProgressShows(pScript, QStringLiteral(">RECEIVE 4")); }, [&] {
+        strSeen += pScript->GetCommDlg()->GetProgressText() + QLatin1Char('|');
+        m_pDevice->Write(std::string("\x31\x32\x33"));
+        WhenRunning(pScript, [pScript] { return ProgressShows(pScript, QStringLiteral("受信 3 バイト")); }, [&] {
+            strSeen += pScript->GetCommDlg()->GetProgressText();
+            m_pDevice->Write(std::string("\x34"));
+        });
+    });
+    Trigger(ID_COMM_START);
+    QCOMPARE(strSeen, QStringLiteral("7 行目: >RECEIVE 4\n受信 0 バイト|7 行目: >RECEIVE 4\n受信 3 バイト"));
+    CPakrunView* pLog = WaitForLogWindow(1);
+    QVERIFY(pLog);
+    QVERIFY(ViewText(pLog).contains(QStringLiteral("<< 4 byte(s) received. Status:OK")));
+}
+
+void CRunTest::ScriptAndLogSideBySide()
+{
+    CMainFrame* pFrame = CMainFrame::GetMainFrame();
+    pFrame->resize(1280, 720);
+    CPakrunView* pScript = NewScriptWindow(QStringLiteral(
+        "#Pakrun  通信テスト\n"
+        "# STX \"ABC\" ETX BCC を送り、ACK を待つ\n"
+        "$Setting \"9600,n,8,1\"\n"
+        "$[0] 02H,\"ABC\",03H,BCC(1:4)   # STX ABC ETX BCC\n"
+        "$[1] 06H                      # ACK\n"
+        ">START\n"
+        ">SEND[0]\n"
+        ">RECEIVE[1]\n"
+        ">WAIT 10\n"
+        ">END\n"));
+    m_pDevice->Answer(std::string("\x02" "ABC\x03"), std::string("\x06"));
+    QString strDialogShot;
+    WhenRunning(pScript, [pScript] { return ProgressShows(pScript, QStringLiteral(">RECEIVE[1]")); }, [&] {
+        strDialogShot = QDir(qEnvironmentVariable("PAKRUN_SCREENSHOT_DIR", QStringLiteral(PAKRUN_BUILD_DIR)))
+                            .filePath(QStringLiteral("view-comm-dialog.png"));
+        CCommDlg* pDlg = pScript->GetCommDlg();
+        pDlg->grab().save(strDialogShot, "PNG");
+        // The dialog is a window of its own: painted over the frame where it stands.
+        QPixmap pixmap = pFrame->grab();
+        QPainter painter(&pixmap);
+        painter.drawPixmap(pDlg->frameGeometry().topLeft() - pFrame->frameGeometry().topLeft(), pDlg->grab());
+        painter.end();
+        pixmap.save(QDir(QFileInfo(strDialogShot).path()).filePath(QStringLiteral("view-during-run.png")), "PNG");
+    });
+    Trigger(ID_COMM_START);
+    QVERIFY(WaitForLogWindow(1));
+    pFrame->GetMdiArea()->tileSubWindows();
+    SpinEventLoop(50);
+    const QString strDir = qEnvironmentVariable("PAKRUN_SCREENSHOT_DIR", QStringLiteral(PAKRUN_BUILD_DIR));
+    QDir().mkpath(strDir);
+    const QString strPath = QDir(strDir).filePath(QStringLiteral("view-script-and-log.png"));
+    QVERIFY(pFrame->grab().save(strPath, "PNG"));
+    qInfo("screenshots: %s, %s", qPrintable(strPath), qPrintable(strDialogShot));
+}
+
+int RunRunTests(int argc, char** argv)
+{
+    CRunTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+} // namespace pakrun::test
+
+#include "RunTest.moc"

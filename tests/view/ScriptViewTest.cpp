@@ -1,0 +1,243 @@
+// The script view as an editor: its page, the lines it gives the engine, the close-without-
+// saving rule, script colouring, the initial text of File>New, find and replace.
+
+#include "ViewTestSupport.h"
+#include "ViewTests.h"
+
+#include "app/ChildFrame.h"
+#include "app/CommandIds.h"
+#include "app/MainFrame.h"
+#include "doc/PakrunDoc.h"
+#include "doc/PakrunView.h"
+
+#include <QTest>
+#include <QTextBlock>
+#include <QTextLayout>
+
+namespace pakrun::test {
+
+namespace {
+
+/// The foreground colour the highlighter gave the character at nColumn of line nLine.
+QColor ColourAt(CPakrunView* pView, int nLine, int nColumn)
+{
+    const QTextBlock block = pView->document()->findBlockByNumber(nLine);
+    for (const QTextLayout::FormatRange& range : block.layout()->formats()) {
+        if (nColumn >= range.start && nColumn < range.start + range.length)
+            return range.format.foreground().color();
+    }
+    return QColor();
+}
+
+} // namespace
+
+class CScriptViewTest : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void EditorPage();
+    void LinesForTheEngine_data();
+    void LinesForTheEngine();
+    void SelectLineLeavesTheBreak();
+    void CloseNoSaveRule_data();
+    void CloseNoSaveRule();
+    void CloseNoSaveClosesWithoutAsking();
+    void ScriptsAloneAreColoured();
+    void NewWindowTakesTheTemplate();
+    void FindAndFindNext();
+    void ReplaceAllIsOneUndoStep();
+    void EditCommandStates();
+};
+
+void CScriptViewTest::init()
+{
+    RestartMainFrame();
+}
+
+void CScriptViewTest::EditorPage()
+{
+    CPakrunView* pView = NewWindowWithText(QString(200, QLatin1Char('x')));
+    QVERIFY(pView);
+    QCOMPARE(pView->lineWrapMode(), QPlainTextEdit::NoWrap);
+    QVERIFY(pView->font().fixedPitch());
+    QCOMPARE(pView->font().pointSize(), 12);
+    QVERIFY2(QFontInfo(pView->font()).family().contains(QStringLiteral("Gothic")), qPrintable(QFontInfo(pView->font()).family()));
+    QCOMPARE(pView->palette().color(QPalette::Base), QColor(Qt::white));
+    QCOMPARE(pView->palette().color(QPalette::Text), QColor(Qt::black));
+    QCOMPARE(pView->tabStopDistance(), pView->logicalDpiX() / 3.0);
+    // A long line stays one line and scrolls sideways.
+    QCOMPARE(pView->document()->blockCount(), 1);
+    QCOMPARE(pView->document()->firstBlock().layout()->lineCount(), 1);
+}
+
+void CScriptViewTest::LinesForTheEngine_data()
+{
+    QTest::addColumn<int>("nLine");
+    QTest::addColumn<QByteArray>("baExpected");
+    QTest::newRow("first line") << 0 << QByteArray("#Pakrun\r\n");
+    QTest::newRow("Japanese in CP932") << 1 << QByteArray("\x82\xa0\x82\xa2\x82\xa4 \xb1\r\n");
+    QTest::newRow("empty line") << 2 << QByteArray("\r\n");
+    QTest::newRow("no CP932 form: '?'") << 3 << QByteArray("caf?\r\n");
+    QTest::newRow("last line has no break") << 4 << QByteArray("  >END");
+    QTest::newRow("past the end") << 5 << QByteArray();
+    QTest::newRow("negative") << -1 << QByteArray();
+}
+
+void CScriptViewTest::LinesForTheEngine()
+{
+    QFETCH(int, nLine);
+    QFETCH(QByteArray, baExpected);
+    CPakrunView* pView = NewWindowWithText(QStringLiteral("#Pakrun\nあいう ｱ\n\ncaf\u00e9\n  >END"));
+    QCOMPARE(pView->GetLineCount(), 5);
+    QCOMPARE(QByteArray::fromStdString(pView->GetLine(nLine)), baExpected);
+}
+
+void CScriptViewTest::SelectLineLeavesTheBreak()
+{
+    CPakrunView* pView = NewWindowWithText(QStringLiteral("#Pakrun\n  >SEND[9]\n>END"));
+    pView->SelectLine(1);
+    QCOMPARE(pView->textCursor().selectedText(), QStringLiteral("  >SEND[9]"));
+    pView->SelectLine(2);
+    QCOMPARE(pView->textCursor().selectedText(), QStringLiteral(">END"));
+}
+
+void CScriptViewTest::CloseNoSaveRule_data()
+{
+    QTest::addColumn<QString>("strText");
+    QTest::addColumn<bool>("bEnabled");
+    QTest::newRow("script") << QStringLiteral("#Pakrun\n>START") << false;
+    QTest::newRow("upper case") << QStringLiteral("#PAKRUN") << false;
+    QTest::newRow("indented, lower case, more after") << QStringLiteral(" \t#pakrun script\n") << false;
+    QTest::newRow("blank before the name") << QStringLiteral("# Pakrun") << true;
+    QTest::newRow("empty first line") << QStringLiteral("\n#Pakrun") << true;
+    QTest::newRow("empty text") << QString() << true;
+    QTest::newRow("result log") << QStringLiteral("Pakrun - 実行結果 [ Pakrun1 ]\n") << true;
+    QTest::newRow("too short") << QStringLiteral("#Pakru") << true;
+}
+
+void CScriptViewTest::CloseNoSaveRule()
+{
+    QFETCH(QString, strText);
+    QFETCH(bool, bEnabled);
+    NewWindowWithText(strText);
+    QCOMPARE(IsCommandEnabled(ID_CLOSE_NOSAVE), bEnabled);
+}
+
+void CScriptViewTest::CloseNoSaveClosesWithoutAsking()
+{
+    CPakrunView* pView = NewWindowWithText(QStringLiteral("Pakrun - 実行結果 [ Pakrun1 ]\nlog"));
+    pView->insertPlainText(QStringLiteral("edited"));
+    QVERIFY(pView->GetDocument()->IsModified());
+    const int nBefore = static_cast<int>(ChildFrames().size());
+    QVERIFY(IsCommandEnabled(ID_CLOSE_NOSAVE));
+    Trigger(ID_CLOSE_NOSAVE);
+    QVERIFY(WaitFor([nBefore] { return ChildFrames().size() == nBefore - 1; }));
+    QVERIFY(TakeSeenBoxes().isEmpty());
+}
+
+void CScriptViewTest::ScriptsAloneAreColoured()
+{
+    CPakrunView* pView = NewWindowWithText(QStringLiteral(
+        "#Pakrun\n# note\n$Setting \"9600,n,8,1\"\n$[0] 02H,\"A#B\",BCC(1:2)  # trailer\n>START\n>SEND[0]  # go"));
+    QVERIFY(pView->IsHighlightedAsScript());
+    const QColor plain;
+    QVERIFY(ColourAt(pView, 1, 0) != plain);                      // comment line
+    QVERIFY(ColourAt(pView, 2, 0) != plain);                      // $Setting
+    QVERIFY(ColourAt(pView, 3, 0) != plain);                      // $[0]
+    QCOMPARE(ColourAt(pView, 3, 11), ColourAt(pView, 3, 12));     // '#' inside the quotes is text
+    QVERIFY(ColourAt(pView, 3, 11) != ColourAt(pView, 1, 0));
+    QVERIFY(ColourAt(pView, 3, 15) != plain);                     // BCC(1:2)
+    QCOMPARE(ColourAt(pView, 3, 26), ColourAt(pView, 1, 0));      // trailing comment
+    QVERIFY(ColourAt(pView, 5, 0) != plain);                      // >SEND
+    QCOMPARE(ColourAt(pView, 5, 10), ColourAt(pView, 1, 0));      // comment after a command
+
+    // Without the signature the same text is not a script.
+    QTextCursor cursor(pView->document());
+    cursor.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
+    cursor.insertText(QStringLiteral("Pakrun - 実行結果"));
+    QVERIFY(!pView->IsHighlightedAsScript());
+    QCOMPARE(ColourAt(pView, 1, 0), plain);
+    QCOMPARE(ColourAt(pView, 5, 0), plain);
+}
+
+void CScriptViewTest::NewWindowTakesTheTemplate()
+{
+    // Template lines end in LF alone and the last has none: the window gets them all.
+    RestartMainFrame(QByteArray("#Pakrun \x83\x65\x83\x58\x83\x67\n>START\n>END"));
+    CMainFrame* pFrame = CMainFrame::GetMainFrame();
+    Trigger(ID_FILE_NEW);
+    CPakrunView* pView = ActiveView();
+    QVERIFY(pView);
+    QVERIFY(!pFrame->m_bPendingText);
+    QCOMPARE(ActiveChildFrame()->windowTitle(), QStringLiteral("Pakrun1"));
+    QCOMPARE(ViewText(pView), QStringLiteral("#Pakrun テスト\n>START\n>END\n"));
+    QVERIFY(!pView->GetDocument()->IsModified());
+    QCOMPARE(QByteArray::fromStdString(pView->GetLine(2)), QByteArray(">END\r\n"));
+}
+
+void CScriptViewTest::FindAndFindNext()
+{
+    CPakrunView* pView = NewWindowWithText(QStringLiteral("send SEND\n>send[0]\nsender"));
+    pView->moveCursor(QTextCursor::Start);
+    FindOptions options;
+    options.strFind = QStringLiteral("send");
+    struct Step {
+        bool bMatchCase;
+        bool bWholeWord;
+        int nStart;  ///< where the found text starts
+    };
+    // Case-blind: every "send" in turn, then round to the first again.
+    options.bMatchCase = false;
+    for (int nStart : {0, 5, 11, 19, 0}) {
+        QVERIFY(pView->FindText(options));
+        QCOMPARE(pView->textCursor().selectionStart(), nStart);
+    }
+    options.bMatchCase = true;
+    options.bWholeWord = true;
+    pView->moveCursor(QTextCursor::Start);
+    for (int nStart : {0, 11, 0}) {
+        QVERIFY(pView->FindText(options));
+        QCOMPARE(pView->textCursor().selectionStart(), nStart);
+    }
+    options.strFind = QStringLiteral("absent");
+    QVERIFY(!pView->FindText(options));
+}
+
+void CScriptViewTest::ReplaceAllIsOneUndoStep()
+{
+    CPakrunView* pView = NewWindowWithText(QStringLiteral(">SEND[0]\n>send[0]\n>SEND[1]"));
+    FindOptions options;
+    options.strFind = QStringLiteral("[0]");
+    options.strReplace = QStringLiteral("[2]");
+    QCOMPARE(pView->ReplaceAll(options), 2);
+    QCOMPARE(ViewText(pView), QStringLiteral(">SEND[2]\n>send[2]\n>SEND[1]"));
+    Trigger(ID_EDIT_UNDO);
+    QCOMPARE(ViewText(pView), QStringLiteral(">SEND[0]\n>send[0]\n>SEND[1]"));
+}
+
+void CScriptViewTest::EditCommandStates()
+{
+    CPakrunView* pView = NewWindowWithText(QStringLiteral("abc"));
+    pView->moveCursor(QTextCursor::End);
+    QVERIFY(!IsCommandEnabled(ID_EDIT_COPY));
+    QVERIFY(!IsCommandEnabled(ID_EDIT_CUT));
+    QVERIFY(!IsCommandEnabled(ID_EDIT_UNDO));
+    QVERIFY(!IsCommandEnabled(ID_EDIT_REPEAT));
+    QVERIFY(IsCommandEnabled(ID_EDIT_FIND));
+    QVERIFY(IsCommandEnabled(ID_EDIT_SELECT_ALL));
+    Trigger(ID_EDIT_SELECT_ALL);
+    QVERIFY(IsCommandEnabled(ID_EDIT_COPY));
+    QVERIFY(IsCommandEnabled(ID_EDIT_CUT));
+    pView->insertPlainText(QStringLiteral("x"));
+    QVERIFY(IsCommandEnabled(ID_EDIT_UNDO));
+}
+
+int RunScriptViewTests(int argc, char** argv)
+{
+    CScriptViewTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+} // namespace pakrun::test
+
+#include "ScriptViewTest.moc"
