@@ -87,7 +87,9 @@ int RunHeadless(const CliOptions& opts)
     CCliRunHost host(ToCp932(QFileInfo(opts.strScript).fileName()), strLog);
     CCliScriptText text(*bytes);
     CConsoleAlerts alerts(opts.strScript, text);
-    CScript script(text, alerts, &host);
+    // No pump for the header scan: nothing needs to run meanwhile, and the run's pump
+    // waits for events, which would hold every pass of the packet compiler.
+    CScript script(text, alerts);
     if (!script.PrepareRun())
         return kExitScriptError;
 
