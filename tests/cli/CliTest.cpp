@@ -146,6 +146,7 @@ private slots:
     void usageErrors();
     void helpAndPortList();
     void runOnLoopback();
+    void runExampleOnLoopback();
     void runReproducesDeviceLog();
     void bodyErrorStopsRunWithoutLog();
     void cancelDuringReceive_data();
@@ -331,6 +332,22 @@ void TestCli::runOnLoopback()
     QCOMPARE(MaskTimeStamps(result.out), strExpected);
     // The saved log is the same text in CP932, CR LF and all.
     QCOMPARE(ReadFile(strLog), ToCp932(QString::fromUtf8(result.out)));
+}
+
+void TestCli::runExampleOnLoopback()
+{
+    // scripts/run.sh runs this example when there is no display.
+    const QString strPath = QStringLiteral(PAKRUN_EXAMPLES_DIR "/loopback.txt");
+    if (!QFile::exists(strPath))
+        QSKIP("examples/loopback.txt is not there");
+    const CliResult result = RunCli({QStringLiteral("--device"), QStringLiteral("loop://"), strPath});
+    QCOMPARE(QString::fromUtf8(result.err), QString());
+    QCOMPARE(result.nExit, 0);
+    const QString strLog = MaskTimeStamps(result.out);
+    QVERIFY2(strLog.startsWith(LogHeader(QStringLiteral("loopback.txt"), QStringLiteral("9600,n,8,1")).section(u'*', 0, 0)),
+             result.out.constData());
+    QVERIFY2(!strLog.contains(QStringLiteral("CANCELED")), result.out.constData());
+    QVERIFY2(strLog.endsWith(QStringLiteral(">END  at YYYY-MM-DD hh:mm:ss\r\n")), result.out.constData());
 }
 
 void TestCli::runReproducesDeviceLog()
