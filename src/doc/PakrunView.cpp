@@ -309,7 +309,8 @@ void CPakrunView::OnRunProgress(int nLine, int nReceived)
 
 void CPakrunView::OnCloseNoSave()
 {
-    if (IsRunning())
+    const CMainFrame* pFrame = CMainFrame::GetMainFrame();
+    if (IsRunning() || (pFrame && pFrame->m_bRunning))
         return;
     m_pDoc->SetModifiedFlag(false);
     // Posted: the close runs after this command has returned.
@@ -319,8 +320,9 @@ void CPakrunView::OnCloseNoSave()
 
 void CPakrunView::OnUpdateCloseNoSave(CCmdUI& cmdUI)
 {
-    // The view of a run keeps its window until the run is over.
-    if (IsRunning()) {
+    // No window closes while a run goes on (the frames refuse), least of all the run's own.
+    const CMainFrame* pFrame = CMainFrame::GetMainFrame();
+    if (IsRunning() || (pFrame && pFrame->m_bRunning)) {
         cmdUI.Enable(false);
         return;
     }

@@ -224,6 +224,9 @@ void CRunTest::ScriptErrorsSelectTheirLine_data()
                                            << QString::fromUtf8(msg::kStartMissing) << QStringLiteral(" >SEND[0]");
     QTest::newRow("unknown body line") << QStringLiteral("#Pakrun\n$[0] 01H\n>START\n>SEND[0]\nhello\n>END")
                                        << QString::fromUtf8(msg::kUnknownLine) << QStringLiteral("hello");
+    QTest::newRow("character without a CP932 form")
+        << QStringLiteral("#Pakrun\n$[0] 41H,\"caf\u00e9\"\n>START\n>SEND[0]")
+        << QStringLiteral("★ CP932 (Shift-JIS) で表せない文字があります！") << QStringLiteral("\u00e9");
     QTest::newRow("send of an undefined packet")
         << QStringLiteral("#Pakrun\n$[0] 01H\n>START\n  >SEND[7]\n>END") << QString::fromUtf8(msg::kBadPacketNumber)
         << QStringLiteral("  >SEND[7]");
@@ -261,6 +264,7 @@ void CRunTest::CommandStatesThroughARun()
     QVERIFY(IsCommandEnabled(ID_FILE_OPEN));
     QVERIFY(!IsCommandEnabled(ID_COMM_START));
     QVERIFY(!IsCommandEnabled(ID_FILE_SAVE));
+    CPakrunView* pLogLike = NewWindowWithText(QStringLiteral("not a script"));
     CPakrunView* pScript = NewScriptWindow();
     const int nIds[] = {ID_FILE_NEW, ID_FILE_OPEN, ID_FILE_SAVE, ID_COMM_START};
     for (int nID : nIds)
@@ -281,6 +285,9 @@ void CRunTest::CommandStatesThroughARun()
         for (int nID : nIds)
             QVERIFY(!IsCommandEnabled(nID));
         QVERIFY(!IsCommandEnabled(ID_CLOSE_NOSAVE));
+        pFrame->GetMdiArea()->setActiveSubWindow(CChildFrame::FromWidget(pLogLike));
+        QVERIFY(!IsCommandEnabled(ID_CLOSE_NOSAVE));
+        pFrame->GetMdiArea()->setActiveSubWindow(CChildFrame::FromWidget(pScript));
         // Neither the script's window nor the main window can be closed now.
         QVERIFY(!CChildFrame::FromWidget(pScript)->close());
         QVERIFY(!pFrame->close());
@@ -289,7 +296,7 @@ void CRunTest::CommandStatesThroughARun()
     });
     Trigger(ID_COMM_START);
     QVERIFY(bChecked);
-    QVERIFY(WaitForLogWindow(1));
+    QVERIFY(WaitForLogWindow(2));
     QVERIFY(IsMenuBarEnabled());
     for (int nID : nIds)
         QVERIFY(IsCommandEnabled(nID));

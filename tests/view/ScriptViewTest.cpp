@@ -10,6 +10,7 @@
 #include "doc/PakrunDoc.h"
 #include "doc/PakrunView.h"
 
+#include <QPushButton>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextLayout>
@@ -45,6 +46,8 @@ private slots:
     void ScriptsAloneAreColoured();
     void NewWindowTakesTheTemplate();
     void FindAndFindNext();
+    void FindDialogThenF3();
+    void ReplaceDialogReplacesOneAtATime();
     void ReplaceAllIsOneUndoStep();
     void EditCommandStates();
 };
@@ -181,11 +184,6 @@ void CScriptViewTest::FindAndFindNext()
     pView->moveCursor(QTextCursor::Start);
     FindOptions options;
     options.strFind = QStringLiteral("send");
-    struct Step {
-        bool bMatchCase;
-        bool bWholeWord;
-        int nStart;  ///< where the found text starts
-    };
     // Case-blind: every "send" in turn, then round to the first again.
     options.bMatchCase = false;
     for (int nStart : {0, 5, 11, 19, 0}) {
@@ -201,6 +199,71 @@ void CScriptViewTest::FindAndFindNext()
     }
     options.strFind = QStringLiteral("absent");
     QVERIFY(!pView->FindText(options));
+}
+
+namespace {
+
+/// The open find or replace dialog of pView.
+CFindReplaceDlg* FindDialogOf(CPakrunView* pView)
+{
+    for (CFindReplaceDlg* pDlg : pView->findChildren<CFindReplaceDlg*>()) {
+        if (pDlg->isVisible())
+            return pDlg;
+    }
+    return nullptr;
+}
+
+QPushButton* ButtonOf(QWidget* pDlg, const QString& strText)
+{
+    for (QPushButton* pButton : pDlg->findChildren<QPushButton*>()) {
+        if (pButton->text() == strText)
+            return pButton;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+void CScriptViewTest::FindDialogThenF3()
+{
+    CPakrunView* pView = NewWindowWithText(QStringLiteral(">WAIT 10\n>wait 20\n>END"));
+    pView->moveCursor(QTextCursor::Start);
+    Trigger(ID_EDIT_FIND);
+    CFindReplaceDlg* pDlg = FindDialogOf(pView);
+    QVERIFY(pDlg);
+    QCOMPARE(pDlg->windowTitle(), QStringLiteral("検索"));
+    FindOptions options;
+    options.strFind = QStringLiteral("wait");
+    pDlg->SetOptions(options);
+    ButtonOf(pDlg, QStringLiteral("次を検索(&F)"))->click();
+    QCOMPARE(pView->textCursor().selectionStart(), 1);
+    // F3 goes on with the same search, also once the dialog is closed.
+    pDlg->close();
+    QVERIFY(IsCommandEnabled(ID_EDIT_REPEAT));
+    Trigger(ID_EDIT_REPEAT);
+    QCOMPARE(pView->textCursor().selectionStart(), 10);
+    QCOMPARE(pView->textCursor().selectedText(), QStringLiteral("wait"));
+}
+
+void CScriptViewTest::ReplaceDialogReplacesOneAtATime()
+{
+    CPakrunView* pView = NewWindowWithText(QStringLiteral(">SEND[0]\n>SEND[0]"));
+    pView->moveCursor(QTextCursor::Start);
+    Trigger(ID_EDIT_REPLACE);
+    CFindReplaceDlg* pDlg = FindDialogOf(pView);
+    QVERIFY(pDlg);
+    QCOMPARE(pDlg->windowTitle(), QStringLiteral("置換"));
+    FindOptions options;
+    options.strFind = QStringLiteral("[0]");
+    options.strReplace = QStringLiteral("[1]");
+    pDlg->SetOptions(options);
+    QPushButton* pReplace = ButtonOf(pDlg, QStringLiteral("置換して次に(&R)"));
+    pReplace->click();  // finds the first
+    QCOMPARE(ViewText(pView), QStringLiteral(">SEND[0]\n>SEND[0]"));
+    pReplace->click();  // replaces it, finds the second
+    QCOMPARE(ViewText(pView), QStringLiteral(">SEND[1]\n>SEND[0]"));
+    QCOMPARE(pView->textCursor().selectionStart(), 14);
+    pDlg->close();
 }
 
 void CScriptViewTest::ReplaceAllIsOneUndoStep()
@@ -222,7 +285,6 @@ void CScriptViewTest::EditCommandStates()
     QVERIFY(!IsCommandEnabled(ID_EDIT_COPY));
     QVERIFY(!IsCommandEnabled(ID_EDIT_CUT));
     QVERIFY(!IsCommandEnabled(ID_EDIT_UNDO));
-    QVERIFY(!IsCommandEnabled(ID_EDIT_REPEAT));
     QVERIFY(IsCommandEnabled(ID_EDIT_FIND));
     QVERIFY(IsCommandEnabled(ID_EDIT_SELECT_ALL));
     Trigger(ID_EDIT_SELECT_ALL);
