@@ -1,12 +1,15 @@
 #include "app/PortSetting.h"
 
+#include "dlg/PortDlg.h"
+
 namespace pakrun {
 
 std::optional<int> AskPortNumber(QWidget* pParent, int nPort)
 {
-    (void)pParent;
-    (void)nPort;
-    return std::nullopt;
+    CPortDlg dlg(pParent, nPort);
+    if (dlg.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return dlg.m_nPort;
 }
 
 } // namespace pakrun

@@ -14,6 +14,7 @@
 #include "doc/PakrunDoc.h"
 #include "doc/PakrunView.h"
 
+#include <QAbstractEventDispatcher>
 #include <QAction>
 #include <QDir>
 #include <QFile>
@@ -35,6 +36,7 @@ private slots:
     void untitledNumbering();
     void pendingTextOpensOneWindow();
     void failedPortOpenIsCancelledAtIdle();
+    void idleWaitsWhileACommandRuns();
     void fileOpenShowsFileText();
     void recentFilesKeepFourNewestFirst();
     void recentFileThatVanishedIsDropped();
@@ -203,6 +205,36 @@ void CDocumentTest::failedPortOpenIsCancelledAtIdle()
     m_pFrame->releaseMouse();
     QVERIFY(WaitForIdle());
     QVERIFY(!m_pApp->m_bOpeningPort);
+}
+
+void CDocumentTest::idleWaitsWhileACommandRuns()
+{
+    // The About box runs its own loop inside its command; pending text raised meanwhile
+    // opens its window only after the command has returned.
+    int nChildrenWhileUp = -1;
+    AnswerNextModal([this, &nChildrenWhileUp](QWidget* pModal) {
+        m_pFrame->m_strPendingText = "log\r\n";
+        m_pFrame->m_bPendingText = true;
+        auto nWaits = std::make_shared<int>(0);
+        auto connection = std::make_shared<QMetaObject::Connection>();
+        *connection = connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, pModal,
+                              [this, pModal, nWaits, connection, &nChildrenWhileUp] {
+                                  if (++*nWaits < 3) {
+                                      // Wake the loop again at once instead of waiting for a timer.
+                                      QTimer::singleShot(0, pModal, [] {});
+                                      return;
+                                  }
+                                  disconnect(*connection);
+                                  nChildrenWhileUp = static_cast<int>(m_pFrame->GetChildFrames().size());
+                                  pModal->close();
+                              });
+    });
+    Trigger(m_pFrame, ID_APP_ABOUT);
+    QVERIFY(ModalAnswered());
+    QCOMPARE(nChildrenWhileUp, 0);
+    QVERIFY(m_pFrame->m_bPendingText);
+    QVERIFY(WaitForIdle());
+    QCOMPARE(m_pFrame->GetChildFrames().size(), 1);
 }
 
 void CDocumentTest::fileOpenShowsFileText()

@@ -10,6 +10,8 @@
 #include "app/MainFrame.h"
 #include "app/PakrunApp.h"
 #include "doc/PakrunDoc.h"
+#include "dlg/PortDlg.h"
+#include "dlg/UpDownCtrl.h"
 #include "doc/PakrunView.h"
 #include "log/HexDump.h"
 #include "log/ResultLog.h"
@@ -57,6 +59,7 @@ private slots:
     void windowMenuListsChildren();
     void tileHorizontally();
     void aboutBox();
+    void portSetting();
     void screenshotWithTwoChildren();
 
 private:
@@ -485,6 +488,33 @@ void CMainFrameTest::aboutBox()
     QVERIFY(texts.contains(QStringLiteral("Pakrun  Ver 1.0.0")));
     QCOMPARE(texts.size(), 3);
     QVERIFY(bIcon);
+}
+
+void CMainFrameTest::portSetting()
+{
+    // OK keeps the number chosen; Cancel keeps the number before.
+    const std::tuple<int, bool, int> steps[] = {{5, true, 5}, {9, false, 5}, {16, true, 16}};
+    for (const auto& [nChoose, bOk, nExpected] : steps) {
+        int nShown = 0;
+        AnswerNextModal([&, nChoose = nChoose, bOk = bOk](QWidget* pModal) {
+            auto* pDlg = qobject_cast<CPortDlg*>(pModal);
+            if (!pDlg) {
+                pModal->close();
+                return;
+            }
+            nShown = pDlg->GetSpin()->GetPos();
+            pDlg->GetSpin()->SetPos(nChoose);
+            if (bOk)
+                pDlg->accept();
+            else
+                pDlg->reject();
+        });
+        const int nBefore = m_pFrame->m_nCommPort;
+        Trigger(m_pFrame, ID_PORT_SETTING);
+        QVERIFY(ModalAnswered());
+        QCOMPARE(nShown, nBefore);
+        QCOMPARE(m_pFrame->m_nCommPort, nExpected);
+    }
 }
 
 void CMainFrameTest::screenshotWithTwoChildren()
