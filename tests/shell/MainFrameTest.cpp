@@ -55,6 +55,8 @@ private slots:
     void commandStates_data();
     void commandStates();
     void runLocksClosing();
+    void exitAsksAboutModifiedDocuments_data();
+    void exitAsksAboutModifiedDocuments();
     void menuBarGreying();
     void windowMenuListsChildren();
     void tileHorizontally();
@@ -409,6 +411,41 @@ void CMainFrameTest::runLocksClosing()
     QVERIFY(pChild->close());
     QTRY_VERIFY(!pGuard);
     QVERIFY(m_pFrame->close());
+}
+
+void CMainFrameTest::exitAsksAboutModifiedDocuments_data()
+{
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<bool>("closed");
+    QTest::newRow("cancel keeps everything open") << "キャンセル" << false;
+    QTest::newRow("no closes without saving") << "いいえ" << true;
+}
+
+void CMainFrameTest::exitAsksAboutModifiedDocuments()
+{
+    QFETCH(QString, answer);
+    QFETCH(bool, closed);
+    CChildFrame* pChild = NewDocument();
+    QVERIFY(pChild);
+    QPointer<CChildFrame> pGuard(pChild);
+    QTest::keyClicks(pChild->GetActiveView(), QStringLiteral("edited"));
+    QVERIFY(pChild->GetDocument()->IsModified());
+
+    QString strAsked;
+    AnswerNextModal([&](QWidget* pModal) {
+        for (QLabel* pLabel : pModal->findChildren<QLabel*>())
+            strAsked += pLabel->text();
+        for (QPushButton* pButton : pModal->findChildren<QPushButton*>()) {
+            if (pButton->text() == answer)
+                return QTest::mouseClick(pButton, Qt::LeftButton);
+        }
+        pModal->close();
+    });
+    Trigger(m_pFrame, ID_APP_EXIT);
+    QVERIFY(ModalAnswered());
+    QVERIFY2(strAsked.contains(QStringLiteral("Pakrun1")), qPrintable(strAsked));
+    QCOMPARE(m_pFrame->isVisible(), !closed);
+    QTRY_COMPARE(pGuard.isNull(), closed);
 }
 
 void CMainFrameTest::menuBarGreying()
