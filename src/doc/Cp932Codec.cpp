@@ -4,6 +4,7 @@
 #include <QStringDecoder>
 #include <QStringEncoder>
 
+#include <algorithm>
 #include <array>
 
 namespace pakrun {
@@ -80,26 +81,25 @@ QByteArray EncodeOne(QStringEncoder& encoder, QStringDecoder& decoder, QStringVi
     return ba;
 }
 
-/// Walks the joined bytes one character at a time: the first bad line, and the characters
-/// written in their second form. Only used when the quick round trip did not hold.
-void AnalyseSlowly(const QByteArray& baJoined, Cp932File& file)
+/// What the slow walk over the lines that failed the quick round trip has found.
+struct SlowWalk {
+    QStringDecoder decoder{kCodecName};
+    QStringEncoder encoder{kCodecName};
+    QSet<char16_t> canonicalSeen;  ///< characters with a second form, seen in the first
+};
+
+/// Walks one line (nLine, bytes p[0..n)) a character at a time: the first bad line, and the
+/// characters written in their second form.
+void AnalyseLine(const char* p, int n, int nLine, SlowWalk& walk, Cp932File& file)
 {
-    QStringDecoder decoder(kCodecName);
-    QStringEncoder encoder(kCodecName);
-    QSet<char16_t> canonicalSeen;
-    int nLine = 0;
-    const char* p = baJoined.constData();
-    const int n = static_cast<int>(baJoined.size());
     for (int i = 0; i < n;) {
         const auto c = static_cast<unsigned char>(p[i]);
-        if (c == '\n')
-            ++nLine;
         if (IsSingleByte(c)) {
             ++i;
             continue;
         }
         const bool bPair = IsLeadByte(c) && i + 1 < n && IsTrailByte(static_cast<unsigned char>(p[i + 1]));
-        const QChar ch = bPair ? DecodeOne(decoder, p + i, 2) : QChar(0xFFFD);
+        const QChar ch = bPair ? DecodeOne(walk.decoder, p + i, 2) : QChar(0xFFFD);
         if (ch == QChar(0xFFFD)) {
             if (file.nBadLine < 0)
                 file.nBadLine = nLine;
@@ -107,10 +107,10 @@ void AnalyseSlowly(const QByteArray& baJoined, Cp932File& file)
             continue;
         }
         bool bOk = false;
-        const QByteArray baCanonical = EncodeOne(encoder, decoder, QStringView(&ch, 1), bOk);
+        const QByteArray baCanonical = EncodeOne(walk.encoder, walk.decoder, QStringView(&ch, 1), bOk);
         const QByteArray baHere(p + i, 2);
         if (baCanonical == baHere) {
-            canonicalSeen.insert(ch.unicode());
+            walk.canonicalSeen.insert(ch.unicode());
         } else {
             auto it = file.forms.find(ch.unicode());
             if (it == file.forms.end())
@@ -120,9 +120,47 @@ void AnalyseSlowly(const QByteArray& baJoined, Cp932File& file)
         }
         i += 2;
     }
+}
+
+/// Decodes line by line: lines that pass the quick round trip are taken as they are, the
+/// others are walked a character at a time.
+void DecodeByLines(const QByteArray& baJoined, Cp932File& file)
+{
+    QStringDecoder decoder(kCodecName);
+    QStringEncoder encoder(kCodecName);
+    SlowWalk walk;
+    QList<QPair<qsizetype, qsizetype>> quickLines;  ///< where they stand in the text
+    file.strText.clear();
+    file.strText.reserve(baJoined.size());
+    int nLine = 0;
+    for (qsizetype nStart = 0; nStart < baJoined.size(); ++nLine) {
+        // Each piece ends with its LF, so no lead byte waits in the decoder for the next.
+        const qsizetype nLf = baJoined.indexOf('\n', nStart);
+        const qsizetype nEnd = nLf < 0 ? baJoined.size() : nLf + 1;
+        const QByteArrayView piece(baJoined.constData() + nStart, nEnd - nStart);
+        const QString strPiece = decoder.decode(piece);
+        // Judged by the round trip alone: the converters' error flags stay set once raised.
+        if (QByteArray(encoder.encode(strPiece)) == piece) {
+            quickLines.append({file.strText.size(), strPiece.size()});
+            file.strText += strPiece;
+        } else {
+            AnalyseLine(piece.data(), static_cast<int>(piece.size()), nLine, walk, file);
+            file.strText += FromCp932(piece.toByteArray());
+        }
+        nStart = nEnd;
+    }
+    // A character that the file also wrote in its first form, in any line, is mixed.
     for (auto it = file.forms.cbegin(); it != file.forms.cend(); ++it) {
-        if (canonicalSeen.contains(it.key()))
+        if (walk.canonicalSeen.contains(it.key()))
             file.bMixedForms = true;
+    }
+    if (file.forms.isEmpty())
+        return;
+    for (const auto& [nAt, nLength] : quickLines) {
+        for (const QChar ch : QStringView(file.strText).mid(nAt, nLength)) {
+            if (file.forms.contains(ch.unicode()))
+                file.bMixedForms = true;
+        }
     }
 }
 
@@ -130,6 +168,21 @@ void AnalyseSlowly(const QByteArray& baJoined, Cp932File& file)
 qsizetype CodePointLength(const QString& str, qsizetype i)
 {
     return str[i].isHighSurrogate() && i + 1 < str.size() && str[i + 1].isLowSurrogate() ? 2 : 1;
+}
+
+/// The first character of str[nStart..nEnd) without a CP932 form, or -1.
+int FirstUnencodableIn(const QString& str, qsizetype nStart, qsizetype nEnd, QStringEncoder& encoder,
+                       QStringDecoder& decoder)
+{
+    for (qsizetype i = nStart; i < nEnd;) {
+        const qsizetype nLength = CodePointLength(str, i);
+        bool bOk = false;
+        EncodeOne(encoder, decoder, QStringView(str).mid(i, nLength), bOk);
+        if (!bOk)
+            return static_cast<int>(i);
+        i += nLength;
+    }
+    return -1;
 }
 
 } // namespace
@@ -155,11 +208,8 @@ Cp932File DecodeCp932File(const QByteArray& baBytes)
     // The round trip also catches a lone lead byte at the end, which the decoder swallows.
     QStringEncoder encoder(kCodecName);
     const QByteArray baBack = encoder.encode(file.strText);
-    if (decoder.hasError() || encoder.hasError() || baBack != split.baJoined) {
-        AnalyseSlowly(split.baJoined, file);
-        if (!file.IsValid())
-            file.strText = FromCp932(split.baJoined);
-    }
+    if (decoder.hasError() || encoder.hasError() || baBack != split.baJoined)
+        DecodeByLines(split.baJoined, file);
     return file;
 }
 
@@ -192,16 +242,19 @@ int FindUnencodable(const QString& str)
 {
     QStringEncoder encoder(kCodecName);
     QStringDecoder decoder(kCodecName);
-    const QByteArray ba = encoder.encode(str);
-    if (!encoder.hasError() && QString(decoder.decode(ba)) == str && !decoder.hasError())
-        return -1;
-    for (qsizetype i = 0; i < str.size();) {
-        const qsizetype nLength = CodePointLength(str, i);
-        bool bOk = false;
-        EncodeOne(encoder, decoder, QStringView(str).mid(i, nLength), bOk);
-        if (!bOk)
-            return static_cast<int>(i);
-        i += nLength;
+    // Pieces of a few thousand characters (never splitting a surrogate pair) are checked
+    // whole; only the first piece that fails is walked a character at a time. The error
+    // flags are sound up to that piece, as none was raised before it.
+    constexpr qsizetype kPiece = 4096;
+    for (qsizetype nStart = 0; nStart < str.size();) {
+        qsizetype nEnd = std::min(str.size(), nStart + kPiece);
+        if (nEnd < str.size() && str[nEnd - 1].isHighSurrogate())
+            ++nEnd;
+        const QStringView piece = QStringView(str).mid(nStart, nEnd - nStart);
+        const QByteArray ba = encoder.encode(piece);
+        if (encoder.hasError() || QString(decoder.decode(ba)) != piece || decoder.hasError())
+            return FirstUnencodableIn(str, nStart, nEnd, encoder, decoder);
+        nStart = nEnd;
     }
     return -1;
 }

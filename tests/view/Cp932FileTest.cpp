@@ -45,6 +45,8 @@ private slots:
     void RoundTripEdited_data();
     void RoundTripEdited();
     void DecodesKnownCharacters();
+    void WhatTheDecoderRemembers_data();
+    void WhatTheDecoderRemembers();
     void InvalidFileOpensOnlyWhenAsked_data();
     void InvalidFileOpensOnlyWhenAsked();
     void ReadOnlyDocumentNeverOverwritesItsFile();
@@ -147,6 +149,42 @@ void CCp932FileTest::DecodesKnownCharacters()
     const Cp932File file = DecodeCp932File(QByteArray("\x5c\x7e\x81\x60\x81\x5f\x87\x40\xb1"));
     QVERIFY(file.IsValid());
     QCOMPARE(file.strText, QString::fromUtf16(u"\\~\uFF5E\uFF3C\u2460\uFF71"));
+}
+
+void CCp932FileTest::WhatTheDecoderRemembers_data()
+{
+    QTest::addColumn<QByteArray>("baFile");
+    QTest::addColumn<int>("nBreak");  // ELineBreak
+    QTest::addColumn<bool>("bMixedBreaks");
+    QTest::addColumn<int>("nForms");
+    QTest::addColumn<bool>("bMixedForms");
+    const int nCrLf = static_cast<int>(ELineBreak::CrLf);
+    const int nLf = static_cast<int>(ELineBreak::Lf);
+    const int nCr = static_cast<int>(ELineBreak::Cr);
+    QTest::newRow("no break at all") << QByteArray("abc") << nCrLf << false << 0 << false;
+    QTest::newRow("LF") << QByteArray("a\nb\n") << nLf << false << 0 << false;
+    QTest::newRow("CR") << QByteArray("a\rb\r") << nCr << false << 0 << false;
+    QTest::newRow("mostly LF") << QByteArray("a\nb\nc\r\n") << nLf << true << 0 << false;
+    QTest::newRow("second form only") << QByteArray("\x87\x90\r\n\xed\x40\r\n") << nCrLf << false << 2 << false;
+    QTest::newRow("both forms, one line") << QByteArray("\x87\x90\x81\xe0") << nCrLf << false << 1 << true;
+    QTest::newRow("both forms, two lines") << QByteArray("\x81\xe0 ok\r\n\x87\x90\r\n") << nCrLf << false << 1 << true;
+    QTest::newRow("two second forms of one character")
+        << QByteArray("\xee\xf9\r\n\xfa\x54\r\n") << nCrLf << false << 1 << true;
+}
+
+void CCp932FileTest::WhatTheDecoderRemembers()
+{
+    QFETCH(QByteArray, baFile);
+    QFETCH(int, nBreak);
+    QFETCH(bool, bMixedBreaks);
+    QFETCH(int, nForms);
+    QFETCH(bool, bMixedForms);
+    const Cp932File file = DecodeCp932File(baFile);
+    QVERIFY(file.IsValid());
+    QCOMPARE(static_cast<int>(file.eBreak), nBreak);
+    QCOMPARE(file.bMixedBreaks, bMixedBreaks);
+    QCOMPARE(static_cast<int>(file.forms.size()), nForms);
+    QCOMPARE(file.bMixedForms, bMixedForms);
 }
 
 void CCp932FileTest::InvalidFileOpensOnlyWhenAsked_data()
