@@ -12,7 +12,9 @@
 #include "app/PakrunApp.h"
 #include "app/RecentFileList.h"
 #include "doc/PakrunDoc.h"
+#include "doc/Cp932Codec.h"
 #include "doc/PakrunView.h"
+#include "script/Script.h"
 
 #include <QAbstractEventDispatcher>
 #include <QAction>
@@ -31,6 +33,7 @@ private slots:
     void init();
     void cleanup();
 
+    void shippedTemplateIsAScript();
     void fileNewTemplate_data();
     void fileNewTemplate();
     void untitledNumbering();
@@ -103,6 +106,52 @@ QStringList CDocumentTest::RecentMenuTexts() const
             texts.append(pAction->text());
     }
     return texts;
+}
+
+namespace {
+
+/// Collects the boxes a script check would show.
+class CRecordedAlerts : public IAlerts {
+public:
+    void ShowAlert(const std::string& strText, EAlertIcon) override { m_texts.append(QString::fromStdString(strText)); }
+    QStringList m_texts;
+};
+
+} // namespace
+
+void CDocumentTest::shippedTemplateIsAScript()
+{
+    // The copy beside the program is the one in the sources: CP932 with CR LF lines.
+    QFile shipped(QStringLiteral(PAKRUN_PROGRAM_DIR "/Pakrun.txt"));
+    QFile source(QStringLiteral(PAKRUN_SOURCE_DIR "/src/res/Pakrun.txt"));
+    QVERIFY(shipped.open(QIODevice::ReadOnly) && source.open(QIODevice::ReadOnly));
+    const QByteArray bytes = shipped.readAll();
+    QCOMPARE(bytes, source.readAll());
+    QVERIFY(bytes.startsWith("#Pakrun"));
+    QVERIFY(bytes.endsWith("\r\n"));
+    const Cp932File decoded = DecodeCp932File(bytes);
+    QVERIFY(decoded.IsValid());
+    QVERIFY(!decoded.bMixedBreaks);
+    QCOMPARE(decoded.eBreak, ELineBreak::CrLf);
+
+    // File>New shows it, and it passes the checks of a run, body lines included.
+    m_pApp->SetAppDirectory(QStringLiteral(PAKRUN_PROGRAM_DIR));
+    Trigger(m_pFrame, ID_FILE_NEW);
+    CPakrunView* pView = m_pFrame->MDIGetActive()->GetActiveView();
+    QCOMPARE(pView->toPlainText(), decoded.strText);
+    CRecordedAlerts alerts;
+    CScript script(*pView, alerts);
+    QVERIFY(script.PrepareRun());
+    int nCommands = 0;
+    for (; script.m_nCurLine < script.GetLineCount(); ++script.m_nCurLine) {
+        std::string strLine;
+        script.GetScriptLine(script.m_nCurLine, strLine);
+        BodyCommand cmd;
+        QVERIFY2(script.ParseBodyLine(strLine, cmd), strLine.c_str());
+        nCommands += strLine[0] == '>';
+    }
+    QVERIFY(alerts.m_texts.isEmpty());
+    QCOMPARE(nCommands, 4);
 }
 
 void CDocumentTest::fileNewTemplate_data()
