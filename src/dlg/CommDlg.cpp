@@ -33,6 +33,7 @@ CCommDlg::CCommDlg(ICommPort& port, QWidget* pParent)
     for (QLabel* pLabel : {m_pLine, m_pReceived}) {
         pLabel->setFont(small);
         pLabel->setFixedWidth(kProgressWidth);
+        pLabel->setMinimumHeight(pLabel->fontMetrics().height());
         pLabel->setTextFormat(Qt::PlainText);
     }
     m_pLine->setObjectName(QStringLiteral("ProgressLine"));
