@@ -3,13 +3,13 @@
 #include "cli/CliRunHost.h"
 #include "cli/Console.h"
 #include "cli/ExitCodes.h"
+#include "cli/LogFile.h"
 #include "cli/RunCancel.h"
 #include "cli/ScriptSource.h"
 #include "run/RunEngine.h"
 #include "serial/SerialPort.h"
 
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <memory>
 
@@ -22,29 +22,6 @@ std::unique_ptr<CSerialPort> MakePort(const CliOptions& opts)
     if (opts.strDevice.isEmpty())
         return std::make_unique<CSerialPort>();
     return std::make_unique<CSerialPort>(opts.strDevice.toStdString());
-}
-
-/// Opens the --log file before the run, so that a run is not made for a log that
-/// cannot be kept. Gives nothing without --log.
-bool OpenLogFile(const CliOptions& opts, std::unique_ptr<QSaveFile>& pFile)
-{
-    if (opts.strLogFile.isEmpty())
-        return true;
-    pFile = std::make_unique<QSaveFile>(opts.strLogFile);
-    if (pFile->open(QIODevice::WriteOnly))
-        return true;
-    PrintError(QStringLiteral("cannot write log '%1': %2").arg(opts.strLogFile, pFile->errorString()));
-    return false;
-}
-
-/// Writes the log's CP932 bytes, exactly as the GUI saves them, and replaces the file at once.
-bool SaveLog(QSaveFile& file, const std::string& strLog)
-{
-    const qint64 nSize = static_cast<qint64>(strLog.size());
-    if (file.write(strLog.data(), nSize) == nSize && file.commit())
-        return true;
-    PrintError(QStringLiteral("cannot write log '%1': %2").arg(file.fileName(), file.errorString()));
-    return false;
 }
 
 QString PortFailure(const RunOutcome& outcome)
@@ -93,9 +70,15 @@ int RunHeadless(const CliOptions& opts)
     if (!script.PrepareRun())
         return kExitScriptError;
 
-    std::unique_ptr<QSaveFile> pLogFile;
-    if (!OpenLogFile(opts, pLogFile))
-        return kExitIoFailed;
+    // The log file is opened before the port, so no run is made for a log that cannot be kept.
+    std::unique_ptr<CLogFile> pLogFile;
+    if (!opts.strLogFile.isEmpty()) {
+        pLogFile = std::make_unique<CLogFile>(opts.strLogFile);
+        if (!pLogFile->Open(strError)) {
+            PrintError(strError);
+            return kExitIoFailed;
+        }
+    }
     const std::unique_ptr<CSerialPort> pPort = MakePort(opts);
     CRunEngine engine(script, *pPort, host, alerts, strLog);
     CRunCancel cancel(opts.nTimeoutMs, [&engine] { engine.OnCommCancel(); });
@@ -103,8 +86,10 @@ int RunHeadless(const CliOptions& opts)
     host.FlushLog();
 
     int nExit = ReportOutcome(outcome, cancel);
-    if (pLogFile && outcome.ShowLog() && !SaveLog(*pLogFile, strLog))
+    if (pLogFile && outcome.ShowLog() && !pLogFile->Save(strLog, strError)) {
+        PrintError(strError);
         nExit = kExitIoFailed;
+    }
     return nExit;
 }
 

@@ -12,7 +12,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <memory>
 
@@ -154,6 +157,7 @@ private slots:
     void missingDeviceFails();
     void hangUpDuringRun();
     void unwritableLogFile();
+    void logToPipeWritesThrough();
 };
 
 void TestCli::checkPrintsSettingsAndPackets()
@@ -496,6 +500,30 @@ void TestCli::unwritableLogFile()
     QVERIFY2(QString::fromUtf8(result.err).contains(strLog), result.err.constData());
     QCOMPARE(result.out, QByteArray());
     QCOMPARE(result.nExit, 2);
+}
+
+void TestCli::logToPipeWritesThrough()
+{
+    // A pipe or a device (/dev/null) cannot be replaced by a new file: the log is written
+    // into it, and it stays what it was.
+    CScriptDir dir;
+    const QString strPath = dir.Write(QStringLiteral("any.txt"), "#Pakrun\r\n>START\r\n>END\r\n");
+    const QString strPipe = dir.Path(QStringLiteral("log.pipe"));
+    QCOMPARE(::mkfifo(QFile::encodeName(strPipe).constData(), 0600), 0);
+    const int nReader = ::open(QFile::encodeName(strPipe).constData(), O_RDONLY | O_NONBLOCK);
+    QVERIFY(nReader >= 0);
+    const CliResult result =
+        RunCli({QStringLiteral("--device"), QStringLiteral("loop://"), QStringLiteral("--log"), strPipe, strPath});
+    QByteArray piped(4096, '\0');
+    const ssize_t nRead = ::read(nReader, piped.data(), static_cast<std::size_t>(piped.size()));
+    ::close(nReader);
+    QCOMPARE(result.nExit, 0);
+    QVERIFY(nRead > 0);
+    piped.truncate(nRead);
+    QCOMPARE(piped, ToCp932(QString::fromUtf8(result.out)));
+    struct stat info {};
+    QCOMPARE(::stat(QFile::encodeName(strPipe).constData(), &info), 0);
+    QVERIFY(S_ISFIFO(info.st_mode));
 }
 
 QTEST_GUILESS_MAIN(TestCli)
