@@ -70,6 +70,9 @@ struct AnswerCase {
     Timing timing;
 };
 
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const AnswerCase& answerCase, std::ostream* pOut) { *pOut << answerCase.pszName; }
+
 class EndToEndAnswer : public ::testing::TestWithParam<AnswerCase> {};
 
 TEST_P(EndToEndAnswer, PacketFoundInTheAnswer)
@@ -163,6 +166,8 @@ struct OpenCase {
     const char* pszName;
     EOpenTrouble eTrouble;
 };
+
+void PrintTo(const OpenCase& openCase, std::ostream* pOut) { *pOut << openCase.pszName; }
 
 class EndToEndOpen : public ::testing::TestWithParam<OpenCase> {};
 
