@@ -15,15 +15,15 @@ public:
     CCliRunHost(std::string strTitle, const std::string& strLog) : m_strTitle(std::move(strTitle)), m_strLog(strLog) {}
 
     std::string GetTitle() const override { return m_strTitle; }
-    /// Prints what the log gained, then waits for events; printed before the wait, so a
-    /// watcher sees the command that the run waits in.
+    /// Prints what the log gained, then waits for events; a wait that lasts sees the command
+    /// it waits in on the console within CLogPrinter::kFlushInterval.
     void PumpOneMessage() override
     {
-        FlushLog();
+        m_printer.PrintNew(m_strLog, false);
         CQtRunHost::PumpOneMessage();
     }
-    /// Prints what the log gained since the last call.
-    void FlushLog() { m_printer.PrintNew(m_strLog); }
+    /// Prints and flushes what the log gained since the last call.
+    void FlushLog() { m_printer.PrintNew(m_strLog, true); }
 
 private:
     std::string m_strTitle;

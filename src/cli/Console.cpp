@@ -45,13 +45,17 @@ void PrintError(const QString& strMessage)
     PrintErr(QStringLiteral("pakrun-cli: ") + strMessage + u'\n');
 }
 
-void CLogPrinter::PrintNew(const std::string& strText)
+CLogPrinter::CLogPrinter() : m_lastFlush(std::chrono::steady_clock::now())
+{
+    // Fully buffered even on a terminal: the flushes below decide when the console gets it.
+    std::setvbuf(stdout, nullptr, _IOFBF, 64 * 1024);
+}
+
+void CLogPrinter::PrintNew(const std::string& strText, bool bFlush)
 {
     // The log only grows during a run; should it ever be replaced, start over.
     if (strText.size() < m_nPrinted)
         m_nPrinted = 0;
-    if (strText.size() == m_nPrinted)
-        return;
     // Converted and written in slices, so a dump of megabytes needs no copy of its size.
     constexpr std::size_t kSlice = 256 * 1024;
     while (m_nPrinted < strText.size()) {
@@ -60,8 +64,14 @@ void CLogPrinter::PrintNew(const std::string& strText)
         m_converter.Convert(strText.data() + m_nPrinted, nSize, m_strUtf8);
         std::fwrite(m_strUtf8.data(), 1, m_strUtf8.size(), stdout);
         m_nPrinted += nSize;
+        m_bUnflushed = true;
     }
-    std::fflush(stdout);
+    const auto now = std::chrono::steady_clock::now();
+    if (m_bUnflushed && (bFlush || now - m_lastFlush >= kFlushInterval)) {
+        std::fflush(stdout);
+        m_bUnflushed = false;
+        m_lastFlush = now;
+    }
 }
 
 } // namespace pakrun::cli

@@ -5,6 +5,7 @@
 
 #include <QString>
 
+#include <chrono>
 #include <string>
 
 namespace pakrun::cli {
@@ -20,15 +21,22 @@ void PrintErr(const QString& str);
 void PrintError(const QString& strMessage);
 
 /// Prints a growing CP932 text to stdout as UTF-8, each part once, as it is appended.
+/// stdout is flushed at most every kFlushInterval, so a run of many short commands costs no
+/// write to the console for each of them; a watcher still sees every line within that time.
 class CLogPrinter {
 public:
-    /// Prints what strText holds beyond the part already printed.
-    void PrintNew(const std::string& strText);
+    static constexpr std::chrono::milliseconds kFlushInterval{100};
+
+    CLogPrinter();
+    /// Prints what strText holds beyond the part already printed; bFlush forces it out now.
+    void PrintNew(const std::string& strText, bool bFlush);
 
 private:
     CCp932ToUtf8 m_converter;
     std::string m_strUtf8;  ///< reused for each slice
     std::size_t m_nPrinted = 0;
+    bool m_bUnflushed = false;
+    std::chrono::steady_clock::time_point m_lastFlush;
 };
 
 } // namespace pakrun::cli

@@ -1,0 +1,140 @@
+#!/usr/bin/python3
+"""Runs the end-to-end benchmarks of pakrun-cli against plain C and python3-serial and prints
+the figures side by side. The contenders of one figure run in turn within each round, so a
+change of load on the machine hits them alike; every figure is the median over the rounds,
+and every ratio the median of the ratios of the rounds.
+
+  run_e2e.py --bench-dir BUILD/bench --cli BUILD/src/cli/pakrun-cli [--runs N]
+"""
+import argparse
+import os
+import statistics
+import subprocess
+import sys
+import tempfile
+
+FLOOD_BYTES = 4_000_000
+ROUND_TRIPS = 2000
+PACKET = "02H,10H,20H,30H,40H,50H,60H,03H"
+WAIT_SECONDS = 3
+
+
+def write_scripts(work):
+    """The scripts of the runs, in the form the editor saves (CR LF)."""
+    def script(name, lines):
+        path = os.path.join(work, name)
+        with open(path, "w", newline="") as f:
+            f.write("".join(line + "\r\n" for line in lines))
+        return path
+
+    body = []
+    for _ in range(ROUND_TRIPS):
+        body += [">SEND[0]", ">RECEIVE[1]"]
+    return {
+        # 'T' starts the device's flood; 'A' tells it that everything has arrived.
+        "flood": script("flood.txt", ["#Pakrun", "$[0] 54H", "$[1] 41H", ">START", ">SEND[0]",
+                                      f">RECEIVE {FLOOD_BYTES}", ">SEND[1]", ">END"]),
+        "roundtrip": script("roundtrip.txt", ["#Pakrun", f"$[0] {PACKET}", f"$[1] {PACKET}", ">START"]
+                            + body + [">END"]),
+        "base": script("idle_base.txt", ["#Pakrun", ">START", ">END"]),
+        "wait": script("idle_wait.txt", ["#Pakrun", ">START", f">WAIT {WAIT_SECONDS * 1000}", ">END"]),
+        "recv": script("idle_recv.txt", ["#Pakrun", ">START", ">RECEIVE 1", ">END"]),
+    }
+
+
+def measure(bench_e2e, mode_args, command, env=None):
+    """One run under the pty device player; returns its figures as a dict of floats."""
+    out = subprocess.run([bench_e2e] + mode_args + ["--"] + command, capture_output=True, text=True,
+                         env=env, check=False).stdout
+    fields = dict(item.split("=", 1) for item in out.split())
+    return {key: float(value) for key, value in fields.items() if key != "mode"}
+
+
+def rounds(runs, contenders):
+    """Runs every contender once per round; returns for each its list of figures."""
+    results = {name: [] for name in contenders}
+    for _ in range(runs):
+        for name, run in contenders.items():
+            results[name].append(run())
+    return results
+
+
+def median(values):
+    return statistics.median(values) if values else float("nan")
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--bench-dir", required=True)
+    parser.add_argument("--cli", required=True)
+    parser.add_argument("--runs", type=int, default=5)
+    args = parser.parse_args()
+    bench = args.bench_dir
+    player = os.path.join(bench, "bench_e2e")
+    cli = args.cli
+    here = os.path.dirname(os.path.abspath(__file__))
+    huge_env = dict(os.environ, GLIBC_TUNABLES="glibc.malloc.hugetlb=1")
+
+    with tempfile.TemporaryDirectory() as work:
+        scripts = write_scripts(work)
+        log = os.path.join(work, "flood.log")
+        flood = ["flood", str(FLOOD_BYTES)]
+        echo = ["echo", str(ROUND_TRIPS * 8)]
+
+        print(f"== (a) Receive throughput: {FLOOD_BYTES:,} bytes from a pty writer, log written "
+              f"(median of {args.runs})")
+        r = rounds(args.runs, {
+            "c": lambda: measure(player, flood, [os.path.join(bench, "bench_c_reader"), "{dev}", str(FLOOD_BYTES)]),
+            "ours": lambda: measure(player, flood, [cli, "--device", "{dev}", "--log", log, scripts["flood"]]),
+            "huge": lambda: measure(player, flood, [cli, "--device", "{dev}", "--log", log, scripts["flood"]],
+                                    huge_env),
+        })
+        c = median([x["seconds"] for x in r["c"]])
+        ours = median([x["seconds"] for x in r["ours"]])
+        huge = median([x["seconds"] for x in r["huge"]])
+        share = median([a["seconds"] / b["seconds"] for a, b in zip(r["c"], r["ours"])])
+        share_huge = median([a["seconds"] / b["seconds"] for a, b in zip(r["c"], r["huge"])])
+        mb = FLOOD_BYTES / 1e6
+        print(f"  {'C read loop':<46} {c:8.3f} s {mb / c:8.1f} MB/s")
+        print(f"  {'pakrun-cli (receive, 20 MB log, stdout)':<46} {ours:8.3f} s {mb / ours:8.1f} MB/s"
+              f"  {100 * share:5.1f}% of C (target >= 30%)")
+        print(f"  {'  same, malloc on huge pages (glibc tunable)':<46} {huge:8.3f} s {mb / huge:8.1f} MB/s"
+              f"  {100 * share_huge:5.1f}% of C")
+        print(f"  {'  pakrun-cli whole process (start, run, save)':<46} "
+              f"{median([x['wall'] for x in r['ours']]):8.3f} s")
+        print()
+
+        print(f"== (b) Round trip: {ROUND_TRIPS:,} x 8-byte packet to an echo and back (median of {args.runs})")
+        r = rounds(args.runs, {
+            "c": lambda: measure(player, echo, [os.path.join(bench, "bench_c_roundtrip"), "{dev}", str(ROUND_TRIPS)]),
+            "ours": lambda: measure(player, echo, [cli, "--device", "{dev}", scripts["roundtrip"]]),
+            "py": lambda: measure(player, echo, ["/usr/bin/python3", os.path.join(here, "roundtrip.py"), "{dev}",
+                                                 str(ROUND_TRIPS)]),
+        })
+        for name, label in (("c", "C write/poll/read"), ("py", "python3-serial"), ("ours", "pakrun-cli")):
+            seconds = median([x["seconds"] for x in r[name]])
+            cpu = median([x["cpu"] for x in r[name]])
+            print(f"  {label:<46} {seconds:8.3f} s {seconds / ROUND_TRIPS * 1e6:8.1f} us/round trip"
+                  f"  (process CPU {cpu:.3f} s)")
+        vs_c = median([a["seconds"] / b["seconds"] for a, b in zip(r["ours"], r["c"])])
+        vs_py = median([a["seconds"] / b["seconds"] for a, b in zip(r["ours"], r["py"])])
+        print(f"  pakrun-cli / C: {vs_c:.2f}x (target <= 2x); pakrun-cli / python3-serial: {vs_py:.2f}x (target < 1x)")
+        print()
+
+        print(f"== (c) CPU of pakrun-cli while it waits {WAIT_SECONDS} s (median of {args.runs}, start-up subtracted)")
+        r = rounds(args.runs, {
+            "base": lambda: measure(player, ["silent"], [cli, "--device", "{dev}", scripts["base"]]),
+            "wait": lambda: measure(player, ["silent"], [cli, "--device", "{dev}", scripts["wait"]]),
+            "recv": lambda: measure(player, ["silent"], [cli, "--device", "{dev}", "--timeout", str(WAIT_SECONDS),
+                                                         scripts["recv"]]),
+        })
+        base = median([x["cpu"] for x in r["base"]])
+        print(f"  {'start-up and end (>START, >END)':<46} {base:8.3f} s CPU")
+        for name, label in (("wait", f">WAIT {WAIT_SECONDS * 1000}"), ("recv", ">RECEIVE 1 on a silent line")):
+            cpu = median([x["cpu"] - b["cpu"] for x, b in zip(r[name], r["base"])])
+            print(f"  {label:<46} {cpu:8.3f} s CPU {100 * cpu / WAIT_SECONDS:6.2f}% of a core (target < 2%)")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
