@@ -2,13 +2,15 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace pakrun::cli {
 
 namespace {
 
 inline constexpr int kMaxPort = 16;
-inline constexpr double kMaxTimeoutSeconds = 24.0 * 3600.0 * 365.0;
+/// A timer's interval is an int of milliseconds (about 24 days).
+inline constexpr int kMaxTimeoutSeconds = std::numeric_limits<int>::max() / 1000;
 
 /// Splits "--name=value" into name and value; other arguments stay whole.
 void SplitInlineValue(const QString& strArg, QString& strName, std::optional<QString>& value)
@@ -99,7 +101,8 @@ private:
                 return false;
             if (ParseTimeout(*value, m_opts.nTimeoutMs))
                 return true;
-            strError = QStringLiteral("--timeout wants a positive number of seconds, not '%1'").arg(*value);
+            strError = QStringLiteral("--timeout wants a positive number of seconds up to %1, not '%2'")
+                           .arg(QString::number(kMaxTimeoutSeconds), *value);
             return false;
         }
         if (strName == QLatin1String("--log")) {

@@ -277,6 +277,7 @@ void TestCli::usageErrors_data()
                                                     QStringLiteral("loop://"), s};
     QTest::newRow("timeout 0") << QStringList{QStringLiteral("--timeout"), QStringLiteral("0"), s};
     QTest::newRow("timeout negative") << QStringList{QStringLiteral("--timeout=-1"), s};
+    QTest::newRow("timeout beyond a timer") << QStringList{QStringLiteral("--timeout=3000000"), s};
     QTest::newRow("log without value") << QStringList{s, QStringLiteral("--log")};
     QTest::newRow("check with a device") << QStringList{QStringLiteral("--check"), QStringLiteral("--device"),
                                                         QStringLiteral("loop://"), s};
