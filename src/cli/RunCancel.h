@@ -2,12 +2,12 @@
 // What cancels a headless run as the Cancel button would: Ctrl+C (SIGINT) and --timeout.
 // Both arrive through the event loop, so they wake a pump that is waiting.
 
-#include <QSocketNotifier>
+#include "cli/InterruptWatch.h"
+
 #include <QString>
 #include <QTimer>
 
 #include <functional>
-#include <memory>
 
 namespace pakrun::cli {
 
@@ -15,7 +15,6 @@ class CRunCancel {
 public:
     /// fnCancel runs inside a pump when SIGINT comes or nTimeoutMs (0: never) passes.
     CRunCancel(int nTimeoutMs, std::function<void()> fnCancel);
-    ~CRunCancel();
     CRunCancel(const CRunCancel&) = delete;
     CRunCancel& operator=(const CRunCancel&) = delete;
 
@@ -24,10 +23,9 @@ public:
 
 private:
     void Cancel(const QString& strReason);
-    void OnInterrupt();
 
     std::function<void()> m_fnCancel;
-    std::unique_ptr<QSocketNotifier> m_pNotifier;  ///< the read end of the signal's pipe
+    CInterruptWatch m_interrupt;
     QTimer m_timeout;
     QString m_strReason;
 };
