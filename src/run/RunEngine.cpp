@@ -86,12 +86,9 @@ bool CRunEngine::WalkBody()
         m_host.OnRunProgress(m_script.m_nCurLine, -1);
         m_script.GetScriptLine(m_script.m_nCurLine, strLine);
         BodyCommand cmd;
+        // An unknown line or bad arguments: the box has been shown and the line selected.
         if (!m_script.ParseBodyLine(strLine, cmd))
             return false;
-        if (cmd.eKind == EBodyCommand::Unknown) {
-            m_script.ReportAtCurrentLine(msg::kUnknownLine);
-            return false;
-        }
         if (!ExecuteCommand(cmd))
             return true;
         ++m_script.m_nCurLine;
