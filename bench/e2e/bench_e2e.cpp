@@ -10,7 +10,7 @@
 // to /dev/null. Prints one line: seconds (the timed span), wall, cpu (the program's user +
 // system time from wait4) and the program's exit status.
 
-#include "PtyDevice.h"
+#include "BenchPty.h"
 
 #include <fcntl.h>
 #include <poll.h>

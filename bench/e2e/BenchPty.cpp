@@ -1,4 +1,4 @@
-#include "PtyDevice.h"
+#include "BenchPty.h"
 
 #include <fcntl.h>
 #include <stdexcept>
