@@ -27,7 +27,7 @@ const QString kAppCaption = QStringLiteral("Pakrun");
 
 CPakrunView::CPakrunView(CPakrunDoc* pDoc, QWidget* parent)
     : QPlainTextEdit(parent), m_pDoc(pDoc), m_pHighlighter(new CScriptHighlighter(pDoc->GetTextDocument())),
-      m_pHost(std::make_unique<CViewRunHost>(*this)), m_script(*this, *this, m_pHost.get())
+      m_pHost(std::make_unique<CViewRunHost>(*this)), m_script(*this, *this)
 {
     setDocument(pDoc->GetTextDocument());
     pDoc->AttachView(this);

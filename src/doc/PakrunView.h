@@ -92,6 +92,8 @@ private:
     CScriptHighlighter* m_pHighlighter;
     std::unique_ptr<CViewRunHost> m_pHost;
     CSerialPort m_port;
+    // No pump while the header compiles: the run host's pump blocks for up to its wake-up
+    // bound, which would stall the scan once per quoted field for nothing.
     CScript m_script;
     CRunEngine* m_pEngine = nullptr;  ///< the engine of the run going on, else null
     QPointer<CCommDlg> m_pCommDlg;
