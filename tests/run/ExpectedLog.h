@@ -35,6 +35,10 @@ std::string MakeScript(const std::vector<std::string>& header, const std::vector
 /// The line index of body line i of such a script.
 inline int BodyLine(const std::vector<std::string>& header, int i) { return 2 + static_cast<int>(header.size()) + i; }
 
+/// The documented example run's log, written out in full (time stamps masked): packet
+/// 02 41 42 03 sent, 06 arriving during >WAIT 100, 02 31 03 for >RECEIVE 3, an empty drain.
+std::string ExampleRunLog();
+
 /// Replaces every "YYYY-MM-DD hh:mm:ss" with a fixed mask.
 std::string MaskTimeStamps(const std::string& strLog);
 Bytes Range(int nFirst, int nCount);

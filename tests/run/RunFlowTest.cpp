@@ -122,36 +122,7 @@ TEST(RunLog, ExampleRunReadsAsDocumented)
 
     ASSERT_EQ(rig.Run().eEnd, ERunEnd::Finished);
 
-    const std::string strStars(78, '*');
-    const std::string strDashes(78, '-');
-    // "実行結果" in CP932
-    const std::string strTitle = "Pakrun - \x8E\xC0\x8D\x73\x8C\x8B\x89\xCA [ test.txt ]";
-    const std::string strExpected =
-        strTitle + "\r\n"
-        "\r\n" +
-        strStars + "\r\n"
-        " $Setting \"9600,n,8,1\"\r\n" +
-        strStars + "\r\n"
-        "\r\n"
-        ">START  at ####-##-## ##:##:##\r\n"
-        ">SEND[0]\r\n" +
-        strDashes + "\r\n"
-        "0000 ; 02 41 42 03                                      : .AB.\r\n" +
-        strDashes + "\r\n"
-        ">WAIT  100\r\n"
-        "\t<< 1 byte(s) received.\r\n"
-        "\t" + strDashes + "\r\n"
-        "\t0000 ; 06                                               : .\r\n"
-        "\t" + strDashes + "\r\n"
-        ">RECEIVE 3\r\n"
-        "\t<< 3 byte(s) received. Status:OK\r\n"
-        "\t" + strDashes + "\r\n"
-        "\t0000 ; 02 31 03                                         : .1.\r\n"
-        "\t" + strDashes + "\r\n"
-        ">RECEIVE\r\n"
-        "\t<< 0 byte(s) received.\r\n"
-        ">END  at ####-##-## ##:##:##\r\n";
-    EXPECT_EQ(rig.MaskedLog(), strExpected);
+    EXPECT_EQ(rig.MaskedLog(), ExampleRunLog());
     EXPECT_EQ(rig.m_host.m_timers, std::vector<unsigned int>{100});
 }
 
