@@ -10,8 +10,12 @@
 namespace pakrun {
 
 namespace {
-/// First buffer of a receive; larger counts grow it geometrically as bytes come.
+/// First buffer of a packet receive; it grows geometrically as bytes come.
 constexpr int kFirstReceiveBuffer = 256;
+/// A count receive reserves room for its count up to this size, so that its bytes are
+/// written once instead of being moved at every growth (each move also maps fresh pages).
+/// Room that no byte reaches stays mere address space where pages are mapped on first use.
+constexpr int kLargestCountReserve = 16 * 1024 * 1024;
 
 int SizeOf(const std::vector<unsigned char>& bytes)
 {
@@ -24,7 +28,8 @@ void CRunEngine::ReceiveUntil(const unsigned char* pExpected, int nCount)
     if (!m_bCommActive)
         return;
     std::vector<unsigned char> received;
-    received.reserve(static_cast<size_t>(std::clamp(nCount, 1, kFirstReceiveBuffer)));
+    const int nFirst = pExpected != nullptr ? kFirstReceiveBuffer : kLargestCountReserve;
+    received.reserve(static_cast<size_t>(std::clamp(nCount, 1, nFirst)));
     std::optional<CPacketMatcher> matcher;
     if (pExpected != nullptr)
         matcher.emplace(pExpected, nCount);
