@@ -71,10 +71,9 @@ std::string DescribePermissionFailure(const std::string& strDevice, const QStrin
 
 CDevicePort::CDevicePort(std::string strDevice) : m_strDevice(std::move(strDevice))
 {
-    // Everything QSerialPort reads is moved to m_input at once; its own buffer stays
-    // unbounded so that the read notifier is never switched off.
+    // Received bytes wait in QSerialPort's own buffer, which is unbounded so that its read
+    // notifier is never switched off and nothing is lost while no one reads.
     m_port.setReadBufferSize(0);
-    QObject::connect(&m_port, &QSerialPort::readyRead, &m_port, [this] { PullInput(); });
     QObject::connect(&m_port, &QSerialPort::errorOccurred, &m_port,
                      [this](QSerialPort::SerialPortError error) { OnErrorOccurred(error); });
 }
@@ -103,15 +102,13 @@ void CDevicePort::ClosePort()
 {
     if (m_port.isOpen())
         m_port.close();
-    m_input.Clear();
     m_strFailure.clear();
 }
 
 int CDevicePort::InBufferCount()
 {
     CheckUsable();
-    PullInput();
-    return ClampCount(static_cast<qint64>(m_input.Size()));
+    return ClampCount(m_port.bytesAvailable());
 }
 
 int CDevicePort::OutBufferCount()
@@ -123,8 +120,10 @@ int CDevicePort::OutBufferCount()
 int CDevicePort::ReadBytes(unsigned char* pDst, int n)
 {
     CheckUsable();
-    PullInput();
-    return n > 0 ? static_cast<int>(m_input.Take(pDst, static_cast<std::size_t>(n))) : 0;
+    if (n <= 0)
+        return 0;
+    const qint64 nRead = m_port.read(reinterpret_cast<char*>(pDst), n);
+    return nRead > 0 ? static_cast<int>(nRead) : 0;
 }
 
 void CDevicePort::WriteBytes(const unsigned char* pData, int nLength)
@@ -144,7 +143,6 @@ void CDevicePort::DiscardInput()
 {
     CheckUsable();
     m_port.clear(QSerialPort::Input);
-    m_input.Clear();
 }
 
 void CDevicePort::ApplySettings(const CSerialSettings& settings)
@@ -194,14 +192,6 @@ std::string CDevicePort::DescribeOpenFailure() const
     default:
         return "the device cannot be opened (" + strQtError.toStdString() + ")";
     }
-}
-
-void CDevicePort::PullInput()
-{
-    if (m_port.bytesAvailable() <= 0)
-        return;
-    const QByteArray bytes = m_port.readAll();
-    m_input.Append(bytes.constData(), static_cast<std::size_t>(bytes.size()));
 }
 
 void CDevicePort::OnErrorOccurred(QSerialPort::SerialPortError error)

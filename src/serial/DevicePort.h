@@ -1,11 +1,10 @@
 #pragma once
 // A serial device (a path such as /dev/ttyUSB0, or a name such as COM3) on QSerialPort.
-// Received bytes are moved into an unbounded queue as they arrive, so nothing is lost while
-// no one reads. A line that fails (hang-up, removal) is closed at once, and every later
+// Received bytes wait in QSerialPort's unbounded buffer, so nothing is lost while no one
+// reads. A line that fails (hang-up, removal) is closed at once, and every later
 // operation reports the failure until the port is closed or opened again.
 
 #include "run/CommPort.h"
-#include "serial/ByteQueue.h"
 
 #include <QSerialPort>
 
@@ -33,12 +32,10 @@ private:
     void RaiseModemLines();
     [[noreturn]] void FailOpen(const std::string& strCause);
     std::string DescribeOpenFailure() const;
-    void PullInput();
     void OnErrorOccurred(QSerialPort::SerialPortError error);
     void CheckUsable() const;
 
     QSerialPort m_port;
-    CByteQueue m_input;
     std::string m_strDevice;
     std::string m_strFailure;  ///< why the line was lost while open; empty when it was not
 };
