@@ -6,6 +6,12 @@
 
 #include <climits>
 
+#ifdef Q_OS_UNIX
+#include <cerrno>
+#include <termios.h>
+#include <unistd.h>
+#endif
+
 namespace pakrun {
 
 namespace {
@@ -131,12 +137,43 @@ void CDevicePort::WriteBytes(const unsigned char* pData, int nLength)
     CheckUsable();
     if (nLength <= 0)
         return;
-    if (m_port.write(reinterpret_cast<const char*>(pData), nLength) != nLength)
+    int nSent = 0;
+    const bool bQueueOnly = WriteDirect(pData, nLength, nSent);
+    if (nSent == nLength)
+        return;
+    const int nRest = nLength - nSent;
+    if (m_port.write(reinterpret_cast<const char*>(pData + nSent), nRest) != nRest)
         throw CCommError(m_strDevice,
                          "writing failed (" + m_port.errorString().toStdString() + ")");
     // Hand the bytes to the driver now rather than at the next pass of the event loop.
-    m_port.flush();
+    if (!bQueueOnly)
+        m_port.flush();
     CheckUsable();
+}
+
+bool CDevicePort::WriteDirect(const unsigned char* pData, int nLength, int& nSent)
+{
+    nSent = 0;
+#ifdef Q_OS_UNIX
+    // Bytes already queued wait for the driver to take more; these go behind them.
+    if (m_port.bytesToWrite() > 0)
+        return true;
+#ifndef CMSPAR
+    // Without CMSPAR, QSerialPort emulates mark and space parity byte by byte.
+    if (m_port.parity() == QSerialPort::MarkParity || m_port.parity() == QSerialPort::SpaceParity)
+        return false;
+#endif
+    const ssize_t nWritten = ::write(m_port.handle(), pData, static_cast<std::size_t>(nLength));
+    if (nWritten > 0) {
+        nSent = static_cast<int>(nWritten);
+        return true;
+    }
+    return errno == EAGAIN || errno == EWOULDBLOCK;
+#else
+    (void)pData;
+    (void)nLength;
+    return false;
+#endif
 }
 
 void CDevicePort::DiscardInput()

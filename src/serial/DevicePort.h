@@ -32,6 +32,13 @@ private:
     void RaiseModemLines();
     [[noreturn]] void FailOpen(const std::string& strCause);
     std::string DescribeOpenFailure() const;
+    /// Writes what the driver takes at once straight to the device, bypassing QSerialPort's
+    /// queue, whose write notifier costs extra system calls and a pass of the event loop for
+    /// every write. nSent gets how many bytes went. True when the rest is only to be queued:
+    /// the driver is full (or bytes wait already), and QSerialPort sends it once the driver
+    /// takes more; asking the driver again now would fail as if the line were lost. False
+    /// when QSerialPort is to write the rest itself now, and meet and report any failure.
+    bool WriteDirect(const unsigned char* pData, int nLength, int& nSent);
     void OnErrorOccurred(QSerialPort::SerialPortError error);
     void CheckUsable() const;
 

@@ -53,6 +53,17 @@ TEST_F(DevicePort, SendsBytesToTheDevice)
     EXPECT_EQ(m_device.ReadExactly(strPacket.size(), kBound), strPacket);
 }
 
+TEST_F(DevicePort, SendsWritesInOrderWhenTheDriverCannotTakeThemAtOnce)
+{
+    // More than a pseudo-terminal takes at once, written in pieces with no pass of the event
+    // loop between them: the first go straight to the driver, the rest wait in a queue.
+    const std::string strSent = CPtyDevice::FloodBytes(300000);
+    for (std::size_t nPos = 0; nPos < strSent.size(); nPos += 7000)
+        Write(m_port, strSent.substr(nPos, 7000));
+    EXPECT_TRUE(PumpUntil([&] { return m_port.OutBufferCount() == 0; }));
+    EXPECT_EQ(m_device.ReadExactly(strSent.size(), kBound), strSent);
+}
+
 TEST_F(DevicePort, ReceivesBytesInArrivalOrderAndDiscardsOnRequest)
 {
     m_device.Write(std::string("\x10\x00\x11", 3));
