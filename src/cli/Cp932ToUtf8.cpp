@@ -24,51 +24,56 @@ Utf8Piece ToPiece(const QString& str)
     return piece;
 }
 
+} // namespace
+
 /// What the decoder makes of each single byte and of each lead byte with each next byte.
+/// A pair is asked of the decoder when it is first met: a log seldom holds more than a few
+/// of the 15,000 pairs, and asking for all of them took milliseconds.
 class CCp932Table {
 public:
-    CCp932Table()
+    CCp932Table() : m_decoder("CP932", QStringConverter::Flag::Stateless)
     {
-        QStringDecoder decoder("CP932", QStringConverter::Flag::Stateless);
         for (int b = 0; b < 256; ++b) {
             const char ch = static_cast<char>(b);
-            const QString str = decoder.decode(QByteArrayView(&ch, 1));
+            const QString str = m_decoder.decode(QByteArrayView(&ch, 1));
             // A lead byte alone is an incomplete character: the decoder gives nothing.
             m_bLead[b] = str.isEmpty();
             // Most of ASCII stands for itself; the decoder's table moves a few control bytes.
             m_bPlain[b] = str.size() == 1 && str.front().unicode() == b;
             m_single[b] = ToPiece(str);
         }
-        for (int b = 0; b < 256; ++b) {
-            if (!m_bLead[b])
-                continue;
-            m_pairs[b] = std::make_unique<std::array<Utf8Piece, 256>>();
-            for (int t = 0; t < 256; ++t) {
-                // A byte that cannot follow a lead is never itself a lead, so the pair's
-                // text is right whether the decoder took the second byte or read it again.
-                const char pair[2] = {static_cast<char>(b), static_cast<char>(t)};
-                (*m_pairs[b])[t] = ToPiece(decoder.decode(QByteArrayView(pair, 2)));
-            }
-        }
     }
 
     bool IsPlain(unsigned char b) const { return m_bPlain[b]; }
     bool IsLead(unsigned char b) const { return m_bLead[b]; }
     const Utf8Piece& Single(unsigned char b) const { return m_single[b]; }
-    const Utf8Piece& Pair(unsigned char b, unsigned char t) const { return (*m_pairs[b])[t]; }
+
+    const Utf8Piece& Pair(unsigned char b, unsigned char t)
+    {
+        std::unique_ptr<std::array<Utf8Piece, 256>>& pRow = m_pairs[b];
+        if (!pRow)
+            pRow = std::make_unique<std::array<Utf8Piece, 256>>();
+        // Every pair gives some text (a character or a replacement), so an empty entry is
+        // one not asked yet.
+        Utf8Piece& piece = (*pRow)[t];
+        if (piece.nLength == 0) {
+            // A byte that cannot follow a lead is never itself a lead, so the pair's text is
+            // right whether the decoder took the second byte or read it again.
+            const char pair[2] = {static_cast<char>(b), static_cast<char>(t)};
+            piece = ToPiece(m_decoder.decode(QByteArrayView(pair, 2)));
+        }
+        return piece;
+    }
 
 private:
+    QStringDecoder m_decoder;
     std::array<bool, 256> m_bPlain {};
     std::array<bool, 256> m_bLead {};
     std::array<Utf8Piece, 256> m_single {};
     std::array<std::unique_ptr<std::array<Utf8Piece, 256>>, 256> m_pairs;
 };
 
-const CCp932Table& Table()
-{
-    static const CCp932Table table;
-    return table;
-}
+namespace {
 
 void Append(const Utf8Piece& piece, std::string& strOut)
 {
@@ -77,13 +82,18 @@ void Append(const Utf8Piece& piece, std::string& strOut)
 
 } // namespace
 
+CCp932ToUtf8::CCp932ToUtf8() = default;
+CCp932ToUtf8::~CCp932ToUtf8() = default;
+
 void CCp932ToUtf8::Convert(const char* pBytes, std::size_t nSize, std::string& strOut)
 {
     const auto* p = reinterpret_cast<const unsigned char*>(pBytes);
     const unsigned char* const pEnd = p + nSize;
     if (p == pEnd)
         return;
-    const CCp932Table& table = Table();
+    if (!m_pTable)
+        m_pTable = std::make_unique<CCp932Table>();
+    CCp932Table& table = *m_pTable;
     if (m_nPendingLead >= 0) {
         Append(table.Pair(static_cast<unsigned char>(m_nPendingLead), *p++), strOut);
         m_nPendingLead = -1;

@@ -1,20 +1,28 @@
 #pragma once
 // A fast CP932 to UTF-8 conversion for long logs (a hex dump of megabytes), giving exactly
-// what QStringDecoder("CP932") gives: its table of every byte and byte pair is taken from
-// that decoder once, then the text is converted with table look-ups and no UTF-16 step.
+// what QStringDecoder("CP932") gives: what that decoder makes of each byte and byte pair is
+// asked once, as it is first met, then the text is converted with table look-ups and no
+// UTF-16 step.
 
 #include <cstddef>
+#include <memory>
 #include <string>
 
 namespace pakrun::cli {
 
+class CCp932Table;
+
 class CCp932ToUtf8 {
 public:
+    CCp932ToUtf8();
+    ~CCp932ToUtf8();
+
     /// Appends the UTF-8 of nSize bytes to strOut. A lead byte at the end waits for the
     /// next call, as in a stateful decoder.
     void Convert(const char* pBytes, std::size_t nSize, std::string& strOut);
 
 private:
+    std::unique_ptr<CCp932Table> m_pTable;  ///< made at the first conversion
     int m_nPendingLead = -1;
 };
 
