@@ -18,9 +18,11 @@ CQtRunHost::CQtRunHost(std::chrono::milliseconds wakeBound)
 
 void CQtRunHost::PumpOneMessage()
 {
-    m_wakeTimer.start();
+    // The wake-up timer runs on across pumps and is started again only once it has fired:
+    // starting and stopping a timer around every pump cost more than the rest of a pump.
+    if (!m_wakeTimer.isActive())
+        m_wakeTimer.start();
     QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    m_wakeTimer.stop();
 }
 
 void CQtRunHost::StartWaitTimer(unsigned int ms, std::function<void()> fnExpired)
