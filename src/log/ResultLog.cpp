@@ -10,6 +10,12 @@ const std::string kStarLine = std::string(78, '*') + "\r\n";
 const std::string kDashLine = std::string(78, '-') + "\r\n";
 const std::string kTabDashLine = "\t" + std::string(78, '-') + "\r\n";
 
+// Room a log gets at its start, so that a run of some thousands of commands appends in place:
+// each move of a growing log copies it into freshly mapped pages, which together cost as
+// much again as the log itself. Room no text reaches stays mere address space where pages
+// are mapped on first use.
+constexpr std::size_t kLogRoom = 4 * 1024 * 1024;
+
 // "Pakrun - 実行結果 [ " in CP932.
 constexpr char kHeaderTitleStart[] = "Pakrun - \x8E\xC0\x8D\x73\x8C\x8B\x89\xCA [ ";
 
@@ -19,6 +25,7 @@ void CResultLog::LogStart(const std::string& strTitle, const std::string& strSet
                           const std::string& strTimeStamp)
 {
     std::string strHeader;
+    strHeader.reserve(kLogRoom);
     strHeader += kHeaderTitleStart;
     strHeader += strTitle;
     strHeader += " ]\r\n\r\n";
