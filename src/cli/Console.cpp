@@ -53,9 +53,16 @@ CLogPrinter::CLogPrinter() : m_lastFlush(std::chrono::steady_clock::now())
 
 void CLogPrinter::PrintNew(const std::string& strText, bool bFlush)
 {
+    // Between flushes nothing is converted or written: a run of many short commands pays
+    // for its printing once per interval instead of in every pump.
+    const auto now = std::chrono::steady_clock::now();
+    if (!bFlush && now - m_lastFlush < kFlushInterval)
+        return;
     // The log only grows during a run; should it ever be replaced, start over.
     if (strText.size() < m_nPrinted)
         m_nPrinted = 0;
+    if (m_nPrinted == strText.size())
+        return;
     // Converted and written in slices, so a dump of megabytes needs no copy of its size.
     constexpr std::size_t kSlice = 256 * 1024;
     while (m_nPrinted < strText.size()) {
@@ -64,14 +71,9 @@ void CLogPrinter::PrintNew(const std::string& strText, bool bFlush)
         m_converter.Convert(strText.data() + m_nPrinted, nSize, m_strUtf8);
         std::fwrite(m_strUtf8.data(), 1, m_strUtf8.size(), stdout);
         m_nPrinted += nSize;
-        m_bUnflushed = true;
     }
-    const auto now = std::chrono::steady_clock::now();
-    if (m_bUnflushed && (bFlush || now - m_lastFlush >= kFlushInterval)) {
-        std::fflush(stdout);
-        m_bUnflushed = false;
-        m_lastFlush = now;
-    }
+    std::fflush(stdout);
+    m_lastFlush = now;
 }
 
 } // namespace pakrun::cli

@@ -20,9 +20,10 @@ void PrintErr(const QString& str);
 /// "pakrun-cli: MESSAGE" on stderr.
 void PrintError(const QString& strMessage);
 
-/// Prints a growing CP932 text to stdout as UTF-8, each part once, as it is appended.
-/// stdout is flushed at most every kFlushInterval, so a run of many short commands costs no
-/// write to the console for each of them; a watcher still sees every line within that time.
+/// Prints a growing CP932 text to stdout as UTF-8, each part once, as it is appended. The
+/// new part is converted and written at most every kFlushInterval, so a run of many short
+/// commands costs no conversion and no write to the console for each of them; a watcher
+/// still sees every line within that time.
 class CLogPrinter {
 public:
     static constexpr std::chrono::milliseconds kFlushInterval{100};
@@ -35,7 +36,6 @@ private:
     CCp932ToUtf8 m_converter;
     std::string m_strUtf8;  ///< reused for each slice
     std::size_t m_nPrinted = 0;
-    bool m_bUnflushed = false;
     std::chrono::steady_clock::time_point m_lastFlush;
 };
 
