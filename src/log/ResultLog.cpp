@@ -55,7 +55,9 @@ void CResultLog::LogReceivePacket(int n)
 
 void CResultLog::LogReceiveCount(int n)
 {
-    m_strText += ">RECEIVE " + std::to_string(n) + "\r\n";
+    m_strText += ">RECEIVE ";
+    m_strText += std::to_string(n);
+    m_strText += "\r\n";
 }
 
 void CResultLog::LogReceiveBare()
@@ -65,7 +67,10 @@ void CResultLog::LogReceiveBare()
 
 void CResultLog::LogReceiveResult(const unsigned char* pData, int nCount, bool bOk)
 {
-    m_strText += "\t<< " + std::to_string(nCount) + " byte(s) received. Status:";
+    // Appended piece by piece: a joined temporary this long would be allocated each time.
+    m_strText += "\t<< ";
+    m_strText += std::to_string(nCount);
+    m_strText += " byte(s) received. Status:";
     m_strText += bOk ? "OK\r\n" : "CANCELED\r\n";
     AppendReceivedBytes(pData, nCount);
 }
@@ -77,7 +82,9 @@ void CResultLog::LogWait(unsigned int ms)
 
 void CResultLog::LogDrainResult(int nWaiting, const unsigned char* pData, int nRead)
 {
-    m_strText += "\t<< " + std::to_string(nWaiting) + " byte(s) received.\r\n";
+    m_strText += "\t<< ";
+    m_strText += std::to_string(nWaiting);
+    m_strText += " byte(s) received.\r\n";
     // Only bytes really read are shown; a failed or short read never dumps a stale buffer.
     if (nWaiting <= 0 || pData == nullptr)
         return;
