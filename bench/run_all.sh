@@ -3,7 +3,7 @@
 #   hex dump speed (bench_hexdump),
 #   (a) receive throughput: >RECEIVE 4000000 from a pty writer, log written, vs a C read loop,
 #   (b) round trip: 2,000 x >SEND[0] / >RECEIVE[1] of 8 bytes against an echo, vs C and
-#       python3-serial,
+#       python3-serial, on the idle machine and again with one core kept busy,
 #   (c) CPU of pakrun-cli during an idle >WAIT 3000 and a >RECEIVE that waits for silence.
 # Each end-to-end figure is the median of RUNS rounds (default 5; bench/e2e/run_e2e.py).
 # Usage: bench/run_all.sh   (BUILD_DIR=... RUNS=... to change the defaults)

@@ -63,6 +63,31 @@ def median(values):
     return statistics.median(values) if values else float("nan")
 
 
+class BusyCore:
+    """Keeps one core busy with a spinning shell while the with block runs. An idle machine
+    lets a process that blocks wait long for its processor to wake up again; a busy one
+    shows the cost of the work done per round trip instead."""
+
+    def __enter__(self):
+        self.proc = subprocess.Popen(["/bin/sh", "-c", "while :; do :; done"])
+        return self
+
+    def __exit__(self, *exc):
+        self.proc.kill()
+        self.proc.wait()
+
+
+def print_round_trips(r):
+    for name, label in (("c", "C write/poll/read"), ("py", "python3-serial"), ("ours", "pakrun-cli")):
+        seconds = median([x["seconds"] for x in r[name]])
+        cpu = median([x["cpu"] for x in r[name]])
+        print(f"  {label:<46} {seconds:8.3f} s {seconds / ROUND_TRIPS * 1e6:8.1f} us/round trip"
+              f"  (process CPU {cpu:.3f} s)")
+    vs_c = median([a["seconds"] / b["seconds"] for a, b in zip(r["ours"], r["c"])])
+    vs_py = median([a["seconds"] / b["seconds"] for a, b in zip(r["ours"], r["py"])])
+    print(f"  pakrun-cli / C: {vs_c:.2f}x (target <= 2x); pakrun-cli / python3-serial: {vs_py:.2f}x (target < 1x)")
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--bench-dir", required=True)
@@ -104,21 +129,17 @@ def main():
               f"{median([x['wall'] for x in r['ours']]):8.3f} s")
         print()
 
-        print(f"== (b) Round trip: {ROUND_TRIPS:,} x 8-byte packet to an echo and back (median of {args.runs})")
-        r = rounds(args.runs, {
+        contenders = {
             "c": lambda: measure(player, echo, [os.path.join(bench, "bench_c_roundtrip"), "{dev}", str(ROUND_TRIPS)]),
             "ours": lambda: measure(player, echo, [cli, "--device", "{dev}", scripts["roundtrip"]]),
             "py": lambda: measure(player, echo, ["/usr/bin/python3", os.path.join(here, "roundtrip.py"), "{dev}",
                                                  str(ROUND_TRIPS)]),
-        })
-        for name, label in (("c", "C write/poll/read"), ("py", "python3-serial"), ("ours", "pakrun-cli")):
-            seconds = median([x["seconds"] for x in r[name]])
-            cpu = median([x["cpu"] for x in r[name]])
-            print(f"  {label:<46} {seconds:8.3f} s {seconds / ROUND_TRIPS * 1e6:8.1f} us/round trip"
-                  f"  (process CPU {cpu:.3f} s)")
-        vs_c = median([a["seconds"] / b["seconds"] for a, b in zip(r["ours"], r["c"])])
-        vs_py = median([a["seconds"] / b["seconds"] for a, b in zip(r["ours"], r["py"])])
-        print(f"  pakrun-cli / C: {vs_c:.2f}x (target <= 2x); pakrun-cli / python3-serial: {vs_py:.2f}x (target < 1x)")
+        }
+        print(f"== (b) Round trip: {ROUND_TRIPS:,} x 8-byte packet to an echo and back (median of {args.runs})")
+        print_round_trips(rounds(args.runs, contenders))
+        print("  the same with one core kept busy by another process:")
+        with BusyCore():
+            print_round_trips(rounds(args.runs, contenders))
         print()
 
         print(f"== (c) CPU of pakrun-cli while it waits {WAIT_SECONDS} s (median of {args.runs}, start-up subtracted)")
