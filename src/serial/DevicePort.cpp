@@ -145,7 +145,8 @@ void CDevicePort::WriteBytes(const unsigned char* pData, int nLength)
     if (m_port.write(reinterpret_cast<const char*>(pData + nSent), nRest) != nRest)
         throw CCommError(m_strDevice,
                          "writing failed (" + m_port.errorString().toStdString() + ")");
-    // Hand the bytes to the driver now rather than at the next pass of the event loop.
+    // Hand the bytes to the driver now rather than at the next pass of the event loop, unless
+    // it has just refused more: QSerialPort then sends them once it takes more.
     if (!bQueueOnly)
         m_port.flush();
     CheckUsable();
@@ -168,7 +169,7 @@ bool CDevicePort::WriteDirect(const unsigned char* pData, int nLength, int& nSen
         nSent = static_cast<int>(nWritten);
         return true;
     }
-    return errno == EAGAIN || errno == EWOULDBLOCK;
+    return nWritten < 0 && (errno == EAGAIN || errno == EWOULDBLOCK);
 #else
     (void)pData;
     (void)nLength;
