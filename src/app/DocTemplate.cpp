@@ -2,6 +2,7 @@
 
 #include "app/ChildFrame.h"
 #include "app/MainFrame.h"
+#include "app/PakrunApp.h"
 #include "doc/PakrunDoc.h"
 
 #include <QFileInfo>
@@ -35,6 +36,8 @@ CPakrunDoc* CDocTemplate::OpenDocumentFile(const QString* pPath)
         if (pDoc->GetTitle().isEmpty())
             pDoc->SetTitle(info.fileName());
     }
+    // A document saved under a new name joins the recent files, as an opened one does.
+    QObject::connect(pDoc, &CPakrunDoc::PathNameChanged, CPakrunApp::GetApp(), &CPakrunApp::AddToRecentFileList);
     m_pMainFrame->InitialUpdateFrame(pFrame);
     return pDoc;
 }

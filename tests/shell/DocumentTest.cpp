@@ -43,6 +43,7 @@ private slots:
     void fileOpenShowsFileText();
     void recentFilesKeepFourNewestFirst();
     void recentFileThatVanishedIsDropped();
+    void savedAsFileJoinsRecentFiles();
     void abbreviateName_data();
     void abbreviateName();
     void commandLine_data();
@@ -303,6 +304,22 @@ void CDocumentTest::fileOpenShowsFileText()
     // A cancelled dialog opens nothing.
     OpenThroughDialog(QString());
     QCOMPARE(m_pFrame->GetChildFrames().size(), 1);
+}
+
+void CDocumentTest::savedAsFileJoinsRecentFiles()
+{
+    const QString strOpened = WriteFile(QStringLiteral("opened.txt"), "#Pakrun\r\n");
+    OpenThroughDialog(strOpened);
+    Trigger(m_pFrame, ID_FILE_NEW);
+    QVERIFY(WaitForIdle());
+
+    const QString strSaved = QDir(m_pDir->path()).filePath(QStringLiteral("saved.txt"));
+    CFileDialog::SetNextFileName(strSaved);
+    Trigger(m_pFrame, ID_FILE_SAVE_AS);
+    QVERIFY(WaitForIdle());
+
+    QVERIFY(QFileInfo::exists(strSaved));
+    QCOMPARE(m_pApp->GetRecentFileList().GetFiles(), (QStringList{strSaved, strOpened}));
 }
 
 void CDocumentTest::recentFilesKeepFourNewestFirst()
