@@ -77,15 +77,26 @@ bool CPakrunDoc::OnOpenDocument(const QString& strPath)
         if (ShowChoiceBox(DialogParent(), QMessageBox::Warning, kAppCaption, strText, buttons) != 0)
             return false;
     }
+    const bool bValid = decoded.IsValid();
+    TakeDecoded(std::move(decoded), baBytes, bValid);
+    SetReadOnly(!bValid);
+    SetPathName(strPath);
+    return true;
+}
+
+void CPakrunDoc::SetHandedOverText(const QByteArray& baBytes)
+{
+    TakeDecoded(DecodeCp932File(baBytes), baBytes, true);
+}
+
+void CPakrunDoc::TakeDecoded(Cp932File decoded, const QByteArray& baBytes, bool bKeepBytes)
+{
     SetText(decoded.strText);
     m_strOriginalText = decoded.strText;
     m_baOriginal = baBytes;
-    m_bHasOriginal = decoded.IsValid();
+    m_bHasOriginal = bKeepBytes;
     decoded.strText.clear();
     m_format = std::move(decoded);
-    SetReadOnly(!m_format.IsValid());
-    SetPathName(strPath);
-    return true;
 }
 
 bool CPakrunDoc::OnSaveDocument(const QString& strPath)

@@ -50,6 +50,10 @@ public:
     QString GetText() const;
     /// Replaces the text (a hand-over or a file); the document counts as unmodified.
     void SetText(const QString& strText);
+    /// Takes CP932 bytes handed over for a new document (a run's log, the template text).
+    /// Saved unchanged, they are written back as they are, even where they are not CP932
+    /// (a log's character column can hold any byte the device sent).
+    void SetHandedOverText(const QByteArray& baBytes);
 
     CPakrunView* GetView() const { return m_pView; }
     void AttachView(CPakrunView* pView);
@@ -76,6 +80,8 @@ private:
     void OfferUtf8Copy(int nBadChar, const QString& strText);
     bool WriteFile(const QString& strPath, const QByteArray& baBytes);
     void SetReadOnly(bool bReadOnly);
+    /// Shows a decoded text; bKeepBytes: an unchanged text is saved as baBytes.
+    void TakeDecoded(Cp932File decoded, const QByteArray& baBytes, bool bKeepBytes);
 
     QTextDocument* m_pText;
     CPakrunView* m_pView = nullptr;

@@ -67,7 +67,7 @@ void CPakrunView::OnInitialUpdate()
     if (!pFrame || !pFrame->m_bPendingText)
         return;
     pFrame->m_bPendingText = false;
-    m_pDoc->SetText(DecodeCp932File(QByteArray::fromStdString(pFrame->m_strPendingText)).strText);
+    m_pDoc->SetHandedOverText(QByteArray::fromStdString(pFrame->m_strPendingText));
 }
 
 bool CPakrunView::IsRunning() const

@@ -56,6 +56,7 @@ private slots:
     void SavePromptAnswers_data();
     void SavePromptAnswers();
     void FailedSaveKeepsTheOldFile();
+    void HandedOverLogSavesItsOwnBytes();
 
 private:
     QString Path(const QString& strName) const { return m_dir.filePath(strName); }
@@ -332,6 +333,21 @@ void CCp932FileTest::SavePromptAnswers()
     QCOMPARE(boxes.size(), 1);
     QCOMPARE(boxes[0].strText, QStringLiteral("doc.txt への変更を保存しますか?"));
     QCOMPARE(ReadAll(Path("doc.txt")), baFileAfter);
+}
+
+void CCp932FileTest::HandedOverLogSavesItsOwnBytes()
+{
+    // A log's character column copies what the device sent: lead bytes followed by bytes
+    // that cannot end a CP932 pair, and a CR after a lead byte that breaks the line.
+    const QByteArray baLog("Pakrun\r\n\t0000 ; 81 7F E0 0D 41  : \x81\x7F\xE0\r A\r\n");
+    CPakrunDoc doc;
+    doc.SetHandedOverText(baLog);
+    QVERIFY(!doc.IsModified());
+    QVERIFY(!doc.IsReadOnly());
+    AnswerNextBox(QStringLiteral("キャンセル"));  // ends the test at once should a box come
+    QVERIFY(doc.OnSaveDocument(Path("log.txt")));
+    QVERIFY(TakeSeenBoxes().isEmpty());
+    QCOMPARE(ReadAll(Path("log.txt")), baLog);
 }
 
 void CCp932FileTest::FailedSaveKeepsTheOldFile()
