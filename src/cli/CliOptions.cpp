@@ -1,5 +1,7 @@
 #include "cli/CliOptions.h"
 
+#include <QSet>
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -72,6 +74,8 @@ private:
         QString strName;
         std::optional<QString> value;
         SplitInlineValue(strArg, strName, value);
+        if (!TakeFirstUse(strName, strError))
+            return false;
         if (strName == QLatin1String("--help") || strName == QLatin1String("-h"))
             return SetFlag(m_bHelp, value, strName, strError);
         if (strName == QLatin1String("--check"))
@@ -115,6 +119,18 @@ private:
             return false;
         }
         strError = QStringLiteral("unknown option '%1'").arg(strName);
+        return false;
+    }
+
+    /// Each option counts once: a second --log or --device would otherwise win silently.
+    bool TakeFirstUse(const QString& strName, QString& strError)
+    {
+        const QString strKey = strName == QLatin1String("-h") ? QStringLiteral("--help") : strName;
+        if (!m_used.contains(strKey)) {
+            m_used.insert(strKey);
+            return true;
+        }
+        strError = QStringLiteral("%1 is given more than once").arg(strKey);
         return false;
     }
 
@@ -178,6 +194,7 @@ private:
     CliOptions& m_opts;
     qsizetype m_i = 0;
     QStringList m_positional;
+    QSet<QString> m_used;  ///< the options met so far
     bool m_bHelp = false;
     bool m_bCheck = false;
     bool m_bListPorts = false;

@@ -283,6 +283,14 @@ void TestCli::usageErrors_data()
                                                         QStringLiteral("loop://"), s};
     QTest::newRow("list-ports with a script") << QStringList{QStringLiteral("--list-ports"), s};
     QTest::newRow("flag with a value") << QStringList{QStringLiteral("--check=yes"), s};
+    // A repeated option is refused instead of the last one silently winning.
+    QTest::newRow("device twice") << QStringList{QStringLiteral("--device"), QStringLiteral("loop://"),
+                                                 QStringLiteral("--device=/dev/ttyS0"), s};
+    QTest::newRow("log twice") << QStringList{QStringLiteral("--log"), QStringLiteral("a.log"), QStringLiteral("--log"),
+                                              QStringLiteral("b.log"), s};
+    QTest::newRow("port twice, same value") << QStringList{QStringLiteral("--port=2"), QStringLiteral("--port=2"), s};
+    QTest::newRow("timeout twice") << QStringList{QStringLiteral("--timeout=5"), QStringLiteral("--timeout=1"), s};
+    QTest::newRow("check twice") << QStringList{QStringLiteral("--check"), QStringLiteral("--check"), s};
 }
 
 void TestCli::usageErrors()
