@@ -235,12 +235,12 @@ QString CliUsageText()
         "  --log FILE          also save the log to FILE in CP932, as the GUI saves it\n"
         "  --list-ports        list the serial ports found (path, description, USB ids)\n"
         "\n"
-        "Ctrl+C cancels the run like the Cancel button; the log of a cancelled run is\n"
-        "printed and saved as well.\n"
+        "Ctrl+C, SIGTERM and SIGHUP cancel the run like the Cancel button; the log of a\n"
+        "cancelled run is printed and saved as well.\n"
         "\n"
         "Exit status: 0 finished (>END or lines used up) or check passed; 1 script error\n"
         "(FILE:LINE: MESSAGE on stderr); 2 script file, port or log file failed;\n"
-        "3 cancelled (Ctrl+C or --timeout); 64 bad command line.\n");
+        "3 cancelled (Ctrl+C, SIGTERM, SIGHUP or --timeout); 64 bad command line.\n");
 }
 
 } // namespace pakrun::cli

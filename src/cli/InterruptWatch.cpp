@@ -1,6 +1,7 @@
 #include "cli/InterruptWatch.h"
 
 #include <csignal>
+#include <iterator>
 
 #ifdef Q_OS_UNIX
 #include <fcntl.h>
@@ -11,18 +12,45 @@
 
 namespace pakrun::cli {
 
+namespace {
+
+/// A signal that stops a run, and how the console names it.
+struct WatchedSignal {
+    int nSignal;
+    const char* pszDescription;
+};
+
+constexpr WatchedSignal kWatched[] = {
+    {SIGINT, "interrupted (SIGINT)"},
+    {SIGTERM, "terminated (SIGTERM)"},
+#ifdef SIGHUP
+    {SIGHUP, "hung up (SIGHUP)"},
+#endif
+};
+
+QString Describe(int nSignal)
+{
+    for (const WatchedSignal& watched : kWatched) {
+        if (watched.nSignal == nSignal)
+            return QString::fromLatin1(watched.pszDescription);
+    }
+    return QStringLiteral("signal %1").arg(nSignal);
+}
+
+} // namespace
+
 #ifdef Q_OS_UNIX
 
 namespace {
 
-/// The self-pipe of SIGINT: the handler writes one byte, the event loop reads it.
+/// The self-pipe of the signals: the handler writes the signal's number, the event loop reads it.
 int g_nPipe[2] = {-1, -1};
-struct sigaction g_oldAction {};
+struct sigaction g_oldActions[std::size(kWatched)] {};
 
-extern "C" void OnSigInt(int)
+extern "C" void OnSignal(int nSignal)
 {
     const int nSavedErrno = errno;
-    const char ch = 'I';
+    const auto ch = static_cast<unsigned char>(nSignal);
     [[maybe_unused]] const ssize_t n = write(g_nPipe[1], &ch, 1);
     errno = nSavedErrno;
 }
@@ -36,15 +64,19 @@ bool OpenSignalPipe()
         fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
     }
     struct sigaction action {};
-    action.sa_handler = OnSigInt;
+    action.sa_handler = OnSignal;
     action.sa_flags = SA_RESETHAND | SA_RESTART;
     sigemptyset(&action.sa_mask);
-    return sigaction(SIGINT, &action, &g_oldAction) == 0;
+    bool bOk = true;
+    for (std::size_t k = 0; k < std::size(kWatched); ++k)
+        bOk = sigaction(kWatched[k].nSignal, &action, &g_oldActions[k]) == 0 && bOk;
+    return bOk;
 }
 
 void CloseSignalPipe()
 {
-    sigaction(SIGINT, &g_oldAction, nullptr);
+    for (std::size_t k = 0; k < std::size(kWatched); ++k)
+        sigaction(kWatched[k].nSignal, &g_oldActions[k], nullptr);
     for (int& fd : g_nPipe) {
         if (fd >= 0)
             close(fd);
@@ -54,7 +86,8 @@ void CloseSignalPipe()
 
 } // namespace
 
-CInterruptWatch::CInterruptWatch(std::function<void()> fnInterrupted) : m_fnInterrupted(std::move(fnInterrupted))
+CInterruptWatch::CInterruptWatch(std::function<void(const QString&)> fnInterrupted)
+    : m_fnInterrupted(std::move(fnInterrupted))
 {
     if (!OpenSignalPipe())
         return;
@@ -70,46 +103,56 @@ CInterruptWatch::~CInterruptWatch()
 
 void CInterruptWatch::OnSignalled()
 {
-    char buf[16];
-    while (read(g_nPipe[0], buf, sizeof buf) > 0) {
+    // The first signal names the cancel; later ones of other kinds change nothing.
+    unsigned char buf[16];
+    int nFirst = 0;
+    ssize_t nRead = 0;
+    while ((nRead = read(g_nPipe[0], buf, sizeof buf)) > 0) {
+        if (nFirst == 0)
+            nFirst = buf[0];
     }
-    m_fnInterrupted();
+    if (nFirst != 0)
+        m_fnInterrupted(Describe(nFirst));
 }
 
 #else
 
 namespace {
 
-volatile std::sig_atomic_t g_bInterrupted = 0;
+volatile std::sig_atomic_t g_nSignal = 0;
 
-extern "C" void OnSigInt(int)
+extern "C" void OnSignal(int nSignal)
 {
-    g_bInterrupted = 1;
-    std::signal(SIGINT, SIG_DFL);
+    if (g_nSignal == 0)
+        g_nSignal = nSignal;
+    std::signal(nSignal, SIG_DFL);
 }
 
 } // namespace
 
-CInterruptWatch::CInterruptWatch(std::function<void()> fnInterrupted) : m_fnInterrupted(std::move(fnInterrupted))
+CInterruptWatch::CInterruptWatch(std::function<void(const QString&)> fnInterrupted)
+    : m_fnInterrupted(std::move(fnInterrupted))
 {
-    g_bInterrupted = 0;
-    std::signal(SIGINT, OnSigInt);
+    g_nSignal = 0;
+    for (const WatchedSignal& watched : kWatched)
+        std::signal(watched.nSignal, OnSignal);
     QObject::connect(&m_poll, &QTimer::timeout, &m_poll, [this] { OnSignalled(); });
     m_poll.start(50);
 }
 
 CInterruptWatch::~CInterruptWatch()
 {
-    std::signal(SIGINT, SIG_DFL);
+    for (const WatchedSignal& watched : kWatched)
+        std::signal(watched.nSignal, SIG_DFL);
 }
 
 void CInterruptWatch::OnSignalled()
 {
-    if (!g_bInterrupted)
+    if (g_nSignal == 0)
         return;
-    g_bInterrupted = 0;
+    const int nSignal = g_nSignal;
     m_poll.stop();
-    m_fnInterrupted();
+    m_fnInterrupted(Describe(nSignal));
 }
 
 #endif

@@ -1,7 +1,10 @@
 #pragma once
-// Ctrl+C while a run lasts. The first SIGINT is handed to the event loop, which wakes a
-// waiting pump; the handler then gives way, so a second Ctrl+C ends the program as usual.
+// The signals that ask a run to stop: Ctrl+C (SIGINT), and where the system has them SIGTERM
+// (kill, timeout, docker stop, CI runners) and SIGHUP (the terminal went away). The first of
+// each is handed to the event loop, which wakes a waiting pump; that signal's handler then
+// gives way, so a second one of the same kind ends the program as usual.
 
+#include <QString>
 #include <QtGlobal>
 
 #ifdef Q_OS_UNIX
@@ -17,8 +20,9 @@ namespace pakrun::cli {
 
 class CInterruptWatch {
 public:
-    /// fnInterrupted runs inside the event loop after SIGINT. One watch at a time.
-    explicit CInterruptWatch(std::function<void()> fnInterrupted);
+    /// fnInterrupted runs inside the event loop after a signal, with the signal's
+    /// description ("interrupted (SIGINT)"). One watch at a time.
+    explicit CInterruptWatch(std::function<void(const QString&)> fnInterrupted);
     ~CInterruptWatch();
     CInterruptWatch(const CInterruptWatch&) = delete;
     CInterruptWatch& operator=(const CInterruptWatch&) = delete;
@@ -26,9 +30,9 @@ public:
 private:
     void OnSignalled();
 
-    std::function<void()> m_fnInterrupted;
+    std::function<void(const QString&)> m_fnInterrupted;
 #ifdef Q_OS_UNIX
-    std::unique_ptr<QSocketNotifier> m_pNotifier;  ///< the read end of the signal's self-pipe
+    std::unique_ptr<QSocketNotifier> m_pNotifier;  ///< the read end of the signals' self-pipe
 #else
     QTimer m_poll;  ///< looks at the signal's flag; no pipe to wake the loop here
 #endif

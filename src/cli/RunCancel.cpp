@@ -3,7 +3,7 @@
 namespace pakrun::cli {
 
 CRunCancel::CRunCancel(int nTimeoutMs, std::function<void()> fnCancel)
-    : m_fnCancel(std::move(fnCancel)), m_interrupt([this] { Cancel(QStringLiteral("interrupted (SIGINT)")); })
+    : m_fnCancel(std::move(fnCancel)), m_interrupt([this](const QString& strSignal) { Cancel(strSignal); })
 {
     if (nTimeoutMs <= 0)
         return;

@@ -1,6 +1,7 @@
 #pragma once
-// What cancels a headless run as the Cancel button would: Ctrl+C (SIGINT) and --timeout.
-// Both arrive through the event loop, so they wake a pump that is waiting.
+// What cancels a headless run as the Cancel button would: Ctrl+C (SIGINT), SIGTERM, SIGHUP
+// and --timeout.
+// All arrive through the event loop, so they wake a pump that is waiting.
 
 #include "cli/InterruptWatch.h"
 
@@ -13,7 +14,7 @@ namespace pakrun::cli {
 
 class CRunCancel {
 public:
-    /// fnCancel runs inside a pump when SIGINT comes or nTimeoutMs (0: never) passes.
+    /// fnCancel runs inside a pump when one of those signals comes or nTimeoutMs (0: never) passes.
     CRunCancel(int nTimeoutMs, std::function<void()> fnCancel);
     CRunCancel(const CRunCancel&) = delete;
     CRunCancel& operator=(const CRunCancel&) = delete;

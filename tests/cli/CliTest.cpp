@@ -411,49 +411,56 @@ void TestCli::bodyErrorStopsRunWithoutLog()
 
 void TestCli::cancelDuringReceive_data()
 {
-    QTest::addColumn<bool>("bySignal");
+    QTest::addColumn<int>("signal");  // 0: cancelled by --timeout
     QTest::addColumn<QByteArray>("body");
     QTest::addColumn<QString>("tail");
+    QTest::addColumn<QString>("reason");
     // Each run waits in a receive that loop:// never satisfies until it is cancelled.
-    QTest::newRow("timeout, bytes taken") << false << QByteArray(">SEND[0]\r\n>RECEIVE 5\r\n>END\r\n")
-                                          << LogLines({QStringLiteral(">RECEIVE 5"),
-                                                       QStringLiteral("\t<< 2 byte(s) received. Status:CANCELED"), TabDash(),
-                                                       QStringLiteral("\t0000 ; 41 42                                            : AB"),
-                                                       TabDash()});
-    QTest::newRow("SIGINT, nothing taken") << true << QByteArray(">RECEIVE 5\r\n>END\r\n")
-                                           << LogLines({QStringLiteral(">RECEIVE 5"),
-                                                        QStringLiteral("\t<< 0 byte(s) received. Status:CANCELED")});
-    QTest::newRow("SIGINT during a wait") << true << QByteArray(">WAIT 600000\r\n>END\r\n")
-                                          << LogLines({QStringLiteral(">WAIT  600000")});
+    const QString strTakenTail = LogLines({QStringLiteral(">RECEIVE 5"), QStringLiteral("\t<< 2 byte(s) received. Status:CANCELED"),
+                                           TabDash(), QStringLiteral("\t0000 ; 41 42                                            : AB"),
+                                           TabDash()});
+    const QString strEmptyTail = LogLines({QStringLiteral(">RECEIVE 5"), QStringLiteral("\t<< 0 byte(s) received. Status:CANCELED")});
+    QTest::newRow("timeout, bytes taken") << 0 << QByteArray(">SEND[0]\r\n>RECEIVE 5\r\n>END\r\n") << strTakenTail
+                                          << QStringLiteral("timed out");
+    QTest::newRow("SIGINT, nothing taken") << int(SIGINT) << QByteArray(">RECEIVE 5\r\n>END\r\n") << strEmptyTail
+                                           << QStringLiteral("SIGINT");
+    QTest::newRow("SIGINT during a wait") << int(SIGINT) << QByteArray(">WAIT 600000\r\n>END\r\n")
+                                          << LogLines({QStringLiteral(">WAIT  600000")}) << QStringLiteral("SIGINT");
+    // timeout(1), docker stop and CI runners send SIGTERM; a closed terminal sends SIGHUP.
+    QTest::newRow("SIGTERM, bytes taken") << int(SIGTERM) << QByteArray(">SEND[0]\r\n>RECEIVE 5\r\n>END\r\n")
+                                          << strTakenTail << QStringLiteral("SIGTERM");
+    QTest::newRow("SIGHUP during a wait") << int(SIGHUP) << QByteArray(">WAIT 600000\r\n>END\r\n")
+                                          << LogLines({QStringLiteral(">WAIT  600000")}) << QStringLiteral("SIGHUP");
 }
 
 void TestCli::cancelDuringReceive()
 {
-    QFETCH(bool, bySignal);
+    QFETCH(int, signal);
     QFETCH(QByteArray, body);
     QFETCH(QString, tail);
+    QFETCH(QString, reason);
     CScriptDir dir;
     const QString strPath = dir.Write(QStringLiteral("stuck.txt"), "#Pakrun\r\n$[0] 41H,42H\r\n>START\r\n" + body);
     const QString strLog = dir.Path(QStringLiteral("stuck.log"));
     QStringList args{QStringLiteral("--device"), QStringLiteral("loop://"), QStringLiteral("--log"), strLog, strPath};
-    if (!bySignal)
+    if (signal == 0)
         args << QStringLiteral("--timeout") << QStringLiteral("2");
 
     QProcess process;
     process.start(CliPath(), args);
     QVERIFY(process.waitForStarted());
     QByteArray out;
-    if (bySignal) {
+    if (signal != 0) {
         // The log is printed as it grows: once the command's line is out, the run waits in it.
         QVERIFY2(WaitForOutput(process, out, tail.section(u'\r', 0, 0).toUtf8()), out.constData());
-        QCOMPARE(::kill(static_cast<pid_t>(process.processId()), SIGINT), 0);
+        QCOMPARE(::kill(static_cast<pid_t>(process.processId()), signal), 0);
     }
     QVERIFY(process.waitForFinished(kProcessBoundMs));
     out += process.readAllStandardOutput();
     const QString strErr = QString::fromUtf8(process.readAllStandardError());
     QCOMPARE(process.exitStatus(), QProcess::NormalExit);
     QCOMPARE(process.exitCode(), 3);
-    QVERIFY2(strErr.contains(QStringLiteral("cancelled")), qPrintable(strErr));
+    QVERIFY2(strErr.contains(QStringLiteral("cancelled")) && strErr.contains(reason), qPrintable(strErr));
     QVERIFY2(QString::fromUtf8(out).endsWith(tail), out.constData());
     QCOMPARE(ReadFile(strLog), ToCp932(QString::fromUtf8(out)));
 }
