@@ -1,10 +1,13 @@
 #include "cli/CliOptions.h"
 
+#include <QFileInfo>
 #include <QSet>
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <limits>
+#include <system_error>
 
 namespace pakrun::cli {
 
@@ -201,13 +204,31 @@ private:
     bool m_bPort = false;
 };
 
+/// Whether a file written by the run would replace the script: the same file under any name
+/// (a symbolic link, another path, a hard link). The log is checked before anything opens.
+bool CheckOutputs(const CliOptions& opts, QString& strError)
+{
+    if (opts.strLogFile.isEmpty() || !IsSameFile(opts.strLogFile, opts.strScript))
+        return true;
+    strError = QStringLiteral("--log '%1' is the script itself; the log would overwrite it").arg(opts.strLogFile);
+    return false;
+}
+
 } // namespace
+
+bool IsSameFile(const QString& strPath1, const QString& strPath2)
+{
+    std::error_code error;
+    return std::filesystem::equivalent(QFileInfo(strPath1).filesystemFilePath(),
+                                       QFileInfo(strPath2).filesystemFilePath(), error)
+           && !error;
+}
 
 std::optional<CliOptions> ParseCliOptions(const QStringList& args, QString& strError)
 {
     CliOptions opts;
     COptionReader reader(args, opts);
-    if (!reader.Read(strError))
+    if (!reader.Read(strError) || !CheckOutputs(opts, strError))
         return std::nullopt;
     return opts;
 }

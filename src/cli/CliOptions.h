@@ -20,8 +20,11 @@ struct CliOptions {
 };
 
 /// Parses the arguments after the program name. On a usage error gives nothing and sets
-/// strError to a one-line description.
+/// strError to a one-line description. A --log that names the script is a usage error.
 std::optional<CliOptions> ParseCliOptions(const QStringList& args, QString& strError);
+
+/// Whether both paths name one existing file, through links or other spellings.
+bool IsSameFile(const QString& strPath1, const QString& strPath2);
 
 /// The text of --help.
 QString CliUsageText();

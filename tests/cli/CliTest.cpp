@@ -158,6 +158,8 @@ private slots:
     void hangUpDuringRun();
     void unwritableLogFile();
     void logToPipeWritesThrough();
+    void logNamingTheScriptRefused_data();
+    void logNamingTheScriptRefused();
 };
 
 void TestCli::checkPrintsSettingsAndPackets()
@@ -540,6 +542,38 @@ void TestCli::logToPipeWritesThrough()
     struct stat info {};
     QCOMPARE(::stat(QFile::encodeName(strPipe).constData(), &info), 0);
     QVERIFY(S_ISFIFO(info.st_mode));
+}
+
+void TestCli::logNamingTheScriptRefused_data()
+{
+    QTest::addColumn<QString>("logName");  // how --log names the script "run.txt"
+    QTest::addColumn<QString>("linkKind");  // "symlink", "hardlink" or empty: logName made as that link
+    QTest::newRow("same path") << QStringLiteral("run.txt") << QString();
+    QTest::newRow("another spelling") << QStringLiteral("sub/../run.txt") << QString();
+    QTest::newRow("symbolic link") << QStringLiteral("link.txt") << QStringLiteral("symlink");
+    QTest::newRow("hard link") << QStringLiteral("hard.txt") << QStringLiteral("hardlink");
+}
+
+void TestCli::logNamingTheScriptRefused()
+{
+    QFETCH(QString, logName);
+    QFETCH(QString, linkKind);
+    CScriptDir dir;
+    const QByteArray script("#Pakrun\r\n>START\r\n>END\r\n");
+    const QString strPath = dir.Write(QStringLiteral("run.txt"), script);
+    QVERIFY(QDir(dir.Path(QString())).mkdir(QStringLiteral("sub")));
+    const QString strLog = dir.Path(logName);
+    if (linkKind == QLatin1String("symlink"))
+        QVERIFY(QFile::link(strPath, strLog));
+    else if (linkKind == QLatin1String("hardlink"))
+        QCOMPARE(::link(QFile::encodeName(strPath).constData(), QFile::encodeName(strLog).constData()), 0);
+
+    const CliResult result =
+        RunCli({QStringLiteral("--device"), QStringLiteral("loop://"), QStringLiteral("--log"), strLog, strPath});
+    QVERIFY2(result.err.startsWith("pakrun-cli: --log '") && result.err.contains("script"), result.err.constData());
+    QCOMPARE(result.out, QByteArray());
+    QCOMPARE(result.nExit, 64);
+    QCOMPARE(ReadFile(strPath), script);
 }
 
 QTEST_GUILESS_MAIN(TestCli)
