@@ -10,6 +10,7 @@ PACKAGES=(
   clang libclang-rt-14-dev
   fonts-ipafont-gothic
   python3-serial xxd
+  libboost-dev python3-junitparser
 )
 
 missing=()

@@ -111,6 +111,9 @@ bool CRunEngine::ExecuteCommand(const BodyCommand& cmd)
     case EBodyCommand::End:
         m_log.LogEnd(GetTimeStamp('-'));
         return false;
+    case EBodyCommand::Timeout:
+        m_script.m_nReceiveTimeout = cmd.ms;
+        break;
     case EBodyCommand::Comment:
     case EBodyCommand::Unknown:
         break;

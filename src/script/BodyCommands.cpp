@@ -85,6 +85,22 @@ int CScript::ParseReceive(const std::string& strLine, int& n, bool& bPacket)
     return cur.AtLineEndOrComment() ? 1 : -1;
 }
 
+bool CScript::ParseTimeout(unsigned int& ms, const std::string& strLine)
+{
+    CLineCursor cur(strLine, 8);
+    if (!cur.AtBlank())
+        return false;
+    cur.SkipBlanks();
+    const std::optional<unsigned long long> nValue = cur.ReadDigits(UINT_MAX);
+    if (!nValue)
+        return false;
+    cur.SkipBlanks();
+    if (!cur.AtLineEndOrComment())
+        return false;
+    ms = static_cast<unsigned int>(*nValue);
+    return true;
+}
+
 bool CScript::ParseBodyLine(const std::string& strLine, BodyCommand& cmd)
 {
     cmd = BodyCommand();
@@ -102,6 +118,14 @@ bool CScript::ParseBodyLine(const std::string& strLine, BodyCommand& cmd)
         nResult = ParseWait(cmd.ms, strLine);
     } else if (StartsWithKeyword(strLine, ">END")) {
         cmd.eKind = EBodyCommand::End;
+    } else if (IsTimeoutLine(strLine)) {
+        cmd.eKind = EBodyCommand::Timeout;
+        if (RefuseExtension("$Timeout"))
+            return false;
+        if (!ParseTimeout(cmd.ms, strLine)) {
+            ReportAtCurrentLine(msg::kTimeoutError);
+            return false;
+        }
     } else if (strLine.empty() || IsOneOf(static_cast<signed char>(strLine[0]), 2, 35, 13)) {
         cmd.eKind = EBodyCommand::Comment;
     } else {

@@ -1,3 +1,4 @@
+#include "script/Checksums.h"
 #include "script/Messages.h"
 #include "script/Script.h"
 #include "script/ScriptScan.h"
@@ -27,7 +28,8 @@ std::size_t FindDataComment(std::string_view data)
     return std::string_view::npos;
 }
 
-/// Skips blanks, expects chMark, skips blanks and reads a decimal int: one bound of BCC(a:b).
+/// Skips blanks, expects chMark, skips blanks and reads a decimal int: one bound of a
+/// checksum's range "(a:b)".
 std::optional<int> ReadBccBound(CLineCursor& cur, char chMark)
 {
     cur.SkipBlanks();
@@ -39,6 +41,27 @@ std::optional<int> ReadBccBound(CLineCursor& cur, char chMark)
     if (!nValue)
         return std::nullopt;
     return static_cast<int>(*nValue);
+}
+
+/// Reads "(a:b)" after a checksum's name (blanks allowed around each part; whatever follows
+/// ")" is ignored) and tests 0 <= a < b < nPos.
+bool ReadChecksumRange(const std::string& strField, std::size_t nNameLength, int nPos, int& a, int& b)
+{
+    CLineCursor cur(strField, nNameLength);
+    const std::optional<int> nFirst = ReadBccBound(cur, '(');
+    if (!nFirst)
+        return false;
+    const std::optional<int> nLast = ReadBccBound(cur, ':');
+    if (!nLast)
+        return false;
+    cur.SkipBlanks();
+    if (!cur.Is(')'))
+        return false;
+    if (!(*nFirst < *nLast && *nLast < nPos))
+        return false;
+    a = *nFirst;
+    b = *nLast;
+    return true;
 }
 
 int HexDigitValue(char ch)
@@ -156,7 +179,12 @@ int CScript::CompileData(int n, const std::string& strData)
         ReportAtCurrentLine(msg::kQuotedTextError);
         return 0;
     }
-    const int nLength = nQuoted - nTexts + nFields;
+    const std::string_view data = strData;
+    const std::string_view fieldText = data.substr(0, FindDataComment(data));
+    const int nExtra = ChecksumExtraBytes(fieldText, nFields);
+    if (nExtra < 0)
+        return 0;
+    const int nLength = nQuoted - nTexts + nFields + nExtra;
     PacketDef& packet = m_packets[static_cast<std::size_t>(n)];
     packet.pData.reset(new (std::nothrow) unsigned char[static_cast<std::size_t>(nLength)]());
     if (!packet.pData) {
@@ -166,8 +194,6 @@ int CScript::CompileData(int n, const std::string& strData)
     }
     packet.nLength = nLength;
 
-    const std::string_view data = strData;
-    const std::string_view fieldText = data.substr(0, FindDataComment(data));
     std::size_t nFieldPos = 0;
     int i = 0;
     for (int f = 0; f < nFields; ++f) {
@@ -206,6 +232,14 @@ const char* CScript::StoreField(const std::string& strField, int n, int& i)
         ++i;
         return nullptr;
     }
+    if (const ChecksumKind* pKind = FindChecksumField(strField)) {
+        if (nLeft < pKind->nWidth)
+            return msg::kPacketFormat;
+        if (!ParseChecksum(strField, *pKind, n, i))
+            return msg::kChecksumError;
+        i += pKind->nWidth;
+        return nullptr;
+    }
     // A field with no number in it (FF without H, STX, a lone "-", a piece cut at a comma
     // inside quotes) gives no byte.
     const std::optional<long long> nValue = ReadFieldNumber(strField, HasHexSuffix(strField));
@@ -218,6 +252,28 @@ const char* CScript::StoreField(const std::string& strField, int n, int& i)
     packet.pData[static_cast<std::size_t>(i)] = static_cast<unsigned char>(*nValue);
     ++i;
     return nullptr;
+}
+
+int CScript::ChecksumExtraBytes(std::string_view fieldText, int nFields)
+{
+    int nExtra = 0;
+    std::size_t nFieldPos = 0;
+    for (int f = 0; f < nFields; ++f) {
+        const ChecksumKind* pKind = FindChecksumField(TrimText(NextField(fieldText, ',', nFieldPos)));
+        if (pKind == nullptr)
+            continue;
+        if (RefuseExtension(pKind->pszName))
+            return -1;
+        nExtra += pKind->nWidth - 1;
+    }
+    return nExtra;
+}
+
+const ChecksumKind* FindChecksumField(const std::string& strField)
+{
+    if (!ExtractBetween(strField, '"', '"', false).empty() || HasHexSuffix(strField))
+        return nullptr;
+    return FindChecksumName(strField);
 }
 
 int CScript::GetQuotedLength(const std::string& strData, const std::string& strEmptied, int& nTotal)
@@ -241,24 +297,31 @@ int CScript::GetQuotedLength(const std::string& strData, const std::string& strE
 
 bool CScript::ParseBcc(const std::string& strField, int n, int nPos)
 {
-    CLineCursor cur(strField, 3);
-    const std::optional<int> a = ReadBccBound(cur, '(');
-    if (!a)
-        return false;
-    const std::optional<int> b = ReadBccBound(cur, ':');
-    if (!b)
-        return false;
-    cur.SkipBlanks();
-    if (!cur.Is(')'))
-        return false;
-    if (!(*a < *b && *b < nPos))
+    int a = 0;
+    int b = 0;
+    if (!ReadChecksumRange(strField, 3, nPos, a, b))
         return false;
     if (n < 0 || n >= kMaxPackets)
         return false;
     PacketDef& packet = m_packets[static_cast<std::size_t>(n)];
     if (!packet.pData || nPos >= packet.nLength)
         return false;
-    packet.pData[static_cast<std::size_t>(nPos)] = XorBytes(packet.pData.get(), *a, *b);
+    packet.pData[static_cast<std::size_t>(nPos)] = XorBytes(packet.pData.get(), a, b);
+    return true;
+}
+
+bool CScript::ParseChecksum(const std::string& strField, const ChecksumKind& kind, int n, int nPos)
+{
+    int a = 0;
+    int b = 0;
+    if (!ReadChecksumRange(strField, std::strlen(kind.pszName), nPos, a, b))
+        return false;
+    if (n < 0 || n >= kMaxPackets)
+        return false;
+    PacketDef& packet = m_packets[static_cast<std::size_t>(n)];
+    if (!packet.pData || nPos < 0 || nPos + kind.nWidth > packet.nLength)
+        return false;
+    ComputeChecksum(kind.eKind, packet.pData.get(), a, b, packet.pData.get() + nPos);
     return true;
 }
 

@@ -7,6 +7,7 @@
 #include <array>
 #include <memory>
 #include <string>
+#include <string_view>
 
 namespace pakrun {
 
@@ -20,15 +21,17 @@ inline constexpr int kMaxPackets = 50;
 inline constexpr const char* kDefaultSettings = "9600,n,8,1";
 
 /// What a body line asks for, as the executor recognises it.
-enum class EBodyCommand { Send, Receive, Wait, End, Comment, Unknown };
+enum class EBodyCommand { Send, Receive, Wait, End, Timeout, Comment, Unknown };
 
 /// A recognised and parsed body line.
 struct BodyCommand {
     EBodyCommand eKind = EBodyCommand::Unknown;
     int n = 0;             ///< packet number (Send, Receive with bPacket) or byte count (Receive)
     bool bPacket = false;  ///< Receive: the bracket form
-    unsigned int ms = 0;   ///< Wait: milliseconds
+    unsigned int ms = 0;   ///< Wait, Timeout: milliseconds
 };
+
+struct ChecksumKind;
 
 class CScript {
 public:
@@ -58,12 +61,17 @@ public:
     int CompilePacket(const std::string& strText);
     int GetQuotedLength(const std::string& strData, const std::string& strEmptied, int& nTotal);
     bool ParseBcc(const std::string& strField, int n, int nPos);
+    /// A checksum field of packet n (SUM, CRC8, ...) whose bytes begin at nPos: false when
+    /// the field is malformed, its range breaks 0 <= a < b < nPos, or its bytes do not fit.
+    bool ParseChecksum(const std::string& strField, const ChecksumKind& kind, int n, int nPos);
     void FreePackets();
 
     // Body commands
     int ParseWait(unsigned int& ms, const std::string& strLine);
     int ParseSend(const std::string& strLine, int& n);
     int ParseReceive(const std::string& strLine, int& n, bool& bPacket);
+    /// A "$Timeout" line (header or body): true with the milliseconds, false when malformed.
+    bool ParseTimeout(unsigned int& ms, const std::string& strLine);
     /// Recognises a fetched body line (">SEND", ">RECEIVE", ">WAIT", ">END" by prefix, in that
     /// order; comments and blank lines) and parses its arguments. A script error selects
     /// m_nCurLine, shows its box and gives false.
@@ -77,6 +85,13 @@ public:
     std::string m_strSettings;
     int m_nLastPacket = -1;
     std::array<PacketDef, kMaxPackets> m_packets;
+    /// Time-out of every >RECEIVE n and >RECEIVE[n] carried out from now on, in ms; 0: none.
+    /// PrepareRun starts it at m_nDefaultTimeout; a "$Timeout" line replaces it.
+    unsigned int m_nReceiveTimeout = 0;
+    /// The time-out of a script that sets none (the runner's --receive-timeout).
+    unsigned int m_nDefaultTimeout = 0;
+    /// Refuses the extensions of the language ("$Timeout", checksums beyond BCC) as errors.
+    bool m_bStrict = false;
 
 private:
     /// What one header line does to the scan.
@@ -87,6 +102,11 @@ private:
     /// Stores the bytes of one trimmed field of packet n at position i and advances i;
     /// the message to report when the field is refused, else nullptr.
     const char* StoreField(const std::string& strField, int n, int& i);
+    /// Bytes that the checksum fields among the first nFields fields add beyond one byte
+    /// each; -1 after reporting a checksum that --strict refuses.
+    int ChecksumExtraBytes(std::string_view fieldText, int nFields);
+    /// Reports an extension of the language at m_nCurLine when strict; true then.
+    bool RefuseExtension(const char* pszName);
 
     IScriptText& m_text;
     IAlerts& m_alerts;
@@ -99,6 +119,12 @@ bool HasHexSuffix(const std::string& strText);
 bool IsNumberStart(const std::string& strText);
 /// Case-insensitive prefix test of strText against the ASCII keyword pszKeyword.
 bool StartsWithKeyword(const std::string& strText, const char* pszKeyword);
+/// A "$Timeout" line: the keyword as a whole word (case-insensitive) at the start.
+bool IsTimeoutLine(const std::string& strLine);
+/// The checksum that a trimmed packet field names, or nullptr: a field that is no quoted
+/// text, carries no hexadecimal mark (which makes it a number, as "CRC16H" is 0CH) and
+/// begins with a checksum name as a whole word.
+const ChecksumKind* FindChecksumField(const std::string& strField);
 /// The signature test without a message: line 0 begins with "#Pakrun" (case-insensitive).
 bool HasSignature(const std::string& strLine0);
 unsigned char XorBytes(const unsigned char* pData, int a, int b);

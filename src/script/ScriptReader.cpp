@@ -89,6 +89,14 @@ CScript::EHeaderLine CScript::ScanHeaderLine(const std::string& strLine)
             ReportAtCurrentLine(msg::kFormatError);
         return EHeaderLine::Failed;
     }
+    if (IsTimeoutLine(strLine)) {
+        if (RefuseExtension("$Timeout"))
+            return EHeaderLine::Failed;
+        if (ParseTimeout(m_nReceiveTimeout, strLine))
+            return EHeaderLine::Next;
+        ReportAtCurrentLine(msg::kTimeoutError);
+        return EHeaderLine::Failed;
+    }
     if (IsOneOf(static_cast<signed char>(strLine[0]), 2, 35, 13))
         return EHeaderLine::Next;
     if (StartsWithKeyword(strLine, ">START"))
@@ -103,6 +111,7 @@ bool CScript::PrepareRun()
     FreePackets();
     m_strSettings = kDefaultSettings;
     m_nLastPacket = -1;
+    m_nReceiveTimeout = m_nDefaultTimeout;
     std::string strLine0;
     GetScriptLine(0, strLine0);
     if (!CheckSignature(strLine0))
@@ -111,6 +120,15 @@ bool CScript::PrepareRun()
         return true;
     FreePackets();
     return false;
+}
+
+bool CScript::RefuseExtension(const char* pszName)
+{
+    if (!m_bStrict)
+        return false;
+    SelectScriptLine(m_nCurLine);
+    m_alerts.ShowAlert(msg::StrictRefusal(pszName), EAlertIcon::Warning);
+    return true;
 }
 
 bool IsOneOf(int value, int count, ...)
@@ -155,6 +173,18 @@ bool StartsWithKeyword(const std::string& strText, const char* pszKeyword)
             return false;
     }
     return true;
+}
+
+bool IsTimeoutLine(const std::string& strLine)
+{
+    constexpr std::size_t nKeyword = 8;  // "$Timeout"
+    if (!StartsWithKeyword(strLine, "$Timeout"))
+        return false;
+    if (strLine.size() == nKeyword)
+        return true;
+    const char ch = strLine[nKeyword];
+    const bool bWordGoesOn = (ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z') || IsDigit(ch) || ch == '_';
+    return !bWordGoesOn;
 }
 
 bool HasSignature(const std::string& strLine0)

@@ -22,6 +22,7 @@ constexpr EBodyCommand kSend = EBodyCommand::Send;
 constexpr EBodyCommand kReceive = EBodyCommand::Receive;
 constexpr EBodyCommand kWait = EBodyCommand::Wait;
 constexpr EBodyCommand kEnd = EBodyCommand::End;
+constexpr EBodyCommand kTimeout = EBodyCommand::Timeout;
 constexpr EBodyCommand kComment = EBodyCommand::Comment;
 constexpr EBodyCommand kUnknown = EBodyCommand::Unknown;
 
@@ -78,6 +79,23 @@ const BodyCase kBodyCases[] = {
     {">ending now", kEnd, 1, 0, false, 0, ""},
     {"# comment", kComment, 1, 0, false, 0, ""},
     {"", kComment, 1, 0, false, 0, ""},  // a blank line, fetched as CR LF
+    {"$Timeout 300", kTimeout, 1, 0, false, 300, ""},
+    {"$timeout\t0 # none", kTimeout, 1, 0, false, 0, ""},
+    {"$TIMEOUT  4294967295  ", kTimeout, 1, 0, false, 4294967295u, ""},
+    {"$Timeout 25#", kTimeout, 1, 0, false, 25, ""},
+    {"$Timeout 4294967296", kTimeout, -1, 0, false, 0, msg::kTimeoutError},
+    {"$Timeout", kTimeout, -1, 0, false, 0, msg::kTimeoutError},
+    {"$Timeout ", kTimeout, -1, 0, false, 0, msg::kTimeoutError},
+    {"$Timeout#300", kTimeout, -1, 0, false, 0, msg::kTimeoutError},
+    {"$Timeout -5", kTimeout, -1, 0, false, 0, msg::kTimeoutError},
+    {"$Timeout +5", kTimeout, -1, 0, false, 0, msg::kTimeoutError},
+    {"$Timeout 5ms", kTimeout, -1, 0, false, 0, msg::kTimeoutError},
+    {"$Timeout 5 6", kTimeout, -1, 0, false, 0, msg::kTimeoutError},
+    {"$Timeout:5", kTimeout, -1, 0, false, 0, msg::kTimeoutError},
+    {"$TimeoutX 5", kUnknown, 0, 0, false, 0, msg::kUnknownLine},
+    {"$Timeout5", kUnknown, 0, 0, false, 0, msg::kUnknownLine},
+    {"$Timeout_ 5", kUnknown, 0, 0, false, 0, msg::kUnknownLine},
+    {"$Time 5", kUnknown, 0, 0, false, 0, msg::kUnknownLine},
     {">START", kUnknown, 0, 0, false, 0, msg::kUnknownLine},
     {"$[0] 1", kUnknown, 0, 0, false, 0, msg::kUnknownLine},
     {"SEND[0]", kUnknown, 0, 0, false, 0, msg::kUnknownLine},
@@ -99,6 +117,8 @@ int ParseDirectly(CScript& script, const std::string& strLine, const BodyCase& c
         return script.ParseReceive(strLine, n, bPacket);
     case EBodyCommand::Wait:
         return script.ParseWait(ms, strLine);
+    case EBodyCommand::Timeout:
+        return script.ParseTimeout(ms, strLine) ? 1 : -1;
     default:
         return c.nResult;
     }

@@ -90,6 +90,45 @@ const PacketCase kPacketCases[] = {
     {"$[0] 1,HH", -1, 0, "", msg::kPacketDataRead, 0},
     {"$[0] 1,\"A,B\"", -1, 0, "", msg::kPacketDataRead, 0},  // the piece cut at the comma
     {"$[0] 1,\"A", -1, 0, "", msg::kPacketDataRead, 0},      // a quote without partner
+    // Checksums beyond BCC: catalogue check values over "123456789" ...
+    {"$[0] 1,\"123456789\",SUM(1:9)", -1, 1, "01 31 32 33 34 35 36 37 38 39 DD", "", 0},
+    {"$[0] 1,\"123456789\",CRC8(1:9)", -1, 1, "01 31 32 33 34 35 36 37 38 39 F4", "", 0},
+    {"$[0] 1,\"123456789\",CRC16(1:9)", -1, 1, "01 31 32 33 34 35 36 37 38 39 37 4B", "", 0},
+    {"$[0] 1,\"123456789\",CCITT(1:9)", -1, 1, "01 31 32 33 34 35 36 37 38 39 29 B1", "", 0},
+    {"$[0] 1,\"123456789\",CRC32(1:9)", -1, 1, "01 31 32 33 34 35 36 37 38 39 26 39 F4 CB", "", 0},
+    // ... a Modbus request, names in any case, blanks and a tail as BCC allows them
+    {"$[0] 01H,03H,00H,00H,00H,02H,CRC16(0:5)", -1, 1, "01 03 00 00 00 02 C4 0B", "", 0},
+    {"$[0] 1,3,0,0,0,2,crc16 ( 0 : 5 ) tail", -1, 1, "01 03 00 00 00 02 C4 0B", "", 0},
+    {"$[0] 1,\"AB\",Crc8(1:2),sum(0:3) # x", -1, 1, "01 41 42 87 0B", "", 0},
+    // Positions count the bytes of earlier checksums, which later ones cover.
+    {"$[0] 1,2,CRC16(0:1),SUM(0:3)", -1, 1, "01 02 81 E1 65", "", 0},
+    {"$[0] 1,2,CRC32(0:1),BCC(0:5)", -1, 1, "01 02 92 42 CC B6 A9", "", 0},
+    {"$[0] 1,2,CCITT(0:1),3", -1, 1, "01 02 0E 7C 03", "", 0},
+    {"$[0] 1,2,CRC16(0:1),CRC16(0:3)", -1, 1, "01 02 81 E1 00 00", "", 0},  // over its own CRC: 0
+    {"$[0] 1,\"CRC16(0:1)\"", -1, 1, "01 43 52 43 31 36 28 30 3A 31 29", "", 0},  // a text
+    // With a hexadecimal mark the field is the number it is in the plain language.
+    {"$[0] 1,2,CRC16(0:1)h", -1, 1, "01 02 0C", "", 0},
+    {"$[0] 1,2,CCITT(0:1) high", -1, 1, "01 02 CC", "", 0},
+    // Names compared whole: a longer or shorter word is no checksum.
+    {"$[0] 1,2,CRC160(0:1)", -1, 0, "", msg::kPacketDataRead, 0},
+    {"$[0] 1,2,CRC1(0:1)", -1, 0, "", msg::kPacketDataRead, 0},
+    {"$[0] 1,2,CRC(0:1)", -1, 0, "", msg::kPacketDataRead, 0},
+    {"$[0] 1,2,SUMS(0:1)", -1, 0, "", msg::kPacketDataRead, 0},
+    {"$[0] 1,2,CRC32_(0:1)", -1, 0, "", msg::kPacketDataRead, 0},
+    // Ranges as for BCC: 0 <= a < b < the position of the checksum's first byte.
+    {"$[0] CRC16(0:1)", -1, 0, "", msg::kChecksumError, 0},
+    {"$[0] SUM(0:1)", -1, -1, "", msg::kFormatError, 0},  // S is no number start
+    {"$[0] 1,2,SUM(1:1)", -1, 0, "", msg::kChecksumError, 0},
+    {"$[0] 1,2,CRC8(1:0)", -1, 0, "", msg::kChecksumError, 0},
+    {"$[0] 1,2,CRC16(0:2)", -1, 0, "", msg::kChecksumError, 0},
+    {"$[0] 1,2,CRC16(0:1),CRC16(0:4)", -1, 0, "", msg::kChecksumError, 0},  // b is its own byte
+    {"$[0] 1,2,CRC32(0:1", -1, 0, "", msg::kChecksumError, 0},
+    {"$[0] 1,2,CCITT 0:1)", -1, 0, "", msg::kChecksumError, 0},
+    {"$[0] 1,2,CRC16", -1, 0, "", msg::kChecksumError, 0},
+    {"$[0] 1,2,SUM(-0:1)", -1, 0, "", msg::kChecksumError, 0},
+    {"$[0] 1,2,CRC16(0;1)", -1, 0, "", msg::kChecksumError, 0},
+    {"$[0] 1,2,CRC32(0:4294967297)", -1, 0, "", msg::kChecksumError, 0},
+    {"$[0] 1,2,BCC(0:1),CRC8(0:3)", -1, 0, "", msg::kChecksumError, 0},
 };
 
 TEST(PacketDefs, CompilePacketGivesTheSpecifiedBytesOrMessage)
