@@ -51,7 +51,7 @@ void PrintCompiled(const CScript& script)
 
 } // namespace
 
-int RunCheck(const QString& strPath)
+int RunCheck(const QString& strPath, bool bStrict)
 {
     QString strError;
     const std::optional<std::string> bytes = ReadScriptFile(strPath, strError);
@@ -62,6 +62,7 @@ int RunCheck(const QString& strPath)
     CCliScriptText text(*bytes);
     CConsoleAlerts alerts(strPath, text);
     CScript script(text, alerts);
+    script.m_bStrict = bStrict;
     if (!script.PrepareRun() || !CheckBody(script))
         return kExitScriptError;
     PrintCompiled(script);

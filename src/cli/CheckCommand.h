@@ -7,7 +7,8 @@ namespace pakrun::cli {
 
 /// Checks the script as the Run command does, then every body line up to the first >END
 /// as the executor would parse it. Prints the first error as FILE:LINE: MESSAGE, or the
-/// settings and the compiled packets. Returns the exit code.
-int RunCheck(const QString& strPath);
+/// settings and the compiled packets. bStrict refuses the extensions of the language.
+/// Returns the exit code.
+int RunCheck(const QString& strPath, bool bStrict);
 
 } // namespace pakrun::cli

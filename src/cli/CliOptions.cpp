@@ -83,6 +83,8 @@ private:
             return SetFlag(m_bHelp, value, strName, strError);
         if (strName == QLatin1String("--check"))
             return SetFlag(m_bCheck, value, strName, strError);
+        if (strName == QLatin1String("--strict"))
+            return SetFlag(m_opts.bStrict, value, strName, strError);
         if (strName == QLatin1String("--list-ports"))
             return SetFlag(m_bListPorts, value, strName, strError);
         if (strName == QLatin1String("--port")) {
@@ -179,6 +181,10 @@ private:
             }
             return true;
         }
+        if (m_opts.bStrict && !m_bCheck) {
+            strError = QStringLiteral("--strict applies to --check only");
+            return false;
+        }
         if (m_bCheck && bRunOptions) {
             strError = QStringLiteral("--check opens no port: --port, --device, --timeout and --log do not apply");
             return false;
@@ -238,7 +244,7 @@ QString CliUsageText()
     return QStringLiteral(
         "Usage:\n"
         "  pakrun-cli [--port N | --device DEV] [--timeout SECONDS] [--log FILE] SCRIPT\n"
-        "  pakrun-cli --check SCRIPT\n"
+        "  pakrun-cli --check [--strict] SCRIPT\n"
         "  pakrun-cli --list-ports\n"
         "  pakrun-cli --help\n"
         "\n"
@@ -248,6 +254,8 @@ QString CliUsageText()
         "  --check SCRIPT      check the script as a run would (header, packets, every body\n"
         "                      line up to >END) without opening a port; prints the settings\n"
         "                      and the compiled packets\n"
+        "  --strict            with --check: refuse the extensions of the language\n"
+        "                      ($Timeout, SUM, CRC8, CRC16, CCITT, CRC32)\n"
         "  --port N            serial port number 1..16, opened through the port map\n"
         "                      (default 1)\n"
         "  --device DEV        device to open instead: a path (/dev/ttyUSB0), COMn, or\n"

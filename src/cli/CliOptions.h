@@ -17,6 +17,7 @@ struct CliOptions {
     QString strDevice;       ///< --device: a path, COMn or loop:// (overrides nPort)
     int nTimeoutMs = 0;      ///< --timeout in milliseconds; 0 for none
     QString strLogFile;      ///< --log: where the CP932 log is saved
+    bool bStrict = false;    ///< --strict (with --check): refuse the extensions of the language
 };
 
 /// Parses the arguments after the program name. On a usage error gives nothing and sets

@@ -26,7 +26,7 @@ int main(int argc, char* argv[])
         PrintOut(CliUsageText());
         return kExitOk;
     case ECliMode::Check:
-        return RunCheck(opts->strScript);
+        return RunCheck(opts->strScript, opts->bStrict);
     case ECliMode::ListPorts:
         return PrintPortList();
     case ECliMode::Run:

@@ -143,6 +143,8 @@ private slots:
     void checkAcceptsExamples();
     void checkReportsFirstError_data();
     void checkReportsFirstError();
+    void checkStrictRefusesExtensions_data();
+    void checkStrictRefusesExtensions();
     void unreadableScript_data();
     void unreadableScript();
     void usageErrors_data();
@@ -239,6 +241,43 @@ void TestCli::checkReportsFirstError()
     QCOMPARE(result.nExit, 1);
 }
 
+void TestCli::checkStrictRefusesExtensions_data()
+{
+    QTest::addColumn<QByteArray>("script");
+    QTest::addColumn<QString>("where");  // ":LINE" of the refusal, empty when --strict passes
+    QTest::addColumn<QString>("name");
+
+    QTest::newRow("header time-out") << QByteArray("#Pakrun\r\n$Timeout 300\r\n>START\r\n")
+                                     << QStringLiteral(":2") << QStringLiteral("$Timeout");
+    QTest::newRow("body time-out") << QByteArray("#Pakrun\r\n>START\r\n>RECEIVE\r\n$TIMEOUT 0\r\n")
+                                   << QStringLiteral(":4") << QStringLiteral("$Timeout");
+    QTest::newRow("CRC16") << QByteArray("#Pakrun\r\n$[0] 1,3,0,0,0,2,CRC16(0:5)\r\n>START\r\n")
+                           << QStringLiteral(":2") << QStringLiteral("CRC16");
+    QTest::newRow("plain language") << QByteArray("#Pakrun\r\n$[0] 1,2,BCC(0:1)\r\n>START\r\n>SEND[0]\r\n")
+                                    << QString() << QString();
+}
+
+void TestCli::checkStrictRefusesExtensions()
+{
+    QFETCH(QByteArray, script);
+    QFETCH(QString, where);
+    QFETCH(QString, name);
+    CScriptDir dir;
+    const QString strPath = dir.Write(QStringLiteral("ext.txt"), script);
+    const CliResult strict = RunCli({QStringLiteral("--check"), QStringLiteral("--strict"), strPath});
+    const CliResult plain = RunCli({QStringLiteral("--check"), strPath});
+    QCOMPARE(plain.nExit, 0);
+    if (name.isEmpty()) {
+        QCOMPARE(strict.nExit, 0);
+        QCOMPARE(strict.out, plain.out);
+        return;
+    }
+    QCOMPARE(QString::fromUtf8(strict.err), strPath + where + QStringLiteral(": ") + name
+                                                + QStringLiteral(": an extension of the script language, refused by --strict\n"));
+    QCOMPARE(strict.out, QByteArray());
+    QCOMPARE(strict.nExit, 1);
+}
+
 void TestCli::unreadableScript_data()
 {
     QTest::addColumn<QStringList>("options");
@@ -293,6 +332,7 @@ void TestCli::usageErrors_data()
     QTest::newRow("port twice, same value") << QStringList{QStringLiteral("--port=2"), QStringLiteral("--port=2"), s};
     QTest::newRow("timeout twice") << QStringList{QStringLiteral("--timeout=5"), QStringLiteral("--timeout=1"), s};
     QTest::newRow("check twice") << QStringList{QStringLiteral("--check"), QStringLiteral("--check"), s};
+    QTest::newRow("strict without check") << QStringList{QStringLiteral("--strict"), s};
 }
 
 void TestCli::usageErrors()
