@@ -1,5 +1,7 @@
 #include "doc/ScriptHighlighter.h"
 
+#include "script/Checksums.h"
+
 #include <QTextBlock>
 #include <QTextDocument>
 
@@ -36,6 +38,29 @@ bool StartsWithAt(const QString& strText, int nStart, QLatin1String keyword)
             return false;
     }
     return true;
+}
+
+bool IsWordChar(QChar ch)
+{
+    const char16_t c = ch.unicode();
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
+}
+
+/// The word at nStart (letters, digits, "_") as ASCII bytes.
+std::string WordAt(const QString& strText, int nStart)
+{
+    int nEnd = nStart;
+    while (nEnd < strText.size() && IsWordChar(strText[nEnd]))
+        ++nEnd;
+    return strText.mid(nStart, nEnd - nStart).toStdString();
+}
+
+/// A "$Timeout" line: the keyword as a whole word.
+bool IsTimeoutAt(const QString& strText, int nStart)
+{
+    const QLatin1String keyword("$Timeout");
+    const int nEnd = nStart + static_cast<int>(keyword.size());
+    return StartsWithAt(strText, nStart, keyword) && (nEnd >= strText.size() || !IsWordChar(strText[nEnd]));
 }
 
 QTextCharFormat MakeFormat(const QColor& color, bool bBold = false)
@@ -104,6 +129,10 @@ void CScriptHighlighter::highlightBlock(const QString& strText)
         HighlightData(strText, nStart + 8);
         return;
     }
+    if (IsTimeoutAt(strText, nStart)) {
+        HighlightBodyCommand(strText, nStart, 8);
+        return;
+    }
     if (StartsWithAt(strText, nStart, QLatin1String("$["))) {
         HighlightDefinition(strText, nStart);
         return;
@@ -152,6 +181,12 @@ void CScriptHighlighter::HighlightData(const QString& strText, int nFrom)
         } else if (bFieldStart && StartsWithAt(strText, i, QLatin1String("BCC"))) {
             const qsizetype nClose = strText.indexOf(QLatin1Char(')'), i);
             const int nEnd = nClose < 0 ? i + 3 : static_cast<int>(nClose) + 1;
+            setFormat(i, nEnd - i, m_bcc);
+            i = nEnd - 1;
+            bFieldStart = false;
+        } else if (bFieldStart && FindChecksumName(WordAt(strText, i)) != nullptr) {
+            const qsizetype nClose = strText.indexOf(QLatin1Char(')'), i);
+            const int nEnd = nClose < 0 ? i + static_cast<int>(WordAt(strText, i).size()) : static_cast<int>(nClose) + 1;
             setFormat(i, nEnd - i, m_bcc);
             i = nEnd - 1;
             bFieldStart = false;

@@ -1,6 +1,6 @@
 #pragma once
-// Colours the parts of a script: comments, $Setting, $[n] definitions, quoted texts, BCC(...)
-// and the body commands. Only a text whose line 0 carries the "#Pakrun" signature is a
+// Colours the parts of a script: comments, $Setting, $Timeout, $[n] definitions, quoted texts,
+// the checksum fields (BCC, SUM, CRC8, CRC16, CCITT, CRC32) and the body commands. Only a text whose line 0 carries the "#Pakrun" signature is a
 // script; logs and other texts stay plain.
 
 #include <QSyntaxHighlighter>
@@ -26,7 +26,7 @@ private:
     void CheckSignature();
     void HighlightDefinition(const QString& strText, int nStart);
     void HighlightBodyCommand(const QString& strText, int nStart, int nKeywordLength);
-    /// Colours the quoted texts and BCC(...) of [nFrom, end) and the comment after them.
+    /// Colours the quoted texts and checksum fields of [nFrom, end) and the comment after them.
     void HighlightData(const QString& strText, int nFrom);
 
     bool m_bScript = false;

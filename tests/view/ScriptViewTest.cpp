@@ -44,6 +44,7 @@ private slots:
     void CloseNoSaveRule();
     void CloseNoSaveClosesWithoutAsking();
     void ScriptsAloneAreColoured();
+    void ExtensionsAreColouredAsWholeWords();
     void NewWindowTakesTheTemplate();
     void FindAndFindNext();
     void FindDialogThenF3();
@@ -161,6 +162,21 @@ void CScriptViewTest::ScriptsAloneAreColoured()
     QVERIFY(!pView->IsHighlightedAsScript());
     QCOMPARE(ColourAt(pView, 1, 0), plain);
     QCOMPARE(ColourAt(pView, 5, 0), plain);
+}
+
+void CScriptViewTest::ExtensionsAreColouredAsWholeWords()
+{
+    CPakrunView* pView = NewWindowWithText(QStringLiteral(
+        "#Pakrun\n$Timeout 300\n$TimeoutX 3\n$[0] 1,2,crc16(0:1),CRC160(0:1),Sum(0:1)\n>START\n$TIMEOUT 0 # off"));
+    const QColor plain;
+    QVERIFY(ColourAt(pView, 1, 0) != plain);                     // $Timeout
+    QCOMPARE(ColourAt(pView, 2, 0), plain);                      // $TimeoutX is no keyword
+    QCOMPARE(ColourAt(pView, 3, 9), ColourAt(pView, 3, 13));     // crc16 up to its ")"
+    QVERIFY(ColourAt(pView, 3, 9) != plain);
+    QCOMPARE(ColourAt(pView, 3, 21), plain);                     // CRC160 names no checksum
+    QCOMPARE(ColourAt(pView, 3, 33), ColourAt(pView, 3, 9));     // Sum
+    QVERIFY(ColourAt(pView, 5, 0) != plain);                     // $Timeout in the body
+    QCOMPARE(ColourAt(pView, 5, 11), ColourAt(pView, 0, 0));     // its comment
 }
 
 void CScriptViewTest::NewWindowTakesTheTemplate()
