@@ -1,6 +1,7 @@
 #include "app/AboutDlg.h"
 
 #include "res/PakrunIcons.h"
+#include "PakrunConfig.h"
 
 #include <QDialogButtonBox>
 #include <QGridLayout>
@@ -16,7 +17,7 @@ CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent)
 
     auto* pIcon = new QLabel(this);
     pIcon->setPixmap(DrawAppIcon(32));
-    auto* pVersion = new QLabel(QStringLiteral("Pakrun  Ver 1.0.0"), this);
+    auto* pVersion = new QLabel(QStringLiteral("Pakrun  Ver %1").arg(QLatin1String(kPakrunVersion)), this);
     pVersion->setObjectName(QStringLiteral("version"));
     pVersion->setTextFormat(Qt::PlainText);
     auto* pWeb = new QLabel(QStringLiteral("https://pakrun.example.org/"), this);

@@ -22,7 +22,6 @@ namespace pakrun {
 
 static const char* const kRegistryKey = "Local AppWizard-Generated Applications";
 static const char* const kDocName = "Pakrun";
-static const char* const kTemplateFile = "Pakrun.txt";
 
 CPakrunApp::CPakrunApp(int& argc, char** argv) : QApplication(argc, argv)
 {
@@ -142,7 +141,7 @@ void CPakrunApp::OnFileNew()
 {
     if (!m_pMainWnd)
         return;
-    LoadTemplateText(GetAppDirectory() + QString::fromUtf8(kTemplateFile));
+    LoadTemplateText(FindTemplateFile(GetAppDirectory()));
     m_pMainWnd->m_bPendingText = true;
     OpenDocumentFile(nullptr);
 }

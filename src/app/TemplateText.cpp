@@ -1,8 +1,23 @@
 #include "app/TemplateText.h"
 
+#include "PakrunConfig.h"
+
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 namespace pakrun {
+
+QString FindTemplateFile(const QString& strAppDir)
+{
+    const QString strName = QString::fromUtf8(kTemplateFile);
+    const QString strBeside = strAppDir + strName;
+    if (strAppDir.isEmpty() || QFileInfo::exists(strBeside))
+        return strBeside;
+    const QString strInstalled =
+        QDir::cleanPath(strAppDir + QString::fromUtf8(kDataDirFromBinDir) + QLatin1Char('/') + strName);
+    return QFileInfo::exists(strInstalled) ? strInstalled : strBeside;
+}
 
 std::string ToCrLfLines(const std::string& strBytes)
 {

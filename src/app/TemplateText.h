@@ -1,11 +1,20 @@
 #pragma once
-// Reading a text file into CR LF lines, as File>New takes its template.
+// Finding the File>New template and reading it into CR LF lines.
 
 #include <QString>
 
 #include <string>
 
 namespace pakrun {
+
+/// The template's file name.
+inline constexpr char kTemplateFile[] = "Pakrun.txt";
+
+/// Where File>New reads its template, for a program in strAppDir (with its trailing '/', or
+/// empty): Pakrun.txt in that directory (the build tree, a Windows install); when that file
+/// does not exist, the one in the installed data directory beside it (../share/pakrun), if
+/// that exists; else the first path, which then gives an empty window.
+QString FindTemplateFile(const QString& strAppDir);
 
 /// Reads the file at strPath as bytes and gives every line followed by CR LF in strText.
 /// A line ends at LF or CR LF; a last line without a line break is a line too; an empty

@@ -81,6 +81,8 @@ private:
             return false;
         if (strName == QLatin1String("--help") || strName == QLatin1String("-h"))
             return SetFlag(m_bHelp, value, strName, strError);
+        if (strName == QLatin1String("--version"))
+            return SetFlag(m_bVersion, value, strName, strError);
         if (strName == QLatin1String("--check"))
             return SetFlag(m_bCheck, value, strName, strError);
         if (strName == QLatin1String("--strict"))
@@ -168,6 +170,10 @@ private:
             m_opts.eMode = ECliMode::Help;
             return true;
         }
+        if (m_bVersion) {
+            m_opts.eMode = ECliMode::Version;
+            return true;
+        }
         const bool bRunOptions = m_bPort || !m_opts.strDevice.isEmpty() || m_opts.nTimeoutMs > 0 || !m_opts.strLogFile.isEmpty();
         if (m_bPort && !m_opts.strDevice.isEmpty()) {
             strError = QStringLiteral("--port and --device exclude each other");
@@ -205,6 +211,7 @@ private:
     QStringList m_positional;
     QSet<QString> m_used;  ///< the options met so far
     bool m_bHelp = false;
+    bool m_bVersion = false;
     bool m_bCheck = false;
     bool m_bListPorts = false;
     bool m_bPort = false;
@@ -247,6 +254,7 @@ QString CliUsageText()
         "  pakrun-cli --check [--strict] SCRIPT\n"
         "  pakrun-cli --list-ports\n"
         "  pakrun-cli --help\n"
+        "  pakrun-cli --version\n"
         "\n"
         "Runs a Pakrun script against a serial line without a window and prints its\n"
         "result log (UTF-8) to stdout as it grows.\n"
@@ -263,6 +271,7 @@ QString CliUsageText()
         "  --timeout SECONDS   cancel the run after this time, as the Cancel button does\n"
         "  --log FILE          also save the log to FILE in CP932, as the GUI saves it\n"
         "  --list-ports        list the serial ports found (path, description, USB ids)\n"
+        "  --version           print the program's version\n"
         "\n"
         "Ctrl+C, SIGTERM and SIGHUP cancel the run like the Cancel button; the log of a\n"
         "cancelled run is printed and saved as well.\n"

@@ -8,7 +8,7 @@
 
 namespace pakrun::cli {
 
-enum class ECliMode { Run, Check, ListPorts, Help };
+enum class ECliMode { Run, Check, ListPorts, Help, Version };
 
 struct CliOptions {
     ECliMode eMode = ECliMode::Run;

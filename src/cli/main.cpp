@@ -6,6 +6,7 @@
 #include "cli/ExitCodes.h"
 #include "cli/PortListing.h"
 #include "cli/RunCommand.h"
+#include "PakrunConfig.h"
 
 #include <QCoreApplication>
 
@@ -24,6 +25,9 @@ int main(int argc, char* argv[])
     switch (opts->eMode) {
     case ECliMode::Help:
         PrintOut(CliUsageText());
+        return kExitOk;
+    case ECliMode::Version:
+        PrintOut(QStringLiteral("pakrun-cli %1\n").arg(QLatin1String(pakrun::kPakrunVersion)));
         return kExitOk;
     case ECliMode::Check:
         return RunCheck(opts->strScript, opts->bStrict);

@@ -149,7 +149,7 @@ private slots:
     void unreadableScript();
     void usageErrors_data();
     void usageErrors();
-    void helpAndPortList();
+    void helpVersionAndPortList();
     void runOnLoopback();
     void runExampleOnLoopback();
     void runReproducesDeviceLog();
@@ -344,11 +344,16 @@ void TestCli::usageErrors()
     QCOMPARE(result.nExit, 64);
 }
 
-void TestCli::helpAndPortList()
+void TestCli::helpVersionAndPortList()
 {
     const CliResult help = RunCli({QStringLiteral("--help")});
     QCOMPARE(help.nExit, 0);
     QVERIFY(help.out.contains("--list-ports"));
+
+    const CliResult version = RunCli({QStringLiteral("--version")});
+    QCOMPARE(version.nExit, 0);
+    QCOMPARE(version.out, QByteArray("pakrun-cli " PAKRUN_VERSION "\n"));
+    QCOMPARE(version.err, QByteArray());
 
     const CliResult ports = RunCli({QStringLiteral("--list-ports")});
     QCOMPARE(ports.nExit, 0);

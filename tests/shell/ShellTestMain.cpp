@@ -21,5 +21,6 @@ int main(int argc, char** argv)
     nStatus |= pakrun::test::RunRoutingTests(argc, argv);
     nStatus |= pakrun::test::RunMainFrameTests(argc, argv);
     nStatus |= pakrun::test::RunDocumentTests(argc, argv);
+    nStatus |= pakrun::test::RunProgramTests(argc, argv);
     return nStatus;
 }

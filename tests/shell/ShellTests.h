@@ -8,5 +8,6 @@ namespace pakrun::test {
 int RunRoutingTests(int argc, char** argv);
 int RunMainFrameTests(int argc, char** argv);
 int RunDocumentTests(int argc, char** argv);
+int RunProgramTests(int argc, char** argv);
 
 } // namespace pakrun::test
