@@ -4,7 +4,8 @@
 #   (a) receive throughput: >RECEIVE 4000000 from a pty writer, log written, vs a C read loop,
 #   (b) round trip: 2,000 x >SEND[0] / >RECEIVE[1] of 8 bytes against an echo, vs C and
 #       python3-serial, on the idle machine and again with one core kept busy,
-#   (c) CPU of pakrun-cli during an idle >WAIT 3000 and a >RECEIVE that waits for silence.
+#   (c) CPU of pakrun-cli during an idle >WAIT 3000 and a >RECEIVE that waits for silence,
+#   (d) peak memory of pakrun-cli for a 50 MB script of blank lines.
 # Each end-to-end figure is the median of RUNS rounds (default 5; bench/e2e/run_e2e.py).
 # Usage: bench/run_all.sh   (BUILD_DIR=... RUNS=... to change the defaults)
 set -euo pipefail
@@ -28,3 +29,7 @@ echo "== Hex dump (bench_hexdump)"
 echo
 
 "$PYTHON" "$ROOT/bench/e2e/run_e2e.py" --bench-dir "$BENCH" --cli "$BUILD_DIR/src/cli/pakrun-cli" --runs "$RUNS"
+
+echo
+echo "== Very large scripts: peak memory of pakrun-cli (bench/large_script.py)"
+"$PYTHON" "$ROOT/bench/large_script.py" "$BUILD_DIR/src/cli/pakrun-cli" 50

@@ -54,12 +54,12 @@ void PrintCompiled(const CScript& script)
 int RunCheck(const QString& strPath, bool bStrict)
 {
     QString strError;
-    const std::optional<std::string> bytes = ReadScriptFile(strPath, strError);
+    std::optional<std::string> bytes = ReadScriptFile(strPath, strError);
     if (!bytes) {
         PrintError(strError);
         return kExitIoFailed;
     }
-    CCliScriptText text(*bytes);
+    CCliScriptText text(std::move(*bytes));
     CConsoleAlerts alerts(strPath, text);
     CScript script(text, alerts);
     script.m_bStrict = bStrict;

@@ -55,14 +55,14 @@ int ReportOutcome(const RunOutcome& outcome, const CRunCancel& cancel)
 int RunHeadless(const CliOptions& opts)
 {
     QString strError;
-    const std::optional<std::string> bytes = ReadScriptFile(opts.strScript, strError);
+    std::optional<std::string> bytes = ReadScriptFile(opts.strScript, strError);
     if (!bytes) {
         PrintError(strError);
         return kExitIoFailed;
     }
     std::string strLog;
     CCliRunHost host(ToCp932(QFileInfo(opts.strScript).fileName()), strLog);
-    CCliScriptText text(*bytes);
+    CCliScriptText text(std::move(*bytes));
     CConsoleAlerts alerts(opts.strScript, text);
     // No pump for the header scan: nothing needs to run meanwhile, and the run's pump
     // waits for events, which would hold every pass of the packet compiler.

@@ -1,29 +1,36 @@
 #include "cli/ScriptSource.h"
 
 #include "cli/Console.h"
-
-#include <QFile>
-#include <QFileInfo>
+#include "cli/InputFile.h"
 
 namespace pakrun::cli {
 
 std::optional<std::string> ReadScriptFile(const QString& strPath, QString& strError)
 {
-    if (QFileInfo(strPath).isDir()) {
-        strError = QStringLiteral("cannot read '%1': it is a directory").arg(strPath);
-        return std::nullopt;
+    InputFailure failure;
+    std::optional<std::string> bytes = ReadInputFile(strPath, failure);
+    if (bytes)
+        return bytes;
+    QString strCause;
+    switch (failure.eKind) {
+    case InputFailure::Open:
+    case InputFailure::Read:
+        strCause = failure.strCause;
+        break;
+    case InputFailure::Directory:
+        strCause = QStringLiteral("it is a directory");
+        break;
+    case InputFailure::NotAFile:
+        strCause = QStringLiteral("it is neither a file nor a pipe");
+        break;
+    case InputFailure::TooLarge:
+        strCause = failure.nSize < 0 ? QStringLiteral("it holds more than %1").arg(DescribeSize(kMaxInputBytes))
+                                     : QStringLiteral("it is %1").arg(DescribeSize(failure.nSize));
+        strCause += QStringLiteral("; a script may be at most 256 MiB");
+        break;
     }
-    QFile file(strPath);
-    if (!file.open(QIODevice::ReadOnly)) {
-        strError = QStringLiteral("cannot read '%1': %2").arg(strPath, file.errorString());
-        return std::nullopt;
-    }
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        strError = QStringLiteral("cannot read '%1': %2").arg(strPath, file.errorString());
-        return std::nullopt;
-    }
-    return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+    strError = QStringLiteral("cannot read '%1': %2").arg(strPath, strCause);
+    return std::nullopt;
 }
 
 int CCliScriptText::TakeSelection()

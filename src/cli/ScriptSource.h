@@ -12,14 +12,15 @@
 
 namespace pakrun::cli {
 
-/// Reads the whole file as bytes (CP932, unconverted). On failure gives nothing and sets
-/// strError to a message that names the file and the cause.
+/// Reads the whole file as bytes (CP932, unconverted): a regular file or a pipe of at most
+/// 256 MiB. On failure gives nothing and sets strError to a message that names the file
+/// and the cause.
 std::optional<std::string> ReadScriptFile(const QString& strPath, QString& strError);
 
 /// The script's lines; remembers the line selected since the last box.
 class CCliScriptText : public IScriptText {
 public:
-    explicit CCliScriptText(const std::string& strBytes) : m_lines(strBytes) {}
+    explicit CCliScriptText(std::string strBytes) : m_lines(std::move(strBytes)) {}
 
     int GetLineCount() const override { return m_lines.GetLineCount(); }
     std::string GetLine(int nLine) const override { return m_lines.GetLine(nLine); }

@@ -147,6 +147,8 @@ private slots:
     void checkStrictRefusesExtensions();
     void unreadableScript_data();
     void unreadableScript();
+    void scriptSizeBounded_data();
+    void scriptSizeBounded();
     void usageErrors_data();
     void usageErrors();
     void helpVersionAndPortList();
@@ -290,6 +292,11 @@ void TestCli::unreadableScript_data()
                                       << QStringLiteral("directory");
     QTest::newRow("run, missing") << QStringList{QStringLiteral("--device"), QStringLiteral("loop://")} << strMissing
                                   << QStringLiteral("No such file or directory");
+    // A device is refused before it is opened: /dev/zero would be read until memory ran out.
+    QTest::newRow("check, device") << QStringList{QStringLiteral("--check")} << QStringLiteral("/dev/zero")
+                                   << QStringLiteral("neither a file nor a pipe");
+    QTest::newRow("run, device") << QStringList{QStringLiteral("--device"), QStringLiteral("loop://")}
+                                 << QStringLiteral("/dev/zero") << QStringLiteral("neither a file nor a pipe");
 }
 
 void TestCli::unreadableScript()
@@ -301,6 +308,54 @@ void TestCli::unreadableScript()
     const QString strErr = QString::fromUtf8(result.err);
     QVERIFY2(strErr.contains(path) && strErr.contains(cause), qPrintable(strErr));
     QCOMPARE(result.out, QByteArray());
+    QCOMPARE(result.nExit, 2);
+}
+
+void TestCli::scriptSizeBounded_data()
+{
+    QTest::addColumn<bool>("pipe");      // the script comes through a FIFO instead of a file
+    QTest::addColumn<qint64>("size");    // its size: a valid script, then blank lines up to it
+    QTest::addColumn<QString>("cause");  // empty: it is read and checked
+    const qint64 nBound = qint64{256} * 1024 * 1024;
+    QTest::newRow("file over the bound") << false << nBound + 1
+                                         << QStringLiteral("it is 256.0 MiB (268435457 bytes); a script may be at most 256 MiB");
+    QTest::newRow("pipe over the bound") << true << nBound + 4096 << QStringLiteral("it holds more than 256.0 MiB (268435456 bytes); a script may be at most 256 MiB");
+    QTest::newRow("pipe within the bound") << true << qint64{100000} << QString();
+}
+
+void TestCli::scriptSizeBounded()
+{
+    QFETCH(bool, pipe);
+    QFETCH(qint64, size);
+    QFETCH(QString, cause);
+    CScriptDir dir;
+    const QByteArray script("#Pakrun\n>START\n>END\n");
+    const QString strPath = dir.Path(QStringLiteral("big.txt"));
+    std::unique_ptr<QProcess> pWriter;
+    if (pipe) {
+        // A writer that fills the FIFO with the script, then blank lines; it may be cut off.
+        QCOMPARE(::mkfifo(QFile::encodeName(strPath).constData(), 0600), 0);
+        pWriter = std::make_unique<QProcess>();
+        const QString strFill = QStringLiteral("{ printf '#Pakrun\\n>START\\n>END\\n'; head -c %1 /dev/zero | tr '\\0' '\\n'; } > \"$0\"")
+                                    .arg(size - script.size());
+        pWriter->start(QStringLiteral("sh"), {QStringLiteral("-c"), strFill, strPath});
+        QVERIFY(pWriter->waitForStarted());
+    } else {
+        // A sparse file: the size without the disk space.
+        QFile file(strPath);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(file.write(script), script.size());
+        QVERIFY(file.resize(size));
+    }
+    const CliResult result = RunCli({QStringLiteral("--check"), strPath});
+    if (pWriter)
+        QVERIFY(pWriter->waitForFinished(kProcessBoundMs));
+    if (cause.isEmpty()) {
+        QCOMPARE(QString::fromUtf8(result.err), QString());
+        QCOMPARE(result.nExit, 0);
+        return;
+    }
+    QCOMPARE(QString::fromUtf8(result.err), QStringLiteral("pakrun-cli: cannot read '%1': %2\n").arg(strPath, cause));
     QCOMPARE(result.nExit, 2);
 }
 

@@ -1,0 +1,30 @@
+#pragma once
+// Reading a script or a document whole, bounded by what is sensible instead of by memory:
+// only a regular file or a pipe is read, and at most kMaxInputBytes of it.
+
+#include <QString>
+
+#include <optional>
+#include <string>
+
+namespace pakrun {
+
+/// The largest file that is read: 256 MiB.
+inline constexpr qint64 kMaxInputBytes = qint64{256} * 1024 * 1024;
+
+/// Why a file was not read.
+struct InputFailure {
+    enum EKind { Open, Directory, NotAFile, TooLarge, Read };
+    EKind eKind = Open;
+    qint64 nSize = -1;  ///< TooLarge: the file's size, or -1 for a pipe that held more
+    QString strCause;   ///< Open, Read: the system's description
+};
+
+/// The bytes of the file at strPath; nothing, with failure set, when it cannot or must not
+/// be read. A device (/dev/zero, a serial line) is refused before it is opened.
+std::optional<std::string> ReadInputFile(const QString& strPath, InputFailure& failure);
+
+/// "300.0 MiB (314572800 bytes)".
+QString DescribeSize(qint64 nSize);
+
+} // namespace pakrun
