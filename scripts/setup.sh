@@ -1,5 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building, running and testing Pakrun need.
+# Optional groups named as arguments add their packages:
+#   windows  the mingw-w64 cross compiler (posix threads) and wine64, to build the engine
+#            for Windows and run its tests (scripts/test-windows-engine.sh)
 # Idempotent: when every package is already there it only checks and returns.
 set -euo pipefail
 
@@ -13,18 +16,35 @@ PACKAGES=(
   libboost-dev python3-junitparser
 )
 
-missing=()
-for pkg in "${PACKAGES[@]}"; do
-  dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q 'install ok installed' || missing+=("$pkg")
+# GoogleTest is built from the sources of `googletest` (/usr/src/googletest) for Windows.
+# `wine` brings the wine and wineserver commands; the 32-bit half is not needed.
+WINDOWS_PACKAGES=(
+  g++-mingw-w64-x86-64-posix
+  wine wine64
+  googletest
+)
+
+for group in "$@"; do
+  case "$group" in
+    windows) PACKAGES+=("${WINDOWS_PACKAGES[@]}") ;;
+    *) echo "setup: unknown package group '$group' (known: windows)" >&2; exit 64 ;;
+  esac
 done
 
-if [ ${#missing[@]} -eq 0 ]; then
-  exit 0
-fi
+# Installs every package of $@ that is not installed yet, with apt-get after apt-get update.
+install_missing() {
+  local missing=() pkg
+  for pkg in "$@"; do
+    dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q 'install ok installed' || missing+=("$pkg")
+  done
+  [ ${#missing[@]} -gt 0 ] || return 0
 
-echo "setup: installing ${missing[*]}" >&2
-SUDO=""
-if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
-export DEBIAN_FRONTEND=noninteractive
-$SUDO apt-get update -qq
-$SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+  echo "setup: installing ${missing[*]}" >&2
+  local sudo=()
+  [ "$(id -u)" -eq 0 ] || sudo=(sudo)
+  export DEBIAN_FRONTEND=noninteractive
+  "${sudo[@]}" apt-get update -qq
+  "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+}
+
+install_missing "${PACKAGES[@]}"

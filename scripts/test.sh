@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # Sets up the machine, builds Release with warnings as errors into build/ and runs every
 # test (GUI tests on the offscreen platform); then builds the engine alone (no Qt) with
-# AddressSanitizer and UndefinedBehaviorSanitizer into build-asan/ and runs its tests.
+# AddressSanitizer and UndefinedBehaviorSanitizer into build-asan/ and runs its tests; last
+# cross-builds the engine for Windows into build-windows/ and runs its tests under wine.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-bash scripts/setup.sh
+bash scripts/setup.sh windows
 
 JOBS="${JOBS:-2}"
 export QT_QPA_PLATFORM=offscreen
@@ -28,3 +29,6 @@ echo "== Engine tests with sanitizers (build-asan/)"
 configure build-asan -DCMAKE_BUILD_TYPE=Debug -DPAKRUN_BUILD_QT=OFF -DPAKRUN_SANITIZE=ON -DPAKRUN_WERROR=ON
 cmake --build build-asan -j "$JOBS"
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --test-dir build-asan --output-on-failure
+
+echo "== Engine tests for Windows under wine (build-windows/)"
+bash scripts/test-windows-engine.sh

@@ -43,6 +43,16 @@ int ClampCount(qint64 n)
     return n > INT_MAX ? INT_MAX : static_cast<int>(n);
 }
 
+#ifdef Q_OS_WIN
+std::string DescribePermissionFailure(const std::string& strDevice, const QString& strQtError)
+{
+    // CreateFile opens a COM port without sharing, so ERROR_ACCESS_DENIED means that another
+    // handle holds it; there are no file permissions to look at.
+    (void)strDevice;
+    return "access denied, the device is in use by another program (" +
+           strQtError.toStdString() + ")";
+}
+#else
 /// The file behind a device name; QSerialPort looks a bare name up under /dev.
 QString DeviceFilePath(const std::string& strDevice)
 {
@@ -52,11 +62,6 @@ QString DeviceFilePath(const std::string& strDevice)
 
 std::string DescribePermissionFailure(const std::string& strDevice, const QString& strQtError)
 {
-#ifdef Q_OS_WIN
-    (void)strDevice;
-    return "access denied, the device is in use by another program (" +
-           strQtError.toStdString() + ")";
-#else
     const QFileInfo info(DeviceFilePath(strDevice));
     if (info.isReadable() && info.isWritable())
         return "the device is in use by another program or another port (" +
@@ -70,8 +75,8 @@ std::string DescribePermissionFailure(const std::string& strDevice, const QStrin
                "\" that owns it (sudo usermod -aG " + strGroup + " $USER) and log in again";
     return strDenied + ": only its owner may use it; give it to a group such as \"dialout\" "
                        "(for example with a udev rule) and add your user to that group";
-#endif
 }
+#endif
 
 } // namespace
 
@@ -97,6 +102,8 @@ void CDevicePort::OpenPort(int nPort, const std::string& strSettings)
     const auto settings = CSerialSettings::Parse(strSettings, strError);
     if (!settings)
         throw CCommError(m_strDevice, strError);
+    // Opened exclusively: QSerialPort takes TIOCEXCL and a lock file on Unix; on Windows its
+    // CreateFile (on \\.\COMn, the form that COM10 and above need) shares the port with no one.
     m_port.setPortName(QString::fromStdString(m_strDevice));
     if (!m_port.open(QIODevice::ReadWrite))
         throw CCommError(m_strDevice, DescribeOpenFailure());
@@ -171,6 +178,9 @@ bool CDevicePort::WriteDirect(const unsigned char* pData, int nLength, int& nSen
     }
     return nWritten < 0 && (errno == EAGAIN || errno == EWOULDBLOCK);
 #else
+    // Windows: QSerialPort opens the handle for overlapped I/O and its WriteFile completes in
+    // the event loop; a write of our own would need an OVERLAPPED and a wait of its own, so
+    // the whole packet goes through QSerialPort's queue.
     (void)pData;
     (void)nLength;
     return false;
@@ -187,6 +197,7 @@ void CDevicePort::ApplySettings(const CSerialSettings& settings)
 {
 #ifndef Q_OS_WIN
     // QSerialPort accepts 1.5 stop bits here but sets 1; refuse rather than run otherwise.
+    // (On Windows SetCommState takes them as ONE5STOPBITS in the DCB.)
     if (settings.m_stopBits == EStopBits::OneAndHalf)
         FailOpen("1.5 stop bits cannot be set on this system (only 1 or 2)");
 #endif
@@ -204,7 +215,8 @@ void CDevicePort::ApplySettings(const CSerialSettings& settings)
 
 void CDevicePort::RaiseModemLines()
 {
-    // A device without modem lines (a pseudo-terminal) refuses these; that is no failure.
+    // EscapeCommFunction(SETDTR, SETRTS) on Windows, TIOCMBIS on Unix. A device without modem
+    // lines (a pseudo-terminal) refuses these; that is no failure.
     m_port.setDataTerminalReady(true);
     m_port.setRequestToSend(true);
     m_port.clearError();

@@ -12,6 +12,8 @@ PortInfo ToPortInfo(const QSerialPortInfo& qtInfo)
 {
     PortInfo info;
 #ifdef Q_OS_WIN
+    // The name (COM3) that QSerialPortInfo finds through SetupDiGetClassDevs; opening it
+    // adds the \\.\ prefix.
     info.strPath = qtInfo.portName().toStdString();
 #else
     info.strPath = qtInfo.systemLocation().toStdString();

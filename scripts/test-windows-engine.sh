@@ -1,0 +1,56 @@
+#!/usr/bin/env bash
+# Proves the engine on Windows: cross-builds GoogleTest and the engine with its tests (no Qt)
+# for 64-bit Windows with mingw-w64, warnings as errors, into build-windows/, and runs every
+# engine test under wine, in a wine prefix of its own inside build-windows/, without a display.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+bash scripts/setup.sh windows
+
+JOBS="${JOBS:-2}"
+OUT="$PWD/build-windows"
+TOOLCHAIN="$PWD/cmake/mingw-w64-x86_64.cmake"
+GTEST_PREFIX="$OUT/googletest"
+
+# wine: a private prefix, no debug chatter, and no Mono or Gecko install prompt.
+WINE_ENV=(WINEPREFIX="$OUT/wineprefix" WINEARCH=win64 WINEDEBUG=-all WINEDLLOVERRIDES=mscoree,mshtml=)
+export "${WINE_ENV[@]}"
+unset DISPLAY WAYLAND_DISPLAY
+# The same environment for every test that ctest starts, also when ctest is run by hand.
+EMULATOR="env;-u;DISPLAY;-u;WAYLAND_DISPLAY;$(IFS=';'; echo "${WINE_ENV[*]}");wine"
+
+# Configures build directory $1 from source directory $2 with Ninja unless it was
+# configured before; the other arguments go to cmake.
+configure() {
+  local dir="$1" src="$2"
+  shift 2
+  local generator=()
+  [ -f "$dir/CMakeCache.txt" ] || generator=(-G Ninja)
+  cmake -S "$src" -B "$dir" "${generator[@]}" "$@"
+}
+
+echo "== GoogleTest for Windows ($GTEST_PREFIX)"
+if [ ! -f "$GTEST_PREFIX/lib/cmake/GTest/GTestConfig.cmake" ]; then
+  configure "$OUT/googletest-build" /usr/src/googletest --log-level=WARNING \
+    -DCMAKE_TOOLCHAIN_FILE="$TOOLCHAIN" -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_INSTALL_PREFIX="$GTEST_PREFIX" -DBUILD_GMOCK=OFF -DINSTALL_GTEST=ON
+  cmake --build "$OUT/googletest-build" -j "$JOBS"
+  cmake --install "$OUT/googletest-build" >/dev/null
+fi
+
+echo "== wine prefix ($WINEPREFIX)"
+mkdir -p "$WINEPREFIX"
+# One server for the whole check, so each test does not start its own; stopped on every exit.
+wineserver -p
+trap 'wineserver -k 2>/dev/null || true' EXIT
+wine wineboot --init </dev/null
+
+echo "== Engine for Windows with warnings as errors ($OUT/engine)"
+configure "$OUT/engine" . \
+  -DCMAKE_TOOLCHAIN_FILE="$TOOLCHAIN" -DCMAKE_BUILD_TYPE=Release \
+  -DPAKRUN_BUILD_QT=OFF -DPAKRUN_WERROR=ON \
+  -DGTest_DIR="$GTEST_PREFIX/lib/cmake/GTest" \
+  -DCMAKE_CROSSCOMPILING_EMULATOR="$EMULATOR"
+cmake --build "$OUT/engine" -j "$JOBS"
+ctest --test-dir "$OUT/engine" --output-on-failure -j "$JOBS" </dev/null
+echo "== Windows engine check done in ${SECONDS}s"
