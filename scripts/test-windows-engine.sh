@@ -45,11 +45,17 @@ wineserver -p
 trap 'wineserver -k 2>/dev/null || true' EXIT
 wine wineboot --init </dev/null
 
+# Boost's headers are the same for every platform: the engine sees Debian's through a folder
+# of their own, never through the host's /usr/include, whose C library would shadow mingw's.
+mkdir -p "$OUT/include"
+ln -sfn /usr/include/boost "$OUT/include/boost"
+
 echo "== Engine for Windows with warnings as errors ($OUT/engine)"
 configure "$OUT/engine" . \
   -DCMAKE_TOOLCHAIN_FILE="$TOOLCHAIN" -DCMAKE_BUILD_TYPE=Release \
   -DPAKRUN_BUILD_QT=OFF -DPAKRUN_WERROR=ON \
   -DGTest_DIR="$GTEST_PREFIX/lib/cmake/GTest" \
+  -DBoost_INCLUDE_DIR="$OUT/include" -DBoost_NO_BOOST_CMAKE=ON \
   -DCMAKE_CROSSCOMPILING_EMULATOR="$EMULATOR"
 cmake --build "$OUT/engine" -j "$JOBS"
 ctest --test-dir "$OUT/engine" --output-on-failure -j "$JOBS" </dev/null
