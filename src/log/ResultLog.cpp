@@ -10,81 +10,106 @@ const std::string kStarLine = std::string(78, '*') + "\r\n";
 const std::string kDashLine = std::string(78, '-') + "\r\n";
 const std::string kTabDashLine = "\t" + std::string(78, '-') + "\r\n";
 
-// Room a log gets at its start, so that a run of some thousands of commands appends in place:
-// each move of a growing log copies it into freshly mapped pages, which together cost as
-// much again as the log itself. Room no text reaches stays mere address space where pages
-// are mapped on first use.
+// Room a collected log gets at its start, so that a run of some thousands of commands
+// appends in place: each move of a growing log copies it into freshly mapped pages, which
+// together cost as much again as the log itself. Room no text reaches stays mere address
+// space where pages are mapped on first use.
 constexpr std::size_t kLogRoom = 4 * 1024 * 1024;
+
+// Dump lines per piece handed to the sink: about 90 KB of text, reused for every piece.
+constexpr std::size_t kDumpLinesPerPiece = 1024;
 
 // "Pakrun - 実行結果 [ " in CP932.
 constexpr char kHeaderTitleStart[] = "Pakrun - \x8E\xC0\x8D\x73\x8C\x8B\x89\xCA [ ";
 
 } // namespace
 
+void CStringLogSink::Restart()
+{
+    std::string strFresh;
+    strFresh.reserve(kLogRoom);
+    m_strText.swap(strFresh);
+}
+
+const char* StatusText(EReceiveStatus eStatus)
+{
+    switch (eStatus) {
+    case EReceiveStatus::Ok: return "OK";
+    case EReceiveStatus::Canceled: return "CANCELED";
+    case EReceiveStatus::Timeout: return "TIMEOUT";
+    case EReceiveStatus::LineLost: return "LINE LOST";
+    }
+    return "CANCELED";
+}
+
+CResultLog::CResultLog(std::string& strPendingText)
+    : m_pOwnedSink(std::make_unique<CStringLogSink>(strPendingText)), m_sink(*m_pOwnedSink)
+{
+}
+
+CResultLog::~CResultLog() = default;
+
+void CResultLog::Append(const char* psz)
+{
+    m_sink.Append(psz, std::char_traits<char>::length(psz));
+}
+
 void CResultLog::LogStart(const std::string& strTitle, const std::string& strSettings,
                           const std::string& strTimeStamp)
 {
-    std::string strHeader;
-    strHeader.reserve(kLogRoom);
-    strHeader += kHeaderTitleStart;
-    strHeader += strTitle;
-    strHeader += " ]\r\n\r\n";
-    strHeader += kStarLine;
-    strHeader += " $Setting \"";
-    strHeader += strSettings;
-    strHeader += "\"\r\n";
-    strHeader += kStarLine;
-    strHeader += "\r\n>START  at ";
-    strHeader += strTimeStamp;
-    strHeader += "\r\n";
-    m_strText = std::move(strHeader);
+    m_sink.Restart();
+    m_strPiece.clear();
+    m_strPiece += kHeaderTitleStart;
+    m_strPiece += strTitle;
+    m_strPiece += " ]\r\n\r\n";
+    m_strPiece += kStarLine;
+    m_strPiece += " $Setting \"";
+    m_strPiece += strSettings;
+    m_strPiece += "\"\r\n";
+    m_strPiece += kStarLine;
+    m_strPiece += "\r\n>START  at ";
+    m_strPiece += strTimeStamp;
+    m_strPiece += "\r\n";
+    Append(m_strPiece);
 }
 
 void CResultLog::LogSend(int n, const unsigned char* pData, int nLength)
 {
-    m_strText += ">SEND[" + std::to_string(n) + "]\r\n";
-    m_strText += kDashLine;
-    AppendHexDump(pData, nLength, m_strText, nullptr);
-    m_strText += kDashLine;
+    Append(">SEND[" + std::to_string(n) + "]\r\n" + kDashLine);
+    AppendDump(pData, nLength, nullptr);
+    Append(kDashLine);
 }
 
 void CResultLog::LogReceivePacket(int n)
 {
-    m_strText += ">RECEIVE[" + std::to_string(n) + "]\r\n";
+    Append(">RECEIVE[" + std::to_string(n) + "]\r\n");
 }
 
 void CResultLog::LogReceiveCount(int n)
 {
-    m_strText += ">RECEIVE ";
-    m_strText += std::to_string(n);
-    m_strText += "\r\n";
+    Append(">RECEIVE " + std::to_string(n) + "\r\n");
 }
 
 void CResultLog::LogReceiveBare()
 {
-    m_strText += ">RECEIVE\r\n";
+    Append(">RECEIVE\r\n");
 }
 
-void CResultLog::LogReceiveResult(const unsigned char* pData, int nCount, bool bOk)
+void CResultLog::LogReceiveResult(const unsigned char* pData, int nCount, EReceiveStatus eStatus)
 {
-    // Appended piece by piece: a joined temporary this long would be allocated each time.
-    m_strText += "\t<< ";
-    m_strText += std::to_string(nCount);
-    m_strText += " byte(s) received. Status:";
-    m_strText += bOk ? "OK\r\n" : "CANCELED\r\n";
+    AppendCountLine(nCount, eStatus);
     AppendReceivedBytes(pData, nCount);
 }
 
 void CResultLog::LogWait(unsigned int ms)
 {
-    m_strText += ">WAIT  " + std::to_string(ms) + "\r\n";
+    Append(">WAIT  " + std::to_string(ms) + "\r\n");
 }
 
-void CResultLog::LogDrainResult(int nWaiting, const unsigned char* pData, int nRead)
+void CResultLog::LogDrainResult(int nWaiting, const unsigned char* pData, int nRead,
+                                std::optional<EReceiveStatus> status)
 {
-    m_strText += "\t<< ";
-    m_strText += std::to_string(nWaiting);
-    m_strText += " byte(s) received.\r\n";
+    AppendCountLine(nWaiting, status);
     // Only bytes really read are shown; a failed or short read never dumps a stale buffer.
     if (nWaiting <= 0 || pData == nullptr)
         return;
@@ -93,16 +118,41 @@ void CResultLog::LogDrainResult(int nWaiting, const unsigned char* pData, int nR
 
 void CResultLog::LogEnd(const std::string& strTimeStamp)
 {
-    m_strText += ">END  at " + strTimeStamp + "\r\n";
+    Append(">END  at " + strTimeStamp + "\r\n");
+}
+
+void CResultLog::AppendCountLine(int nCount, std::optional<EReceiveStatus> status)
+{
+    m_strPiece.clear();
+    m_strPiece += "\t<< ";
+    m_strPiece += std::to_string(nCount);
+    m_strPiece += " byte(s) received.";
+    if (status) {
+        m_strPiece += " Status:";
+        m_strPiece += StatusText(*status);
+    }
+    m_strPiece += "\r\n";
+    Append(m_strPiece);
+}
+
+void CResultLog::AppendDump(const unsigned char* pData, int nCount, const char* pszPrefix)
+{
+    CHexDumper dumper(pData, nCount, pszPrefix);
+    for (;;) {
+        m_strPiece.clear();
+        if (dumper.AppendLines(kDumpLinesPerPiece, m_strPiece) == 0)
+            return;
+        Append(m_strPiece);
+    }
 }
 
 void CResultLog::AppendReceivedBytes(const unsigned char* pData, int nCount)
 {
     if (nCount <= 0 || pData == nullptr)
         return;
-    m_strText += kTabDashLine;
-    AppendHexDump(pData, nCount, m_strText, "\t");
-    m_strText += kTabDashLine;
+    Append(kTabDashLine);
+    AppendDump(pData, nCount, "\t");
+    Append(kTabDashLine);
 }
 
 } // namespace pakrun

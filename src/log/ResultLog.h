@@ -1,14 +1,34 @@
 #pragma once
-// The entries of a run's result log, written into the pending text that the shell shows
-// when the run is over. CP932 bytes, lines ended by CR LF.
+// The entries of a run's result log, written to a sink as they are made. CP932 bytes, lines
+// ended by CR LF.
 
+#include "log/LogSink.h"
+
+#include <memory>
+#include <optional>
 #include <string>
 
 namespace pakrun {
 
+/// How a waiting receive, or the wait before a drain, ended.
+enum class EReceiveStatus {
+    Ok,        ///< the awaited packet or count arrived
+    Canceled,  ///< the run was cancelled first
+    Timeout,   ///< a time-out ran out first
+    LineLost,  ///< the line failed first (hang-up, device removed, connection closed)
+};
+
+/// The word after "Status:" in the log: "OK", "CANCELED", "TIMEOUT" or "LINE LOST".
+const char* StatusText(EReceiveStatus eStatus);
+
 class CResultLog {
 public:
-    explicit CResultLog(std::string& strPendingText) : m_strText(strPendingText) {}
+    explicit CResultLog(ILogSink& sink) : m_sink(sink) {}
+    /// A log collected in strPendingText.
+    explicit CResultLog(std::string& strPendingText);
+    ~CResultLog();
+    CResultLog(const CResultLog&) = delete;
+    CResultLog& operator=(const CResultLog&) = delete;
 
     /// Replaces the log with the header of a run.
     void LogStart(const std::string& strTitle, const std::string& strSettings, const std::string& strTimeStamp);
@@ -16,21 +36,30 @@ public:
     void LogReceivePacket(int n);  ///< ">RECEIVE[n]"
     void LogReceiveCount(int n);   ///< ">RECEIVE n"
     void LogReceiveBare();         ///< ">RECEIVE"
-    /// The result of a waiting receive: count, status OK or CANCELED, and the dump.
-    void LogReceiveResult(const unsigned char* pData, int nCount, bool bOk);
+    /// The result of a waiting receive: count, status and the dump.
+    void LogReceiveResult(const unsigned char* pData, int nCount, EReceiveStatus eStatus);
     void LogWait(unsigned int ms);
     /// The result of a drain: the count waiting and, when they could be read, the bytes.
     /// After a failed read (pData null or nRead short) only the bytes read are dumped.
-    void LogDrainResult(int nWaiting, const unsigned char* pData, int nRead);
+    /// A drain whose wait was ended early carries that status, as a receive result does.
+    void LogDrainResult(int nWaiting, const unsigned char* pData, int nRead,
+                        std::optional<EReceiveStatus> status = std::nullopt);
     void LogEnd(const std::string& strTimeStamp);
 
-    const std::string& Text() const { return m_strText; }
-
 private:
+    void Append(const std::string& str) { m_sink.Append(str.data(), str.size()); }
+    void Append(const char* psz);
+    /// "\t<< N byte(s) received." and the status when there is one, then CR LF.
+    void AppendCountLine(int nCount, std::optional<EReceiveStatus> status);
+    /// A dump handed to the sink in pieces of a reused buffer, so that no dump of a long
+    /// receive is ever held whole.
+    void AppendDump(const unsigned char* pData, int nCount, const char* pszPrefix);
     /// Received bytes framed by tab dash lines; nothing when there are none.
     void AppendReceivedBytes(const unsigned char* pData, int nCount);
 
-    std::string& m_strText;
+    std::unique_ptr<CStringLogSink> m_pOwnedSink;
+    ILogSink& m_sink;
+    std::string m_strPiece;  ///< reused for every entry and dump piece
 };
 
 } // namespace pakrun

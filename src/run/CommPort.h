@@ -7,21 +7,34 @@
 
 namespace pakrun {
 
+/// What kind of failure a CCommError reports.
+enum class ECommFailure {
+    Refused,   ///< an operation was refused: open, settings, a write the driver would not take
+    LineLost,  ///< the line went away while open: hang-up, device removed, connection closed
+};
+
 /// A failure of the serial line: the device it concerns and the cause, in plain words (UTF-8).
 class CCommError : public std::runtime_error {
 public:
-    CCommError(std::string strDevice, std::string strCause)
+    CCommError(std::string strDevice, std::string strCause, ECommFailure eKind = ECommFailure::Refused)
         : std::runtime_error(strDevice + ": " + strCause), m_strDevice(std::move(strDevice)),
-          m_strCause(std::move(strCause)) {}
+          m_strCause(std::move(strCause)), m_eKind(eKind) {}
     const std::string& Device() const { return m_strDevice; }
     const std::string& Cause() const { return m_strCause; }
+    bool IsLineLost() const { return m_eKind == ECommFailure::LineLost; }
 
 private:
     std::string m_strDevice;
     std::string m_strCause;
+    ECommFailure m_eKind;
 };
 
 /// Every operation but ClosePort may throw CCommError.
+///
+/// A lost line (the device hung up or was removed, the connection closed): the port keeps
+/// the bytes that arrived before, InBufferCount and ReadBytes still hand them over, and then
+/// every operation throws CCommError with ECommFailure::LineLost until the port is closed.
+/// A receive or >WAIT that the failure interrupts logs what it took with "LINE LOST".
 class ICommPort {
 public:
     virtual ~ICommPort() = default;
@@ -35,7 +48,7 @@ public:
     virtual std::string DeviceName() const = 0;
     /// Bytes received and not yet read.
     virtual int InBufferCount() = 0;
-    /// Bytes written and not yet sent.
+    /// Bytes written and not yet on the wire: the port's own queue and the driver's.
     virtual int OutBufferCount() = 0;
     /// Removes up to n waiting bytes, in arrival order, into pDst; returns how many.
     virtual int ReadBytes(unsigned char* pDst, int n) = 0;

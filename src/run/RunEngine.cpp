@@ -39,6 +39,12 @@ private:
 } // namespace
 
 CRunEngine::CRunEngine(CScript& script, ICommPort& port, IRunHost& host, IAlerts& alerts,
+                       ILogSink& sink)
+    : m_script(script), m_port(port), m_host(host), m_alerts(alerts), m_log(sink)
+{
+}
+
+CRunEngine::CRunEngine(CScript& script, ICommPort& port, IRunHost& host, IAlerts& alerts,
                        std::string& strPendingText)
     : m_script(script), m_port(port), m_host(host), m_alerts(alerts), m_log(strPendingText)
 {
@@ -146,15 +152,37 @@ void CRunEngine::ExecuteReceive(const BodyCommand& cmd)
 
 void CRunEngine::ExecuteWait(unsigned int ms)
 {
+    // Bytes are taken as they come, so that a wait that is cancelled or loses its line
+    // still logs them (a cancel closes the port, and a lost line its buffer).
+    std::vector<unsigned char> received;
     {
         m_bTimerExpired = false;
         CWaitTimerGuard timer(m_host);
         m_host.StartWaitTimer(ms, [this] { OnTimer(IDT_WAIT); });
         m_log.LogWait(ms);
-        while (!m_bTimerExpired && m_bCommActive)
-            m_host.PumpOneMessage();
+        try {
+            m_host.OnRunProgress(m_script.m_nCurLine, 0);
+            while (!m_bTimerExpired && m_bCommActive) {
+                m_host.PumpOneMessage();
+                if (!m_bCommActive)
+                    break;
+                const std::size_t nBefore = received.size();
+                TakeAllWaiting(received);
+                if (received.size() != nBefore)
+                    m_host.OnRunProgress(m_script.m_nCurLine, static_cast<int>(received.size()));
+            }
+        } catch (const CCommError&) {
+            const int nCount = static_cast<int>(received.size());
+            m_log.LogDrainResult(nCount, received.data(), nCount, EReceiveStatus::LineLost);
+            throw;
+        }
     }
-    DrainInput();
+    if (!m_bCommActive) {
+        const int nCount = static_cast<int>(received.size());
+        m_log.LogDrainResult(nCount, received.data(), nCount, EReceiveStatus::Canceled);
+        return;
+    }
+    DrainAfter(received);
 }
 
 bool CRunEngine::OpenPort(int nPort, const std::string& strSettings)

@@ -35,6 +35,9 @@ struct RunOutcome {
 
 class CRunEngine {
 public:
+    /// The log goes to sink as it is written.
+    CRunEngine(CScript& script, ICommPort& port, IRunHost& host, IAlerts& alerts, ILogSink& sink);
+    /// The log is collected in strPendingText.
     CRunEngine(CScript& script, ICommPort& port, IRunHost& host, IAlerts& alerts,
                std::string& strPendingText);
 
@@ -50,7 +53,8 @@ public:
     /// Logs and removes the bytes waiting now (a snapshot); does nothing after a cancel.
     void DrainInput();
     /// Waits for the nCount bytes at pExpected, or for nCount bytes when pExpected is null,
-    /// taking no byte past the match; logs every byte it took with OK or CANCELED.
+    /// taking no byte past the match; logs every byte it took with its status (OK, CANCELED,
+    /// or LINE LOST when the port failed while it waited).
     void ReceiveUntil(const unsigned char* pExpected, int nCount);
 
     // Port operations of the communicating dialog.
@@ -77,6 +81,10 @@ private:
     void ExecuteWait(unsigned int ms);
     /// Takes the bytes waiting now into received, up to the match or the count; true on a match.
     bool TakeWaiting(std::vector<unsigned char>& received, CPacketMatcher* pMatcher, int nCount);
+    /// Appends every byte waiting now to bytes.
+    void TakeAllWaiting(std::vector<unsigned char>& bytes);
+    /// The drain after bytes taken earlier (during a >WAIT): logs them with those waiting now.
+    void DrainAfter(std::vector<unsigned char>& bytes);
     /// Appends up to n waiting bytes to received; returns how many came.
     int ReadInto(std::vector<unsigned char>& received, int n);
 

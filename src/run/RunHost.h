@@ -16,7 +16,7 @@ public:
     /// Title of the script's window as the log header names it (CP932).
     virtual std::string GetTitle() const = 0;
     /// Progress for a user watching: the line being carried out and the bytes a waiting
-    /// receive has taken so far (-1 when no receive waits).
+    /// receive or >WAIT has taken so far (-1 when neither waits).
     virtual void OnRunProgress(int nLine, int nReceived) { (void)nLine; (void)nReceived; }
 };
 

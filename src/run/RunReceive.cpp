@@ -50,10 +50,11 @@ void CRunEngine::ReceiveUntil(const unsigned char* pExpected, int nCount)
         }
     } catch (const CCommError&) {
         // The bytes taken so far stay in the log; the run then ends on the failure.
-        m_log.LogReceiveResult(received.data(), SizeOf(received), false);
+        m_log.LogReceiveResult(received.data(), SizeOf(received), EReceiveStatus::LineLost);
         throw;
     }
-    m_log.LogReceiveResult(received.data(), SizeOf(received), bOk);
+    m_log.LogReceiveResult(received.data(), SizeOf(received),
+                           bOk ? EReceiveStatus::Ok : EReceiveStatus::Canceled);
 }
 
 bool CRunEngine::TakeWaiting(std::vector<unsigned char>& received, CPacketMatcher* pMatcher, int nCount)
@@ -103,25 +104,41 @@ int CRunEngine::ReadInto(std::vector<unsigned char>& received, int n)
 
 void CRunEngine::DrainInput()
 {
+    std::vector<unsigned char> bytes;
+    DrainAfter(bytes);
+}
+
+void CRunEngine::TakeAllWaiting(std::vector<unsigned char>& bytes)
+{
+    int nWaiting = m_port.InBufferCount();
+    while (nWaiting > 0) {
+        const int nGot = ReadInto(bytes, nWaiting);
+        if (nGot <= 0)
+            return;
+        nWaiting -= nGot;
+    }
+}
+
+void CRunEngine::DrainAfter(std::vector<unsigned char>& bytes)
+{
     if (!m_bCommActive)
         return;
-    // A snapshot: bytes that come after it stay for the next receiving command.
-    const int nWaiting = m_port.InBufferCount();
-    std::vector<unsigned char> bytes;
-    if (nWaiting > 0) {
+    const int nTaken = SizeOf(bytes);
+    int nWaiting = 0;
+    try {
+        // A snapshot: bytes that come after it stay for the next receiving command.
+        nWaiting = nTaken + std::max(0, m_port.InBufferCount());
         try {
             bytes.reserve(static_cast<size_t>(nWaiting));
         } catch (const std::bad_alloc&) {
             // No room for the bytes: the count alone is logged and they stay in the port.
-            m_log.LogDrainResult(nWaiting, nullptr, 0);
+            m_log.LogDrainResult(nWaiting, nTaken > 0 ? bytes.data() : nullptr, nTaken);
             return;
         }
-    }
-    try {
         while (SizeOf(bytes) < nWaiting && ReadInto(bytes, nWaiting - SizeOf(bytes)) > 0) {
         }
     } catch (const CCommError&) {
-        m_log.LogDrainResult(nWaiting, bytes.data(), SizeOf(bytes));
+        m_log.LogDrainResult(std::max(nWaiting, nTaken), bytes.data(), SizeOf(bytes), EReceiveStatus::LineLost);
         throw;
     }
     m_log.LogDrainResult(nWaiting, bytes.data(), SizeOf(bytes));

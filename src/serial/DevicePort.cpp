@@ -4,7 +4,9 @@
 
 #include <QFileInfo>
 
+#include <algorithm>
 #include <climits>
+#include <cstring>
 
 #ifdef Q_OS_UNIX
 #include <cerrno>
@@ -116,10 +118,13 @@ void CDevicePort::ClosePort()
     if (m_port.isOpen())
         m_port.close();
     m_strFailure.clear();
+    m_lastBytes.clear();
 }
 
 int CDevicePort::InBufferCount()
 {
+    if (!m_lastBytes.isEmpty())
+        return ClampCount(m_lastBytes.size());
     CheckUsable();
     return ClampCount(m_port.bytesAvailable());
 }
@@ -132,6 +137,12 @@ int CDevicePort::OutBufferCount()
 
 int CDevicePort::ReadBytes(unsigned char* pDst, int n)
 {
+    if (!m_lastBytes.isEmpty() && n > 0) {
+        const int nTaken = std::min(n, ClampCount(m_lastBytes.size()));
+        std::memcpy(pDst, m_lastBytes.constData(), static_cast<std::size_t>(nTaken));
+        m_lastBytes.remove(0, nTaken);
+        return nTaken;
+    }
     CheckUsable();
     if (n <= 0)
         return 0;
@@ -262,13 +273,15 @@ void CDevicePort::OnErrorOccurred(QSerialPort::SerialPortError error)
     default:
         return;
     }
+    // What came before the loss is still handed over; only then do reads report it.
+    m_lastBytes = m_port.readAll();
     m_port.close();
 }
 
 void CDevicePort::CheckUsable() const
 {
     if (!m_strFailure.empty())
-        throw CCommError(m_strDevice, m_strFailure);
+        throw CCommError(m_strDevice, m_strFailure, ECommFailure::LineLost);
     if (!m_port.isOpen())
         throw CCommError(m_strDevice, "the port is not open");
 }

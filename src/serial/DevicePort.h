@@ -1,8 +1,9 @@
 #pragma once
 // A serial device (a path such as /dev/ttyUSB0, or a name such as COM3) on QSerialPort.
 // Received bytes wait in QSerialPort's unbounded buffer, so nothing is lost while no one
-// reads. A line that fails (hang-up, removal) is closed at once, and every later
-// operation reports the failure until the port is closed or opened again.
+// reads. A line that fails (hang-up, removal) is closed at once; the bytes received before
+// are still handed over, and then every operation reports the failure until the port is
+// closed or opened again.
 
 #include "run/CommPort.h"
 
@@ -45,6 +46,7 @@ private:
     QSerialPort m_port;
     std::string m_strDevice;
     std::string m_strFailure;  ///< why the line was lost while open; empty when it was not
+    QByteArray m_lastBytes;    ///< bytes received before the line was lost, not yet read
 };
 
 } // namespace pakrun

@@ -521,18 +521,19 @@ void TestCli::cancelDuringReceive_data()
     const QString strTakenTail = LogLines({QStringLiteral(">RECEIVE 5"), QStringLiteral("\t<< 2 byte(s) received. Status:CANCELED"),
                                            TabDash(), QStringLiteral("\t0000 ; 41 42                                            : AB"),
                                            TabDash()});
+    const QString strWaitTail = LogLines({QStringLiteral(">WAIT  600000"), QStringLiteral("\t<< 0 byte(s) received. Status:CANCELED")});
     const QString strEmptyTail = LogLines({QStringLiteral(">RECEIVE 5"), QStringLiteral("\t<< 0 byte(s) received. Status:CANCELED")});
     QTest::newRow("timeout, bytes taken") << 0 << QByteArray(">SEND[0]\r\n>RECEIVE 5\r\n>END\r\n") << strTakenTail
                                           << QStringLiteral("timed out");
     QTest::newRow("SIGINT, nothing taken") << int(SIGINT) << QByteArray(">RECEIVE 5\r\n>END\r\n") << strEmptyTail
                                            << QStringLiteral("SIGINT");
     QTest::newRow("SIGINT during a wait") << int(SIGINT) << QByteArray(">WAIT 600000\r\n>END\r\n")
-                                          << LogLines({QStringLiteral(">WAIT  600000")}) << QStringLiteral("SIGINT");
+                                          << strWaitTail << QStringLiteral("SIGINT");
     // timeout(1), docker stop and CI runners send SIGTERM; a closed terminal sends SIGHUP.
     QTest::newRow("SIGTERM, bytes taken") << int(SIGTERM) << QByteArray(">SEND[0]\r\n>RECEIVE 5\r\n>END\r\n")
                                           << strTakenTail << QStringLiteral("SIGTERM");
     QTest::newRow("SIGHUP during a wait") << int(SIGHUP) << QByteArray(">WAIT 600000\r\n>END\r\n")
-                                          << LogLines({QStringLiteral(">WAIT  600000")}) << QStringLiteral("SIGHUP");
+                                          << strWaitTail << QStringLiteral("SIGHUP");
 }
 
 void TestCli::cancelDuringReceive()

@@ -114,19 +114,18 @@ TEST(EndToEnd, CancelDuringReceive)
     EXPECT_FALSE(rig.m_port.IsOpen());
 }
 
-// Cancel during a long pause: it ends at once and the bytes that came are not logged.
+// Cancel during a long pause: it ends at once and the bytes that came are logged as CANCELED.
 TEST(EndToEnd, CancelDuringWait)
 {
     CPtyRig rig(kHeader, {">WAIT 600000", ">END"});
-    rig.m_host.AtLineStart(rig.Line(0), [&rig] {
-        rig.m_device.Write("zz");
-        rig.CancelAfter(100);
-    });
+    rig.m_host.AtLineStart(rig.Line(0), [&rig] { rig.m_device.Write("zz"); });
+    rig.m_host.WhenReceived(rig.Line(0), 2, [&rig] { rig.CancelAfter(0); });
 
     const RunOutcome outcome = rig.Run();
 
     EXPECT_EQ(outcome.eEnd, ERunEnd::Cancelled);
-    EXPECT_EQ(MaskTimeStamps(rig.m_strPending), CExpectedLog().Wait(600000).Text());
+    EXPECT_EQ(MaskTimeStamps(rig.m_strPending),
+              CExpectedLog().Wait(600000).Drain(ToBytes("zz"), EReceiveStatus::Canceled).Text());
     EXPECT_FALSE(rig.m_port.IsOpen());
 }
 
@@ -188,7 +187,7 @@ TEST(EndToEnd, HangUpMidRun)
     EXPECT_EQ(outcome.strDevice, rig.m_device.SlavePath());
     EXPECT_FALSE(outcome.strCause.empty());
     const std::string strExpected =
-        CExpectedLog().Send(0, ToBytes(kRequest)).ReceiveCount(10).Result(ToBytes("1234"), false).Text();
+        CExpectedLog().Send(0, ToBytes(kRequest)).ReceiveCount(10).Result(ToBytes("1234"), EReceiveStatus::LineLost).Text();
     EXPECT_EQ(MaskTimeStamps(rig.m_strPending), strExpected);
     EXPECT_FALSE(rig.m_port.IsOpen());
 }

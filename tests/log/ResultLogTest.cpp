@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <ostream>
 #include <string>
@@ -43,7 +44,7 @@ TEST(ResultLog, ComposesARunByteForByte)
     log.LogWait(100);
     log.LogDrainResult(1, ack, 1);
     log.LogReceiveCount(3);
-    log.LogReceiveResult(reply, 3, true);
+    log.LogReceiveResult(reply, 3, EReceiveStatus::Ok);
     log.LogReceiveBare();
     log.LogDrainResult(0, nullptr, 0);
     log.LogEnd("2003-03-05 14:07:10");
@@ -75,7 +76,6 @@ TEST(ResultLog, ComposesARunByteForByte)
         ">END  at 2003-03-05 14:07:10",
     });
     EXPECT_EQ(strPending, strExpected);
-    EXPECT_EQ(&log.Text(), &strPending);
 }
 
 TEST(ResultLog, HeaderKeepsTextAsWrittenAndReplacesTheLog)
@@ -144,15 +144,21 @@ INSTANTIATE_TEST_SUITE_P(
 INSTANTIATE_TEST_SUITE_P(
     ReceiveResults, ResultLogEntries,
     ::testing::Values(
-        EntryCase{"CancelledBeforeAnyByte", [](CResultLog& l) { l.LogReceiveResult(nullptr, 0, false); },
+        EntryCase{"CancelledBeforeAnyByte", [](CResultLog& l) { l.LogReceiveResult(nullptr, 0, EReceiveStatus::Canceled); },
                   Lines({"\t<< 0 byte(s) received. Status:CANCELED"})},
-        EntryCase{"CancelledWithBytes", [](CResultLog& l) { l.LogReceiveResult(kTwo, 2, false); },
+        EntryCase{"CancelledWithBytes", [](CResultLog& l) { l.LogReceiveResult(kTwo, 2, EReceiveStatus::Canceled); },
                   Lines({"\t<< 2 byte(s) received. Status:CANCELED", "\t" + kDashes,
                          "\t0000 ; 82 A0                                            : \x82\xA0",
                          "\t" + kDashes})},
-        EntryCase{"OkWithBytes", [](CResultLog& l) { l.LogReceiveResult(kTwo, 1, true); },
+        EntryCase{"OkWithBytes", [](CResultLog& l) { l.LogReceiveResult(kTwo, 1, EReceiveStatus::Ok); },
                   Lines({"\t<< 1 byte(s) received. Status:OK", "\t" + kDashes,
                          "\t0000 ; 82                                               : \x82",
+                         "\t" + kDashes})},
+        EntryCase{"TimedOut", [](CResultLog& l) { l.LogReceiveResult(nullptr, 0, EReceiveStatus::Timeout); },
+                  Lines({"\t<< 0 byte(s) received. Status:TIMEOUT"})},
+        EntryCase{"LineLostWithBytes", [](CResultLog& l) { l.LogReceiveResult(kTwo, 2, EReceiveStatus::LineLost); },
+                  Lines({"\t<< 2 byte(s) received. Status:LINE LOST", "\t" + kDashes,
+                         "\t0000 ; 82 A0                                            : \x82\xA0",
                          "\t" + kDashes})}),
     [](const auto& info) { return std::string(info.param.pszName); });
 
@@ -174,11 +180,67 @@ INSTANTIATE_TEST_SUITE_P(
                   Lines({"\t<< 2 byte(s) received.", "\t" + kDashes,
                          "\t0000 ; 82                                               : \x82",
                          "\t" + kDashes})},
+        EntryCase{"WaitCancelledKeepsItsBytes",
+                  [](CResultLog& l) { l.LogDrainResult(2, kTwo, 2, EReceiveStatus::Canceled); },
+                  Lines({"\t<< 2 byte(s) received. Status:CANCELED", "\t" + kDashes,
+                         "\t0000 ; 82 A0                                            : \x82\xA0",
+                         "\t" + kDashes})},
+        EntryCase{"WaitLineLostBeforeAnyByte",
+                  [](CResultLog& l) { l.LogDrainResult(0, nullptr, 0, EReceiveStatus::LineLost); },
+                  Lines({"\t<< 0 byte(s) received. Status:LINE LOST"})},
         EntryCase{"ReadMoreThanCountedIsCut", [](CResultLog& l) { l.LogDrainResult(1, kTwo, 2); },
                   Lines({"\t<< 1 byte(s) received.", "\t" + kDashes,
                          "\t0000 ; 82                                               : \x82",
                          "\t" + kDashes})}),
     [](const auto& info) { return std::string(info.param.pszName); });
+
+/// Records every piece handed to it.
+class CPieceSink : public ILogSink {
+public:
+    void Restart() override { m_pieces.clear(); ++m_nRestarts; }
+    void Append(const char* pData, std::size_t nSize) override { m_pieces.emplace_back(pData, nSize); }
+    std::string Joined() const
+    {
+        std::string str;
+        for (const std::string& strPiece : m_pieces)
+            str += strPiece;
+        return str;
+    }
+    std::vector<std::string> m_pieces;
+    int m_nRestarts = 0;
+};
+
+// A streamed log is the collected log, byte for byte, and a long dump reaches the sink in
+// bounded pieces instead of as one text of its whole size.
+TEST(ResultLog, SinkGetsTheSameBytesInBoundedPieces)
+{
+    std::vector<unsigned char> bytes(200000);
+    for (std::size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = static_cast<unsigned char>(i * 7);
+    const int nCount = static_cast<int>(bytes.size());
+    const auto fnWrite = [&](CResultLog& log) {
+        log.LogStart("t.txt", "9600,n,8,1", "2004-01-01 00:00:00");
+        log.LogSend(0, bytes.data(), 100);
+        log.LogReceiveCount(nCount);
+        log.LogReceiveResult(bytes.data(), nCount, EReceiveStatus::Ok);
+        log.LogWait(10);
+        log.LogDrainResult(nCount, bytes.data(), nCount);
+        log.LogEnd("2004-01-01 00:00:01");
+    };
+    std::string strCollected = "an earlier run";
+    CResultLog collected(strCollected);
+    fnWrite(collected);
+    CPieceSink sink;
+    CResultLog streamed(sink);
+    fnWrite(streamed);
+
+    EXPECT_EQ(sink.m_nRestarts, 1);
+    EXPECT_EQ(sink.Joined(), strCollected);
+    std::size_t nLongest = 0;
+    for (const std::string& strPiece : sink.m_pieces)
+        nLongest = std::max(nLongest, strPiece.size());
+    EXPECT_LE(nLongest, 128u * 1024u);
+}
 
 } // namespace
 } // namespace pakrun

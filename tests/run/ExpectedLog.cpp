@@ -19,16 +19,16 @@ CExpectedLog& CExpectedLog::Send(int n, const Bytes& bytes)
     return *this;
 }
 
-CExpectedLog& CExpectedLog::Result(const Bytes& bytes, bool bOk)
+CExpectedLog& CExpectedLog::Result(const Bytes& bytes, EReceiveStatus eStatus)
 {
-    m_log.LogReceiveResult(bytes.data(), static_cast<int>(bytes.size()), bOk);
+    m_log.LogReceiveResult(bytes.data(), static_cast<int>(bytes.size()), eStatus);
     return *this;
 }
 
-CExpectedLog& CExpectedLog::Drain(const Bytes& bytes)
+CExpectedLog& CExpectedLog::Drain(const Bytes& bytes, std::optional<EReceiveStatus> status)
 {
     const int n = static_cast<int>(bytes.size());
-    m_log.LogDrainResult(n, bytes.data(), n);
+    m_log.LogDrainResult(n, bytes.data(), n, status);
     return *this;
 }
 

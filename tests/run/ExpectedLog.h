@@ -4,6 +4,7 @@
 
 #include "log/ResultLog.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,9 +20,11 @@ public:
     CExpectedLog& ReceivePacket(int n) { m_log.LogReceivePacket(n); return *this; }
     CExpectedLog& ReceiveCount(int n) { m_log.LogReceiveCount(n); return *this; }
     CExpectedLog& ReceiveBare() { m_log.LogReceiveBare(); return *this; }
-    CExpectedLog& Result(const Bytes& bytes, bool bOk);
+    CExpectedLog& Result(const Bytes& bytes, EReceiveStatus eStatus);
+    /// OK when bOk, else CANCELED.
+    CExpectedLog& Result(const Bytes& bytes, bool bOk) { return Result(bytes, bOk ? EReceiveStatus::Ok : EReceiveStatus::Canceled); }
     CExpectedLog& Wait(unsigned int ms) { m_log.LogWait(ms); return *this; }
-    CExpectedLog& Drain(const Bytes& bytes);
+    CExpectedLog& Drain(const Bytes& bytes, std::optional<EReceiveStatus> status = std::nullopt);
     CExpectedLog& End();
     const std::string& Text() const { return m_strText; }
 

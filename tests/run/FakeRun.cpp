@@ -14,7 +14,7 @@ void CFakePort::Check()
     if (!m_bOpen)
         ++m_nUsedWhileClosed;
     if (!m_strFailure.empty())
-        throw CCommError(DeviceName(), m_strFailure);
+        throw CCommError(DeviceName(), m_strFailure, ECommFailure::LineLost);
 }
 
 void CFakePort::OpenPort(int nPort, const std::string& strSettings)

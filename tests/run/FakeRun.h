@@ -34,7 +34,8 @@ public:
 
     /// Bytes that the device sends now.
     void Arrive(const Bytes& bytes) { m_in.insert(m_in.end(), bytes.begin(), bytes.end()); }
-    /// From now on every operation but ClosePort throws CCommError with this cause.
+    /// The line is lost: from now on every operation but ClosePort throws CCommError with
+    /// this cause.
     void Fail(const std::string& strCause) { m_strFailure = strCause; }
     /// Sends what was written (the host's pump calls this).
     void Transmit() { m_nOutPending = 0; }

@@ -36,18 +36,21 @@ const StopCase kStops[] = {
     {"CancelBeforeAnyByte", {">RECEIVE[0]", ">END"}, 0,
      [](CRunRig& rig) { return std::vector{Cancel(rig)}; }, nullptr,
      ERunEnd::Cancelled, [](CExpectedLog& log) { log.ReceivePacket(0).Result({}, false); }},
-    {"CancelDuringWaitWritesNoDrain", {">WAIT 5000", ">END"}, 0,
-     [](CRunRig& rig) { return std::vector{Arrive(rig, {1}), Cancel(rig)}; }, nullptr,
-     ERunEnd::Cancelled, [](CExpectedLog& log) { log.Wait(5000); }},
+    {"CancelDuringWaitKeepsItsBytes", {">WAIT 5000", ">END"}, 0,
+     [](CRunRig& rig) { return std::vector{Arrive(rig, {1}), Arrive(rig, {2, 3}), Cancel(rig)}; }, nullptr,
+     ERunEnd::Cancelled, [](CExpectedLog& log) { log.Wait(5000).Drain({1, 2, 3}, EReceiveStatus::Canceled); }},
+    {"CancelDuringWaitBeforeAnyByte", {">WAIT 5000", ">END"}, 0,
+     [](CRunRig& rig) { return std::vector{Cancel(rig)}; }, nullptr,
+     ERunEnd::Cancelled, [](CExpectedLog& log) { log.Wait(5000).Drain({}, EReceiveStatus::Canceled); }},
     {"CancelWhileSendWaitsForTheLine", {">SEND[0]", ">END"}, 0,
      [](CRunRig& rig) { return std::vector{Cancel(rig)}; }, [](CRunRig& rig) { rig.m_port.m_nOutExtra = 1; },
      ERunEnd::Cancelled, [](CExpectedLog& log) { log.Send(0, {1, 2}); }},
     {"FailureDuringReceiveKeepsItsBytes", {">RECEIVE[0]", ">END"}, 0,
      [](CRunRig& rig) { return std::vector{Arrive(rig, {7, 1}), Fail(rig)}; }, nullptr,
-     ERunEnd::PortFailed, [](CExpectedLog& log) { log.ReceivePacket(0).Result({7, 1}, false); }},
-    {"FailureDuringWait", {">WAIT 10", ">END"}, 0,
-     [](CRunRig& rig) { return std::vector{Fail(rig)}; }, nullptr,
-     ERunEnd::PortFailed, [](CExpectedLog& log) { log.Wait(10); }},
+     ERunEnd::PortFailed, [](CExpectedLog& log) { log.ReceivePacket(0).Result({7, 1}, EReceiveStatus::LineLost); }},
+    {"FailureDuringWaitKeepsItsBytes", {">WAIT 5000", ">END"}, 0,
+     [](CRunRig& rig) { return std::vector{Arrive(rig, {4}), Fail(rig)}; }, nullptr,
+     ERunEnd::PortFailed, [](CExpectedLog& log) { log.Wait(5000).Drain({4}, EReceiveStatus::LineLost); }},
     {"FailureAtSend", {">RECEIVE", ">SEND[0]", ">END"}, 0,
      [](CRunRig&) { return std::vector<std::function<void()>>{}; },
      [](CRunRig& rig) { rig.m_host.AtLineStart(BodyLine(kHeader, 1), Fail(rig)); },
@@ -96,7 +99,7 @@ TEST(RunFailure, ExecuteBodyPropagatesWithThePortClosed)
     rig.m_engine.m_bCommActive = true;
     EXPECT_THROW(rig.m_engine.ExecuteBody(1), CCommError);
     EXPECT_FALSE(rig.m_port.m_bOpen);
-    EXPECT_EQ(rig.MaskedLog(), CExpectedLog().ReceiveCount(3).Result({5}, false).Text());
+    EXPECT_EQ(rig.MaskedLog(), CExpectedLog().ReceiveCount(3).Result({5}, EReceiveStatus::LineLost).Text());
     rig.m_script.FreePackets();
 }
 

@@ -566,7 +566,7 @@ void CMainFrameTest::screenshotWithTwoChildren()
     log.LogStart("Pakrun1", "9600,n,8,1", "2024/05/01 10:15:30");
     log.LogSend(0, packet, sizeof packet);
     log.LogReceivePacket(1);
-    log.LogReceiveResult(ack, sizeof ack, true);
+    log.LogReceiveResult(ack, sizeof ack, EReceiveStatus::Ok);
     log.LogWait(100);
     log.LogDrainResult(0, nullptr, 0);
     log.LogEnd("2024/05/01 10:15:31");

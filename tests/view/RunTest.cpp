@@ -345,7 +345,7 @@ void CRunTest::PortLostDuringTheRunShowsTheLogSoFar()
     CPakrunView* pLog = WaitForLogWindow(1);
     QVERIFY(pLog);
     const QString strExpected = LogHeader(QStringLiteral("Pakrun1")) + QLatin1Char('\n')
-        + QStringList{QStringLiteral(">RECEIVE 5"), QStringLiteral("\t<< 2 byte(s) received. Status:CANCELED"),
+        + QStringList{QStringLiteral(">RECEIVE 5"), QStringLiteral("\t<< 2 byte(s) received. Status:LINE LOST"),
                       QLatin1Char('\t') + kDashes, DumpLine(QStringLiteral("\t"), QStringLiteral("15 16 "), QStringLiteral("..")),
                       QLatin1Char('\t') + kDashes, QString()}
               .join(QLatin1Char('\n'));
