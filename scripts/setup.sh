@@ -14,6 +14,7 @@ PACKAGES=(
   fonts-ipafont-gothic
   python3-serial xxd
   libboost-dev python3-junitparser
+  scdoc file man-db bash-completion desktop-file-utils appstream lintian
 )
 
 # GoogleTest is built from the sources of `googletest` (/usr/src/googletest) for Windows.

@@ -1,0 +1,11 @@
+# Turns one scdoc page into roff and a copy compressed as Debian installs manual pages.
+#   cmake -DSCDOC=... -DIN=page.1.scd -DOUT=page.1 -P ManPage.cmake  (gives OUT and OUT.gz)
+execute_process(COMMAND ${SCDOC} INPUT_FILE ${IN} OUTPUT_FILE ${OUT} RESULT_VARIABLE nResult)
+if(NOT nResult EQUAL 0)
+  file(REMOVE ${OUT})
+  message(FATAL_ERROR "scdoc failed on ${IN}")
+endif()
+execute_process(COMMAND gzip -9 -n -c ${OUT} OUTPUT_FILE ${OUT}.gz RESULT_VARIABLE nResult)
+if(NOT nResult EQUAL 0)
+  message(FATAL_ERROR "gzip failed on ${OUT}")
+endif()
