@@ -46,7 +46,7 @@ void PrintCompiled(const CScript& script)
         strOut += QStringLiteral("$[%1] %2 byte(s)\n").arg(QString::number(n), QString::number(packet.nLength));
         strOut += DumpText(packet);
     }
-    PrintOut(strOut);
+    PrintOut(ShowControls(strOut));
 }
 
 } // namespace

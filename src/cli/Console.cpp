@@ -30,6 +30,19 @@ std::string ToCp932(const QString& str)
     return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
 }
 
+QString ShowControls(const QString& str)
+{
+    QString strShown;
+    strShown.reserve(str.size());
+    for (const QChar ch : str) {
+        if (ch.category() == QChar::Other_Control && ch != u'\n')
+            strShown += QStringLiteral("\\x") + QString::number(ch.unicode(), 16).toUpper().rightJustified(2, u'0');
+        else
+            strShown += ch;
+    }
+    return strShown;
+}
+
 void PrintOut(const QString& str)
 {
     Write(stdout, str.toUtf8());

@@ -15,6 +15,10 @@ QString FromCp932(const std::string& strBytes);
 /// Text as CP932 bytes; characters CP932 lacks become '?'.
 std::string ToCp932(const QString& str);
 
+/// str with every control character but the line feed written as \xNN, so that text taken
+/// from a script or a device cannot move the cursor or recolour the terminal.
+QString ShowControls(const QString& str);
+
 void PrintOut(const QString& str);
 void PrintErr(const QString& str);
 /// "pakrun-cli: MESSAGE" on stderr.

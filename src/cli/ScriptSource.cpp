@@ -50,6 +50,7 @@ QString CConsoleAlerts::FormatAlert(const QString& strFile, int nSelected, const
     QString strMessage = QString::fromUtf8(strText.data(), static_cast<qsizetype>(strText.size()));
     strMessage.remove(u'\r');
     strMessage.remove(u'\n');
+    strMessage = ShowControls(strMessage);
     if (nSelected < 0)
         return QStringLiteral("%1: %2").arg(strFile, strMessage);
     return QStringLiteral("%1:%2: %3").arg(strFile, QString::number(nSelected + 1), strMessage);

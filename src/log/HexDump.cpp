@@ -15,14 +15,20 @@ constexpr std::size_t kMaxLineWidth = 8 + 3 + kBytesPerLine * kHexCellWidth + 3 
 constexpr char kHexDigits[] = "0123456789ABCDEF";
 
 struct CDumpTables {
-    char hexCell[256][4];      // "XX " and a spare blank, so that a cell is copied as four bytes
-    char shown[256];           // a byte on its own in the character column: itself or '.'
-    unsigned char isLead[256]; // 1 for a lead byte of a double-byte character of code page 932
+    char hexCell[256][4];       // "XX " and a spare blank, so that a cell is copied as four bytes
+    char shown[256];            // a byte outside a pair in the character column: itself or '.'
+    unsigned char isLead[256];  // 1 for a lead byte of a double-byte character of code page 932
+    unsigned char isTrail[256]; // 1 for a byte that can be the second byte of such a character
 };
 
 constexpr bool IsLeadByte(int b)
 {
     return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
+}
+
+constexpr bool IsTrailByte(int b)
+{
+    return (b >= 0x40 && b <= 0x7E) || (b >= 0x80 && b <= 0xFC);
 }
 
 constexpr CDumpTables MakeTables()
@@ -33,10 +39,12 @@ constexpr CDumpTables MakeTables()
         t.hexCell[b][1] = kHexDigits[b & 0x0F];
         t.hexCell[b][2] = ' ';
         t.hexCell[b][3] = ' ';
-        // Printable ASCII, half-width katakana and lead bytes stand for themselves.
-        const bool bShown = (b >= 0x20 && b <= 0x7E) || (b >= 0xA1 && b <= 0xDF) || IsLeadByte(b);
+        // Printable ASCII and half-width katakana stand for themselves; a lead byte does
+        // only as the first half of a pair.
+        const bool bShown = (b >= 0x20 && b <= 0x7E) || (b >= 0xA1 && b <= 0xDF);
         t.shown[b] = bShown ? static_cast<char>(b) : '.';
         t.isLead[b] = IsLeadByte(b) ? 1 : 0;
+        t.isTrail[b] = IsTrailByte(b) ? 1 : 0;
     }
     return t;
 }
@@ -75,8 +83,9 @@ char* WriteHexColumn(char* pOut, const unsigned char* pLine, int nCells)
 // The character column of the nCells bytes at pLine. bPartner says the first byte is the
 // second half of a pair shown on the line before (here a blank); on return it says the same
 // of the byte after the line. bMore says a byte follows the line in the buffer.
-// A pair's second byte is copied whatever its value, except that 0x00 ends the column after
-// the lead byte: no NUL byte ever reaches the text.
+// A lead byte opens a pair only when the byte after it can be a second byte; otherwise it
+// shows as '.' and that byte stands on its own. So no control byte ever reaches the text.
+// A lead byte that ends the buffer shows as itself.
 char* WriteCharColumn(char* pOut, const unsigned char* pLine, int nCells, bool bMore, bool& bPartner)
 {
     int i = 0;
@@ -84,29 +93,23 @@ char* WriteCharColumn(char* pOut, const unsigned char* pLine, int nCells, bool b
         pOut[0] = ' ';
         i = 1;
     }
-    // Branch-free on purpose: whether a byte ends a pair is as random as the data.
-    unsigned int nPartner = 0;     // 1 while the byte at i completes a pair
-    unsigned int nNulSecond = 0;   // bit i: the byte at i completes a pair and is 0x00
+    // The byte after the last cell; past the buffer's end a stand-in that any lead accepts.
+    const unsigned int nAfter = bMore ? pLine[nCells] : 0x40u;
+    // Branch-free on purpose: whether a byte opens a pair is as random as the data.
+    unsigned int nPartner = 0;  // 1 while the byte at i completes a pair
     for (; i < nCells; ++i) {
         const unsigned int b = pLine[i];
+        const unsigned int nNext = i + 1 < nCells ? pLine[i + 1] : nAfter;
+        const unsigned int nOpens = (nPartner ^ 1u) & kTables.isLead[b] & kTables.isTrail[nNext];
         const unsigned int nShown = static_cast<unsigned char>(kTables.shown[b]);
-        pOut[i] = static_cast<char>(nShown ^ ((nShown ^ b) & (0u - nPartner)));
-        nNulSecond |= (nPartner & static_cast<unsigned int>(b == 0)) << i;
-        nPartner = (nPartner ^ 1u) & kTables.isLead[b];
+        pOut[i] = static_cast<char>(nShown ^ ((nShown ^ b) & (0u - (nOpens | nPartner))));
+        nPartner = nOpens;
     }
     // A pair begun in the last cell shows its second byte on this line as well.
     int nLength = nCells;
     bPartner = nPartner != 0 && bMore;
-    if (bPartner) {
-        const unsigned char b = pLine[nCells];
-        nNulSecond |= static_cast<unsigned int>(b == 0) << nCells;
-        pOut[nLength++] = static_cast<char>(b);
-    }
-    if (nNulSecond != 0) {
-        nLength = 0;
-        while ((nNulSecond & (1u << nLength)) == 0)
-            ++nLength;
-    }
+    if (bPartner)
+        pOut[nLength++] = static_cast<char>(pLine[nCells]);
     return pOut + nLength;
 }
 

@@ -9,8 +9,8 @@ namespace pakrun {
 
 /// Renders nCount bytes as dump lines of sixteen bytes ("%04X ; hex : chars" and CR LF),
 /// each line preceded by pszPrefix (may be null). Replaces what strOut held.
-/// The character column shows CP932 pairs whole; a pair whose second byte is 0x00 ends that
-/// line's column after the lead byte, so that no NUL byte ever reaches the log text.
+/// The character column shows CP932 pairs whole; a lead byte followed by a byte that cannot
+/// be a second byte shows as '.', so no control byte ever reaches the log text.
 void HexDump(const unsigned char* pData, int nCount, std::string& strOut, const char* pszPrefix);
 /// The same dump appended to what strOut holds.
 void AppendHexDump(const unsigned char* pData, int nCount, std::string& strOut, const char* pszPrefix);

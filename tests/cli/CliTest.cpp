@@ -17,6 +17,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -162,6 +163,8 @@ private slots:
     void hangUpDuringRun();
     void unwritableLogFile();
     void logToPipeWritesThrough();
+    void deviceControlBytesStayOffTheTerminal();
+    void checkShowsControlCharacters();
     void logNamingTheScriptRefused_data();
     void logNamingTheScriptRefused();
 };
@@ -643,6 +646,55 @@ void TestCli::logToPipeWritesThrough()
     struct stat info {};
     QCOMPARE(::stat(QFile::encodeName(strPipe).constData(), &info), 0);
     QVERIFY(S_ISFIFO(info.st_mode));
+}
+
+/// Whether bytes hold a control byte other than TAB, CR and LF.
+bool HasControlBytes(const QByteArray& bytes)
+{
+    return std::any_of(bytes.begin(), bytes.end(), [](char ch) {
+        const auto b = static_cast<unsigned char>(ch);
+        return (b < 0x20 && b != '\t' && b != '\r' && b != '\n') || b == 0x7F;
+    });
+}
+
+void TestCli::deviceControlBytesStayOffTheTerminal()
+{
+    // A lead byte followed by ESC [ 2 J (clear screen) and one followed by a line feed: the
+    // dump shows both as dots, and each dump line stays one line.
+    pakrun::test::CPtyDevice device;
+    device.Answer("\x05", "\x81\x1B[2J\x81\n");
+    CScriptDir dir;
+    const QString strPath = dir.Write(QStringLiteral("esc.txt"), "#Pakrun\r\n$[0] 05H\r\n>START\r\n>SEND[0]\r\n>RECEIVE 7\r\n>END\r\n");
+    const QString strLog = dir.Path(QStringLiteral("esc.log"));
+    const CliResult result = RunCli(
+        {QStringLiteral("--device"), QString::fromStdString(device.SlavePath()), QStringLiteral("--log"), strLog, strPath});
+    QCOMPARE(QString::fromUtf8(result.err), QString());
+    QCOMPARE(result.nExit, 0);
+    QVERIFY2(!HasControlBytes(result.out), result.out.toHex(' ').constData());
+    QVERIFY2(MaskTimeStamps(result.out)
+                 .endsWith(LogLines({QStringLiteral(">RECEIVE 7"), QStringLiteral("\t<< 7 byte(s) received. Status:OK"), TabDash(),
+                                     QStringLiteral("\t0000 ; 81 1B 5B 32 4A 81 0A                             : ..[2J.."),
+                                     TabDash(), QStringLiteral(">END  at YYYY-MM-DD hh:mm:ss")})),
+             result.out.constData());
+    QVERIFY(!HasControlBytes(ReadFile(strLog)));
+}
+
+void TestCli::checkShowsControlCharacters()
+{
+    // Texts of the script are printed with their control characters written out; whether
+    // this setting is refused or printed, no ESC reaches the terminal.
+    CScriptDir dir;
+    const QString strPath = dir.Write(QStringLiteral("esc.txt"),
+                                      "#Pakrun\r\n$Setting \"9600,n,8,1\x1B[2J\"\r\n$[0] 81H,1BH,\"[2J\",81H,0AH\r\n>START\r\n");
+    const CliResult result = RunCli({QStringLiteral("--check"), strPath});
+    QVERIFY2(!HasControlBytes(result.out), result.out.toHex(' ').constData());
+    QVERIFY2(!HasControlBytes(result.err), result.err.toHex(' ').constData());
+    QVERIFY2(!result.out.contains('\r'), result.out.toHex(' ').constData());
+    if (result.nExit == 0) {
+        QCOMPARE(QString::fromUtf8(result.out),
+                 QStringLiteral("$Setting \"9600,n,8,1\\x1B[2J\"\n$[0] 7 byte(s)\n"
+                                "0000 ; 81 1B 5B 32 4A 81 0A                             : ..[2J..\n"));
+    }
 }
 
 void TestCli::logNamingTheScriptRefused_data()

@@ -123,16 +123,24 @@ INSTANTIATE_TEST_SUITE_P(
                  Row("0000", "41 42 82", "AB\x82")},
         DumpCase{"LoneLeadOnFullLine", Concat({Text("0123456789ABCDE"), {0x82}}), nullptr,
                  "0000 ; 30 31 32 33 34 35 36 37 38 39 41 42 43 44 45 82  : 0123456789ABCDE\x82\r\n"},
-        DumpCase{"LeadThenControlByteCopied", {0x82, 0x0D, 0x0A, 0x41}, nullptr,
-                 Row("0000", "82 0D 0A 41", "\x82\x0D.A")},
-        DumpCase{"LeadThenNulEndsColumn", {0x41, 0x82, 0x00, 0x42, 0x43}, nullptr,
-                 Row("0000", "41 82 00 42 43", "A\x82")},
-        DumpCase{"LeadThenNulOverLineEnd", Concat({Text("0123456789ABCDE"), {0x82, 0x00}, Text("AB")}), nullptr,
-                 "0000 ; 30 31 32 33 34 35 36 37 38 39 41 42 43 44 45 82  : 0123456789ABCDE\x82\r\n" +
-                 Row("0010", "00 41 42", " AB")},
-        DumpCase{"NulCutStillTracksLaterPair",
+        // A lead byte opens a pair only before a byte that can be a second byte (0x40 to 0x7E,
+        // 0x80 to 0xFC); otherwise it shows as '.' and that byte stands on its own, so
+        // control bytes never reach the text.
+        DumpCase{"LeadThenLineBreaks", {0x82, 0x0D, 0x0A, 0x41}, nullptr,
+                 Row("0000", "82 0D 0A 41", "...A")},
+        DumpCase{"LeadThenEscapeSequence", {0x81, 0x1B, 0x5B, 0x32, 0x4A}, nullptr,
+                 Row("0000", "81 1B 5B 32 4A", "..[2J")},
+        DumpCase{"LeadThenNul", {0x41, 0x82, 0x00, 0x42, 0x43}, nullptr,
+                 Row("0000", "41 82 00 42 43", "A..BC")},
+        DumpCase{"SecondByteEdges", {0x81, 0x3F, 0x81, 0x40, 0x81, 0x7E, 0x81, 0x7F, 0x81, 0x80, 0x81, 0xFC, 0x81, 0xFD},
+                 nullptr,
+                 Row("0000", "81 3F 81 40 81 7E 81 7F 81 80 81 FC 81 FD", ".?\x81\x40\x81\x7E..\x81\x80\x81\xFC..")},
+        DumpCase{"LeadThenControlOverLineEnd", Concat({Text("0123456789ABCDE"), {0x82, 0x0A}, Text("AB")}), nullptr,
+                 "0000 ; 30 31 32 33 34 35 36 37 38 39 41 42 43 44 45 82  : 0123456789ABCDE.\r\n" +
+                 Row("0010", "0A 41 42", ".AB")},
+        DumpCase{"RefusedLeadStillTracksLaterPair",
                  Concat({{0x82, 0x00}, Text("0123456789AB"), {0x41, 0x88}, {0x9F, 0x41}}), nullptr,
-                 "0000 ; 82 00 30 31 32 33 34 35 36 37 38 39 41 42 41 88  : \x82\r\n" +
+                 "0000 ; 82 00 30 31 32 33 34 35 36 37 38 39 41 42 41 88  : ..0123456789ABA\x88\x9F\r\n" +
                  Row("0010", "9F 41", " A")}),
     [](const auto& info) { return std::string(info.param.pszName); });
 
@@ -170,7 +178,8 @@ TEST(HexDump, OffsetsGrowToFiveDigits)
 }
 
 // Every line of a dump of arbitrary bytes keeps its frame: prefix, offset, a 48-character hex
-// column that spells the bytes, the separator, a column of 1 to 17 characters without NUL, CR LF.
+// column that spells the bytes, the separator, a column of 1 to 17 characters without any
+// control byte, CR LF.
 TEST(HexDump, RandomBuffersKeepLineFrame)
 {
     std::mt19937 rng(1234);
@@ -180,7 +189,6 @@ TEST(HexDump, RandomBuffersKeepLineFrame)
             b = static_cast<unsigned char>(rng() % 4 == 0 ? 0x82 : rng() % 4 == 0 ? 0 : rng());
         const std::string strDump = Dump(bytes, "\t");
         SCOPED_TRACE(strDump);
-        EXPECT_EQ(strDump.find('\0'), std::string::npos);
 
         std::size_t nPos = 0;
         for (std::size_t nStart = 0; nStart < bytes.size(); nStart += 16) {
@@ -194,12 +202,15 @@ TEST(HexDump, RandomBuffersKeepLineFrame)
                 strHex += j < bytes.size() ? szCell : "   ";
             }
             EXPECT_EQ(strDump.substr(nPos + 8, 48 + 3), strHex + " : ");
-            // The column may hold a CR copied after a lead byte; the line ends at CR LF.
             const std::size_t nEnd = strDump.find("\r\n", nPos + 8 + 48 + 3);
             ASSERT_NE(nEnd, std::string::npos);
             const std::size_t nColumn = nEnd - (nPos + 8 + 48 + 3);
             EXPECT_GE(nColumn, 1u);
             EXPECT_LE(nColumn, 17u);
+            for (std::size_t k = nPos + 8 + 48 + 3; k < nEnd; ++k) {
+                const auto b = static_cast<unsigned char>(strDump[k]);
+                EXPECT_TRUE(b >= 0x20 && b != 0x7F) << "control byte in the column at " << k;
+            }
             nPos = nEnd + 2;
         }
         EXPECT_EQ(nPos, strDump.size());
@@ -207,7 +218,7 @@ TEST(HexDump, RandomBuffersKeepLineFrame)
 }
 
 // A dump written piece by piece joins to exactly the dump made at once, also where a pair
-// or a NUL cut lies on the border of two pieces.
+// or a refused lead byte lies on the border of two pieces.
 TEST(HexDump, PiecesJoinToTheWholeDump)
 {
     std::mt19937 rng(99);
