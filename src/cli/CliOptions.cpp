@@ -277,7 +277,7 @@ QString CliUsageText()
         "cancelled run is printed and saved as well.\n"
         "\n"
         "Exit status: 0 finished (>END or lines used up) or check passed; 1 script error\n"
-        "(FILE:LINE: MESSAGE on stderr); 2 script file, port or log file failed;\n"
+        "(FILE:LINE: MESSAGE on stderr); 2 script file, port, log file or stdout failed;\n"
         "3 cancelled (Ctrl+C, SIGTERM, SIGHUP or --timeout); 64 bad command line.\n");
 }
 

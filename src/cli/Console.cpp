@@ -2,17 +2,36 @@
 
 #include <QStringEncoder>
 
+#include "cli/ExitCodes.h"
+
 #include <algorithm>
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
+#include <cstring>
 
 namespace pakrun::cli {
 
 namespace {
 
-void Write(std::FILE* pFile, const QByteArray& bytes)
+/// Why stdout failed (its errno), or 0 while it works.
+int g_nStdoutErrno = 0;
+
+/// Writes to stdout unless it failed before; remembers the first failure.
+void WriteOut(const char* pData, std::size_t nSize, bool bFlush)
 {
-    std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), pFile);
-    std::fflush(pFile);
+    if (g_nStdoutErrno != 0)
+        return;
+    errno = 0;
+    const bool bOk = (nSize == 0 || std::fwrite(pData, 1, nSize, stdout) == nSize) && (!bFlush || std::fflush(stdout) == 0);
+    if (!bOk)
+        g_nStdoutErrno = errno != 0 ? errno : EIO;
+}
+
+void WriteErr(const QByteArray& bytes)
+{
+    std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), stderr);
+    std::fflush(stderr);
 }
 
 } // namespace
@@ -45,12 +64,30 @@ QString ShowControls(const QString& str)
 
 void PrintOut(const QString& str)
 {
-    Write(stdout, str.toUtf8());
+    const QByteArray bytes = str.toUtf8();
+    WriteOut(bytes.constData(), static_cast<std::size_t>(bytes.size()), true);
 }
 
 void PrintErr(const QString& str)
 {
-    Write(stderr, str.toUtf8());
+    WriteErr(str.toUtf8());
+}
+
+void IgnoreBrokenPipeSignal()
+{
+#ifdef SIGPIPE
+    std::signal(SIGPIPE, SIG_IGN);
+#endif
+}
+
+int FinishStdout(int nExit)
+{
+    WriteOut(nullptr, 0, true);
+    if (g_nStdoutErrno == 0)
+        return nExit;
+    PrintError(QStringLiteral("cannot write to stdout: %1; printing stopped there")
+                   .arg(QString::fromLocal8Bit(std::strerror(g_nStdoutErrno))));
+    return nExit == kExitOk ? kExitIoFailed : nExit;
 }
 
 void PrintError(const QString& strMessage)
@@ -76,16 +113,21 @@ void CLogPrinter::PrintNew(const std::string& strText, bool bFlush)
         m_nPrinted = 0;
     if (m_nPrinted == strText.size())
         return;
+    // Nothing is converted for a stdout that failed.
+    if (g_nStdoutErrno != 0) {
+        m_nPrinted = strText.size();
+        return;
+    }
     // Converted and written in slices, so a dump of megabytes needs no copy of its size.
     constexpr std::size_t kSlice = 256 * 1024;
     while (m_nPrinted < strText.size()) {
         const std::size_t nSize = std::min(kSlice, strText.size() - m_nPrinted);
         m_strUtf8.clear();
         m_converter.Convert(strText.data() + m_nPrinted, nSize, m_strUtf8);
-        std::fwrite(m_strUtf8.data(), 1, m_strUtf8.size(), stdout);
+        WriteOut(m_strUtf8.data(), m_strUtf8.size(), false);
         m_nPrinted += nSize;
     }
-    std::fflush(stdout);
+    WriteOut(nullptr, 0, true);
     m_lastFlush = now;
 }
 

@@ -19,8 +19,15 @@ std::string ToCp932(const QString& str);
 /// from a script or a device cannot move the cursor or recolour the terminal.
 QString ShowControls(const QString& str);
 
+/// Text on stdout. Once a write to stdout has failed (a closed pipe, a full disk), nothing
+/// more is printed there; the program goes on and FinishStdout reports it.
 void PrintOut(const QString& str);
 void PrintErr(const QString& str);
+/// Writes that reach a closed pipe fail with EPIPE instead of ending the program (Unix).
+void IgnoreBrokenPipeSignal();
+/// Flushes stdout. When printing failed on the way, says so once on stderr and turns a
+/// success into kExitIoFailed; nExit otherwise.
+int FinishStdout(int nExit);
 /// "pakrun-cli: MESSAGE" on stderr.
 void PrintError(const QString& strMessage);
 

@@ -6,7 +6,7 @@ namespace pakrun::cli {
 enum EExitCode {
     kExitOk = 0,           ///< the run finished (>END or lines used up), or the check passed
     kExitScriptError = 1,  ///< the script was rejected; FILE:LINE: MESSAGE on stderr
-    kExitIoFailed = 2,     ///< the script file, the port or the log file failed
+    kExitIoFailed = 2,     ///< the script file, the port, the log file or stdout failed
     kExitCancelled = 3,    ///< SIGINT, SIGTERM, SIGHUP or --timeout cancelled the run
     kExitUsage = 64,       ///< bad command line
 };

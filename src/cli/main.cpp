@@ -12,9 +12,10 @@
 
 using namespace pakrun::cli;
 
-int main(int argc, char* argv[])
+namespace {
+
+int RunCommandLine(const QCoreApplication& app)
 {
-    QCoreApplication app(argc, argv);
     QString strError;
     const std::optional<CliOptions> opts = ParseCliOptions(app.arguments().mid(1), strError);
     if (!opts) {
@@ -37,4 +38,15 @@ int main(int argc, char* argv[])
         break;
     }
     return RunHeadless(*opts);
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    // A closed stdout (pakrun-cli ... | head) shows as failed writes, which stop the printing
+    // only, instead of a signal that would end the run and lose its log.
+    IgnoreBrokenPipeSignal();
+    QCoreApplication app(argc, argv);
+    return FinishStdout(RunCommandLine(app));
 }

@@ -163,6 +163,8 @@ private slots:
     void hangUpDuringRun();
     void unwritableLogFile();
     void logToPipeWritesThrough();
+    void brokenStdoutStopsPrintingOnly_data();
+    void brokenStdoutStopsPrintingOnly();
     void deviceControlBytesStayOffTheTerminal();
     void checkShowsControlCharacters();
     void logNamingTheScriptRefused_data();
@@ -646,6 +648,58 @@ void TestCli::logToPipeWritesThrough()
     struct stat info {};
     QCOMPARE(::stat(QFile::encodeName(strPipe).constData(), &info), 0);
     QVERIFY(S_ISFIFO(info.st_mode));
+}
+
+void TestCli::brokenStdoutStopsPrintingOnly_data()
+{
+    QTest::addColumn<bool>("check");      // --check instead of a run with --log
+    QTest::addColumn<bool>("closedPipe"); // stdout a pipe without reader, else /dev/full
+    QTest::addColumn<QString>("cause");
+    QTest::newRow("run, closed pipe") << false << true << QStringLiteral("Broken pipe");
+    QTest::newRow("run, full disk") << false << false << QStringLiteral("No space left on device");
+    QTest::newRow("check, closed pipe") << true << true << QStringLiteral("Broken pipe");
+    QTest::newRow("check, full disk") << true << false << QStringLiteral("No space left on device");
+}
+
+void TestCli::brokenStdoutStopsPrintingOnly()
+{
+    // pakrun-cli ... | head: the run goes on without printing, its log is saved whole, and
+    // the failure is told once.
+    QFETCH(bool, check);
+    QFETCH(bool, closedPipe);
+    QFETCH(QString, cause);
+    CScriptDir dir;
+    const QString strPath = dir.Write(QStringLiteral("out.txt"), "#Pakrun\r\n$[0] 41H,42H\r\n>START\r\n>SEND[0]\r\n"
+                                                                 ">WAIT 200\r\n>SEND[0]\r\n>RECEIVE 2\r\n>END\r\n");
+    const QString strLog = dir.Path(QStringLiteral("out.log"));
+    const QStringList args = check ? QStringList{QStringLiteral("--check"), strPath}
+                                   : QStringList{QStringLiteral("--device"), QStringLiteral("loop://"),
+                                                 QStringLiteral("--log"), strLog, strPath};
+    int fdPipe[2] = {-1, -1};
+    QProcess process;
+    if (closedPipe) {
+        QCOMPARE(::pipe(fdPipe), 0);
+        ::close(fdPipe[0]);
+        const int fdWrite = fdPipe[1];
+        process.setChildProcessModifier([fdWrite] { ::dup2(fdWrite, STDOUT_FILENO); });
+    } else {
+        process.setStandardOutputFile(QStringLiteral("/dev/full"));
+    }
+    process.start(CliPath(), args);
+    if (closedPipe)
+        ::close(fdPipe[1]);
+    QVERIFY(process.waitForFinished(kProcessBoundMs));
+    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(QString::fromUtf8(process.readAllStandardError()),
+             QStringLiteral("pakrun-cli: cannot write to stdout: %1; printing stopped there\n").arg(cause));
+    QCOMPARE(process.exitCode(), 2);
+    if (check)
+        return;
+    const QString strSaved = MaskTimeStamps(ReadFile(strLog));
+    QVERIFY2(strSaved.endsWith(LogLines({QStringLiteral(">RECEIVE 2"), QStringLiteral("\t<< 2 byte(s) received. Status:OK"),
+                                         TabDash(), QStringLiteral("\t0000 ; 41 42                                            : AB"),
+                                         TabDash(), QStringLiteral(">END  at YYYY-MM-DD hh:mm:ss")})),
+             qPrintable(strSaved));
 }
 
 /// Whether bytes hold a control byte other than TAB, CR and LF.
