@@ -5,8 +5,6 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-bash scripts/setup.sh windows
-
 JOBS="${JOBS:-2}"
 OUT="$PWD/build-windows"
 TOOLCHAIN="$PWD/cmake/mingw-w64-x86_64.cmake"
@@ -19,6 +17,11 @@ unset DISPLAY WAYLAND_DISPLAY
 # The same environment for every test that ctest starts, also when ctest is run by hand.
 EMULATOR="env;-u;DISPLAY;-u;WAYLAND_DISPLAY;$(IFS=';'; echo "${WINE_ENV[*]}");wine"
 
+# Prints a step's heading with the seconds the check has taken so far.
+step() {
+  echo "== [${SECONDS}s] $*"
+}
+
 # Configures build directory $1 from source directory $2 with Ninja unless it was
 # configured before; the other arguments go to cmake.
 configure() {
@@ -29,7 +32,10 @@ configure() {
   cmake -S "$src" -B "$dir" "${generator[@]}" "$@"
 }
 
-echo "== GoogleTest for Windows ($GTEST_PREFIX)"
+step "Packages: mingw-w64, wine64, GoogleTest sources"
+bash scripts/setup.sh windows
+
+step "GoogleTest for Windows ($GTEST_PREFIX)"
 if [ ! -f "$GTEST_PREFIX/lib/cmake/GTest/GTestConfig.cmake" ]; then
   configure "$OUT/googletest-build" /usr/src/googletest --log-level=WARNING \
     -DCMAKE_TOOLCHAIN_FILE="$TOOLCHAIN" -DCMAKE_BUILD_TYPE=Release \
@@ -38,10 +44,10 @@ if [ ! -f "$GTEST_PREFIX/lib/cmake/GTest/GTestConfig.cmake" ]; then
   cmake --install "$OUT/googletest-build" >/dev/null
 fi
 
-echo "== wine prefix ($WINEPREFIX)"
+step "wine prefix ($WINEPREFIX)"
 mkdir -p "$WINEPREFIX"
 # One server for the whole check, so each test does not start its own; stopped on every exit.
-wineserver -p
+wineserver -p 2>/dev/null || true  # already running: that one serves
 trap 'wineserver -k 2>/dev/null || true' EXIT
 wine wineboot --init </dev/null
 
@@ -50,7 +56,7 @@ wine wineboot --init </dev/null
 mkdir -p "$OUT/include"
 ln -sfn /usr/include/boost "$OUT/include/boost"
 
-echo "== Engine for Windows with warnings as errors ($OUT/engine)"
+step "Engine for Windows with warnings as errors ($OUT/engine)"
 configure "$OUT/engine" . \
   -DCMAKE_TOOLCHAIN_FILE="$TOOLCHAIN" -DCMAKE_BUILD_TYPE=Release \
   -DPAKRUN_BUILD_QT=OFF -DPAKRUN_WERROR=ON \
@@ -58,5 +64,6 @@ configure "$OUT/engine" . \
   -DBoost_INCLUDE_DIR="$OUT/include" -DBoost_NO_BOOST_CMAKE=ON \
   -DCMAKE_CROSSCOMPILING_EMULATOR="$EMULATOR"
 cmake --build "$OUT/engine" -j "$JOBS"
+step "Engine tests under wine"
 ctest --test-dir "$OUT/engine" --output-on-failure -j "$JOBS" </dev/null
-echo "== Windows engine check done in ${SECONDS}s"
+step "Windows engine check done"
