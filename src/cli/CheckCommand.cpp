@@ -10,24 +10,6 @@ namespace pakrun::cli {
 
 namespace {
 
-/// Parses the body lines from m_nCurLine, each as the current line, until >END or the
-/// end of the text. False at the first rejected line (its box printed).
-bool CheckBody(CScript& script)
-{
-    const int nLines = script.GetLineCount();
-    std::string strLine;
-    for (int nLine = script.m_nCurLine; nLine < nLines; ++nLine) {
-        script.m_nCurLine = nLine;
-        script.GetScriptLine(nLine, strLine);
-        BodyCommand cmd;
-        if (!script.ParseBodyLine(strLine, cmd))
-            return false;
-        if (cmd.eKind == EBodyCommand::End)
-            break;
-    }
-    return true;
-}
-
 /// A CP932 dump as console text with LF line ends.
 QString DumpText(const PacketDef& packet)
 {
@@ -63,7 +45,7 @@ int RunCheck(const QString& strPath, bool bStrict)
     CConsoleAlerts alerts(strPath, text);
     CScript script(text, alerts);
     script.m_bStrict = bStrict;
-    if (!script.PrepareRun() || !CheckBody(script))
+    if (!script.CheckBeforeRun())
         return kExitScriptError;
     PrintCompiled(script);
     return kExitOk;

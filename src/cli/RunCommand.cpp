@@ -67,7 +67,7 @@ int RunHeadless(const CliOptions& opts)
     // No pump for the header scan: nothing needs to run meanwhile, and the run's pump
     // waits for events, which would hold every pass of the packet compiler.
     CScript script(text, alerts);
-    if (!script.PrepareRun())
+    if (!script.CheckBeforeRun())
         return kExitScriptError;
 
     // The log file is opened before the port, so no run is made for a log that cannot be kept.

@@ -210,7 +210,7 @@ void CPakrunView::OnCommStart()
     CMainFrame* pFrame = CMainFrame::GetMainFrame();
     if (!pFrame || pFrame->m_bRunning || IsRunning())
         return;
-    if (!CheckEncodable() || !m_script.PrepareRun())
+    if (!CheckEncodable() || !m_script.CheckBeforeRun())
         return;
     m_pCommDlg = new CCommDlg(m_port, this);
     connect(m_pCommDlg, &CCommDlg::CancelUnhandled, this, &CPakrunView::CancelRun);

@@ -137,4 +137,21 @@ bool CScript::ParseBodyLine(const std::string& strLine, BodyCommand& cmd)
     return nResult == 1;
 }
 
+bool CScript::CheckBody()
+{
+    const int nFirst = m_nCurLine;
+    const int nLines = GetLineCount();
+    std::string strLine;
+    for (; m_nCurLine < nLines; ++m_nCurLine) {
+        GetScriptLine(m_nCurLine, strLine);
+        BodyCommand cmd;
+        if (!ParseBodyLine(strLine, cmd))
+            return false;
+        if (cmd.eKind == EBodyCommand::End)
+            break;
+    }
+    m_nCurLine = nFirst;
+    return true;
+}
+
 } // namespace pakrun

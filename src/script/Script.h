@@ -52,6 +52,15 @@ public:
     /// numbering, tests the signature of line 0 and scans the header. On failure the box has
     /// been shown and the packet table is empty again.
     bool PrepareRun();
+    /// Every check before the port opens: PrepareRun, then CheckBody, so that a bad line
+    /// anywhere before the first >END is reported before anything is sent. On failure the
+    /// box has been shown and the packet table is empty again.
+    bool CheckBeforeRun();
+    /// Parses each body line from m_nCurLine up to the first >END (or the end of the text)
+    /// as the executor will, each as the current line. True with m_nCurLine back on the
+    /// first body line; false at the first rejected line (selected, its box shown).
+    /// The executor still parses each line when it reaches it: the text may change meanwhile.
+    bool CheckBody();
 
     // Packet definitions
     bool ParseSetting(const std::string& strText);

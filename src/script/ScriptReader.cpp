@@ -122,6 +122,16 @@ bool CScript::PrepareRun()
     return false;
 }
 
+bool CScript::CheckBeforeRun()
+{
+    if (!PrepareRun())
+        return false;
+    if (CheckBody())
+        return true;
+    FreePackets();
+    return false;
+}
+
 bool CScript::RefuseExtension(const char* pszName)
 {
     if (!m_bStrict)

@@ -504,15 +504,19 @@ void TestCli::runReproducesDeviceLog()
 
 void TestCli::bodyErrorStopsRunWithoutLog()
 {
-    // The error is found when the run reaches the line, after the send; no log file is kept.
+    // The whole body is checked before the port opens: the send before the bad line never
+    // reaches the device, no log is printed and no log file is kept.
+    pakrun::test::CPtyDevice device;
     CScriptDir dir;
     const QString strPath =
         dir.Write(QStringLiteral("body.txt"), "#Pakrun\r\n$[0] 1\r\n>START\r\n>SEND[0]\r\n>SEND[2]\r\n>END\r\n");
     const QString strLog = dir.Path(QStringLiteral("body.log"));
-    const CliResult result =
-        RunCli({QStringLiteral("--device"), QStringLiteral("loop://"), QStringLiteral("--log"), strLog, strPath});
+    const CliResult result = RunCli({QStringLiteral("--device"), QString::fromStdString(device.SlavePath()),
+                                     QStringLiteral("--log"), strLog, strPath});
     QCOMPARE(QString::fromUtf8(result.err), strPath + QStringLiteral(":5: ★ パケット番号が不適当です！\n"));
     QCOMPARE(result.nExit, 1);
+    QCOMPARE(result.out, QByteArray());
+    QCOMPARE(QByteArray::fromStdString(device.ReadAvailable()), QByteArray());
     QVERIFY(!QFile::exists(strLog));
 }
 

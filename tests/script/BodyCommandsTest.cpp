@@ -175,5 +175,36 @@ TEST(BodyCommands, WithoutPacketsOnlyTheCountFormIsAccepted)
         CheckBodyLine("#Pakrun\r\n\r\n\r\n\r\n>START\r\n", c);
 }
 
+// The check before a run: the first bad line up to the first >END is reported as the
+// executor would report it, and the table is released; lines after >END are never checked.
+TEST(BodyCommands, CheckBeforeRunFindsTheFirstBadBodyLine)
+{
+    struct Case {
+        const char* pszBody;
+        int nBadLine;  ///< the line selected, -1 when the check passes
+        const char* pszMessage;
+    };
+    const Case cases[] = {
+        {">SEND[0]\r\n>RECEIVE 2\r\n>WAIT 10\r\n>END\r\n", -1, ""},
+        {">SEND[0]\r\n# note\r\n\r\n>SEND[9]\r\n>END\r\n", kBodyLine + 3, msg::kBadPacketNumber},
+        {">SEND[0]\r\n>WAIT x\r\n>SEND[5]\r\n", kBodyLine + 1, msg::kWaitError},
+        {">SEND[0]\r\n>RECEIVE[0]\r\nSTX\r\n", kBodyLine + 2, msg::kUnknownLine},
+        {">SEND[0]\r\n>SENDX\r\n", kBodyLine + 1, msg::kFormatError},
+        {">SEND[0]\r\n>END\r\nnot a command\r\n", -1, ""},
+        {">SEND[0]\r\n>ending\r\n>SEND[9]\r\n", -1, ""},
+        {"", -1, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pszBody);
+        CScriptFixture f(std::string(kHeader) + c.pszBody);
+        const bool bOk = f.script.CheckBeforeRun();
+        EXPECT_EQ(bOk, c.nBadLine < 0);
+        EXPECT_EQ(f.alerts.Only(), c.pszMessage);
+        EXPECT_EQ(f.text.m_nSelected, c.nBadLine);
+        EXPECT_EQ(f.script.m_nCurLine, bOk ? kBodyLine : c.nBadLine);
+        EXPECT_EQ(TableIsEmpty(f.script), !bOk);
+    }
+}
+
 } // namespace
 } // namespace pakrun::test

@@ -251,6 +251,8 @@ void CRunTest::ScriptErrorsSelectTheirLine()
         QCOMPARE(pScript->textCursor().selectedText(), strSelected);
     QVERIFY(!pScript->IsRunning());
     QVERIFY(IsMenuBarEnabled());
+    // The whole body is checked before the port opens: the >SEND before a bad line sent nothing.
+    QCOMPARE(QByteArray::fromStdString(m_pDevice->ReadAvailable()), QByteArray());
     // No log window: idle passes go by and the script window stays the only one.
     SpinEventLoop(100);
     QCOMPARE(ChildFrames().size(), 1);
