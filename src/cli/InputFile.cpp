@@ -6,93 +6,202 @@
 #include <algorithm>
 
 #ifdef Q_OS_UNIX
+#include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 #endif
 
 namespace pakrun {
 
 namespace {
 
-/// Whether the path names something that may be read: a regular file, or on systems that
-/// have them a pipe. Checked before opening, since opening a device can act on it.
-bool IsReadableKind(const QString& strPath, InputFailure& failure)
+constexpr qint64 kFileChunk = 1024 * 1024;
+constexpr qint64 kPipeChunk = 64 * 1024;  ///< what a pipe holds at most on Linux
+
+enum class EKind { File, Pipe, Refused };
+
+/// What the path names: a regular file, a pipe (where the system has them), or something
+/// that must not be read. Checked before opening, since opening a device can act on it.
+EKind KindOf(const QString& strPath, InputFailure& failure)
 {
     const QFileInfo info(strPath);
     if (info.isDir()) {
         failure.eKind = InputFailure::Directory;
-        return false;
+        return EKind::Refused;
     }
 #ifdef Q_OS_UNIX
     struct stat st {};
-    if (::stat(QFile::encodeName(strPath).constData(), &st) != 0)
-        return true;  // opening will say why
-    if (S_ISREG(st.st_mode) || S_ISFIFO(st.st_mode))
-        return true;
+    if (::stat(QFile::encodeName(strPath).constData(), &st) != 0 || S_ISREG(st.st_mode))
+        return EKind::File;  // a missing file: opening says why
+    if (S_ISFIFO(st.st_mode))
+        return EKind::Pipe;
 #else
     if (!info.exists() || info.isFile())
-        return true;
+        return EKind::File;
 #endif
     failure.eKind = InputFailure::NotAFile;
-    return false;
+    return EKind::Refused;
 }
 
-/// Reads to the end, or until more than kMaxInputBytes came.
-bool ReadBounded(QFile& file, std::string& strBytes, InputFailure& failure)
+/// Room for up to nChunk bytes after nHave, within the bound and within the room reserved for a
+/// file of known size (so that it is never moved); the string is grown to hold them.
+qint64 GrowForRead(std::string& strBytes, std::size_t nHave, qint64 nChunk)
 {
-    constexpr qint64 kChunk = 1024 * 1024;
+    qint64 nWant = std::min(nChunk, kMaxInputBytes + 1 - static_cast<qint64>(nHave));
+    if (strBytes.capacity() > nHave)
+        nWant = std::min(nWant, static_cast<qint64>(strBytes.capacity() - nHave));
+    strBytes.resize(nHave + static_cast<std::size_t>(nWant));
+    return nWant;
+}
+
+bool IsOverBound(const std::string& strBytes)
+{
+    return static_cast<qint64>(strBytes.size()) > kMaxInputBytes;
+}
+
+/// Reads a regular file to its end, or until more than kMaxInputBytes came.
+bool ReadFile(QFile& file, std::string& strBytes, InputFailure& failure, const FnCancelled& fnCancelled)
+{
     for (;;) {
         const std::size_t nHave = strBytes.size();
-        qint64 nWant = std::min(kChunk, kMaxInputBytes + 1 - static_cast<qint64>(nHave));
-        // Within the room reserved for a file of known size, so that it is never moved.
-        if (strBytes.capacity() > nHave)
-            nWant = std::min(nWant, static_cast<qint64>(strBytes.capacity() - nHave));
-        strBytes.resize(nHave + static_cast<std::size_t>(nWant));
-        const qint64 nRead = file.read(strBytes.data() + nHave, nWant);
+        const qint64 nRead = file.read(strBytes.data() + nHave, GrowForRead(strBytes, nHave, kFileChunk));
         strBytes.resize(nHave + static_cast<std::size_t>(std::max<qint64>(nRead, 0)));
         if (nRead < 0) {
             failure.eKind = InputFailure::Read;
             failure.strCause = file.errorString();
             return false;
         }
-        if (static_cast<qint64>(strBytes.size()) > kMaxInputBytes) {
+        if (IsOverBound(strBytes)) {
             failure.eKind = InputFailure::TooLarge;
-            failure.nSize = file.isSequential() ? -1 : std::max(file.size(), kMaxInputBytes + 1);
+            failure.nSize = std::max(file.size(), kMaxInputBytes + 1);
             return false;
         }
         if (nRead == 0)
             return true;
+        if (fnCancelled && fnCancelled()) {
+            failure.eKind = InputFailure::Cancelled;
+            return false;
+        }
     }
 }
 
-} // namespace
-
-std::optional<std::string> ReadInputFile(const QString& strPath, InputFailure& failure)
+std::optional<std::string> ReadRegularFile(const QString& strPath, InputFailure& failure, const FnCancelled& fnCancelled)
 {
-    if (!IsReadableKind(strPath, failure))
-        return std::nullopt;
     QFile file(strPath);
     if (!file.open(QIODevice::ReadOnly)) {
         failure.eKind = InputFailure::Open;
         failure.strCause = file.errorString();
         return std::nullopt;
     }
-    std::string strBytes;
-    if (!file.isSequential()) {
-        const qint64 nSize = file.size();
-        if (nSize > kMaxInputBytes) {
-            failure.eKind = InputFailure::TooLarge;
-            failure.nSize = nSize;
-            return std::nullopt;
-        }
-        // One more byte than the size, so that the read that finds the end needs no growth.
-        strBytes.reserve(static_cast<std::size_t>(nSize) + 1);
-    }
-    if (!ReadBounded(file, strBytes, failure))
+    const qint64 nSize = file.size();
+    if (nSize > kMaxInputBytes) {
+        failure.eKind = InputFailure::TooLarge;
+        failure.nSize = nSize;
         return std::nullopt;
-    // What a pipe left unused is given back; a file's room was reserved to fit.
-    if (file.isSequential())
-        strBytes.shrink_to_fit();
+    }
+    // One more byte than the size, so that the read that finds the end needs no growth.
+    std::string strBytes;
+    strBytes.reserve(static_cast<std::size_t>(nSize) + 1);
+    if (!ReadFile(file, strBytes, failure, fnCancelled))
+        return std::nullopt;
     return strBytes;
+}
+
+#ifdef Q_OS_UNIX
+
+/// The pipe's reader: opened without waiting for a writer, then waited on in short slices,
+/// so that a pipe no one writes to never holds the program beyond what fnCancelled allows.
+class CPipeReader {
+public:
+    explicit CPipeReader(const QString& strPath)
+        : m_fd(::open(QFile::encodeName(strPath).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC))
+    {
+    }
+    ~CPipeReader()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    CPipeReader(const CPipeReader&) = delete;
+    CPipeReader& operator=(const CPipeReader&) = delete;
+
+    bool IsOpen() const { return m_fd >= 0; }
+
+    bool ReadAll(std::string& strBytes, InputFailure& failure, const FnCancelled& fnCancelled)
+    {
+        constexpr int kSliceMs = 100;
+        for (;;) {
+            // Before a writer comes, poll reports nothing (a read would report an end).
+            pollfd pfd{m_fd, POLLIN, 0};
+            const int nReady = ::poll(&pfd, 1, kSliceMs);
+            if (nReady > 0) {
+                const std::size_t nHave = strBytes.size();
+                const ssize_t nRead = ::read(m_fd, strBytes.data() + nHave, static_cast<std::size_t>(GrowForRead(strBytes, nHave, kPipeChunk)));
+                strBytes.resize(nHave + static_cast<std::size_t>(std::max<ssize_t>(nRead, 0)));
+                if (nRead == 0)
+                    return true;
+                if (nRead < 0 && errno != EAGAIN && errno != EINTR)
+                    return Fail(failure, InputFailure::Read);
+                if (IsOverBound(strBytes)) {
+                    failure.eKind = InputFailure::TooLarge;
+                    return false;
+                }
+            } else if (nReady < 0 && errno != EINTR) {
+                return Fail(failure, InputFailure::Read);
+            }
+            if (fnCancelled && fnCancelled()) {
+                failure.eKind = InputFailure::Cancelled;
+                return false;
+            }
+        }
+    }
+
+    static bool Fail(InputFailure& failure, InputFailure::EKind eKind)
+    {
+        failure.eKind = eKind;
+        failure.strCause = QString::fromLocal8Bit(std::strerror(errno));
+        return false;
+    }
+
+private:
+    int m_fd;
+};
+
+std::optional<std::string> ReadPipe(const QString& strPath, InputFailure& failure, const FnCancelled& fnCancelled)
+{
+    CPipeReader reader(strPath);
+    if (!reader.IsOpen()) {
+        CPipeReader::Fail(failure, InputFailure::Open);
+        return std::nullopt;
+    }
+    std::string strBytes;
+    if (!reader.ReadAll(strBytes, failure, fnCancelled))
+        return std::nullopt;
+    // What the growth left unused is given back.
+    strBytes.shrink_to_fit();
+    return strBytes;
+}
+
+#endif
+
+} // namespace
+
+std::optional<std::string> ReadInputFile(const QString& strPath, InputFailure& failure, const FnCancelled& fnCancelled)
+{
+    switch (KindOf(strPath, failure)) {
+    case EKind::Refused:
+        return std::nullopt;
+#ifdef Q_OS_UNIX
+    case EKind::Pipe:
+        return ReadPipe(strPath, failure, fnCancelled);
+#endif
+    default:
+        return ReadRegularFile(strPath, failure, fnCancelled);
+    }
 }
 
 QString DescribeSize(qint64 nSize)

@@ -4,6 +4,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -14,15 +15,20 @@ inline constexpr qint64 kMaxInputBytes = qint64{256} * 1024 * 1024;
 
 /// Why a file was not read.
 struct InputFailure {
-    enum EKind { Open, Directory, NotAFile, TooLarge, Read };
+    enum EKind { Open, Directory, NotAFile, TooLarge, Read, Cancelled };
     EKind eKind = Open;
     qint64 nSize = -1;  ///< TooLarge: the file's size, or -1 for a pipe that held more
     QString strCause;   ///< Open, Read: the system's description
 };
 
+/// Asked now and then while a file is read or a pipe is waited for; true gives up (Cancelled).
+using FnCancelled = std::function<bool()>;
+
 /// The bytes of the file at strPath; nothing, with failure set, when it cannot or must not
-/// be read. A device (/dev/zero, a serial line) is refused before it is opened.
-std::optional<std::string> ReadInputFile(const QString& strPath, InputFailure& failure);
+/// be read. A device (/dev/zero, a serial line) is refused before it is opened. A pipe
+/// that no one writes to yet is waited for as long as fnCancelled (if given) says false.
+std::optional<std::string> ReadInputFile(const QString& strPath, InputFailure& failure,
+                                         const FnCancelled& fnCancelled = {});
 
 /// "300.0 MiB (314572800 bytes)".
 QString DescribeSize(qint64 nSize);

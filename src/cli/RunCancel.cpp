@@ -1,9 +1,10 @@
 #include "cli/RunCancel.h"
 
+#include <QCoreApplication>
+
 namespace pakrun::cli {
 
-CRunCancel::CRunCancel(int nTimeoutMs, std::function<void()> fnCancel)
-    : m_fnCancel(std::move(fnCancel)), m_interrupt([this](const QString& strSignal) { Cancel(strSignal); })
+CRunCancel::CRunCancel(int nTimeoutMs) : m_interrupt([this](const QString& strSignal) { Cancel(strSignal); })
 {
     if (nTimeoutMs <= 0)
         return;
@@ -15,13 +16,20 @@ CRunCancel::CRunCancel(int nTimeoutMs, std::function<void()> fnCancel)
     m_timeout.start(nTimeoutMs);
 }
 
+bool CRunCancel::Poll()
+{
+    QCoreApplication::processEvents();
+    return IsCancelled();
+}
+
 void CRunCancel::Cancel(const QString& strReason)
 {
-    if (!m_strReason.isEmpty())
+    if (IsCancelled())
         return;
     m_strReason = strReason;
     m_timeout.stop();
-    m_fnCancel();
+    if (m_fnCancel)
+        m_fnCancel();
 }
 
 } // namespace pakrun::cli

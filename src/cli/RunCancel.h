@@ -1,7 +1,7 @@
 #pragma once
 // What cancels a headless run as the Cancel button would: Ctrl+C (SIGINT), SIGTERM, SIGHUP
-// and --timeout.
-// All arrive through the event loop, so they wake a pump that is waiting.
+// and --timeout. All arrive through the event loop, so they wake a pump that is waiting.
+// The time-out counts from the program's start: through reading, checking and opening too.
 
 #include "cli/InterruptWatch.h"
 
@@ -14,11 +14,17 @@ namespace pakrun::cli {
 
 class CRunCancel {
 public:
-    /// fnCancel runs inside a pump when one of those signals comes or nTimeoutMs (0: never) passes.
-    CRunCancel(int nTimeoutMs, std::function<void()> fnCancel);
+    /// Starts the time-out of nTimeoutMs (0: none) and watches the signals from now on.
+    explicit CRunCancel(int nTimeoutMs);
     CRunCancel(const CRunCancel&) = delete;
     CRunCancel& operator=(const CRunCancel&) = delete;
 
+    /// fnCancel runs inside the event loop when the run is cancelled from now on.
+    void SetHandler(std::function<void()> fnCancel) { m_fnCancel = std::move(fnCancel); }
+    /// Lets a signal or a time-out that is due arrive now, without waiting for events;
+    /// true when the run is cancelled. For the stretches that do not pump.
+    bool Poll();
+    bool IsCancelled() const { return !m_strReason.isEmpty(); }
     /// Why the run was cancelled, for the console; empty when it was not.
     const QString& Reason() const { return m_strReason; }
 

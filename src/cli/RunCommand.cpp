@@ -29,6 +29,12 @@ QString PortFailure(const RunOutcome& outcome)
     return QStringLiteral("%1: %2").arg(QString::fromStdString(outcome.strDevice), QString::fromStdString(outcome.strCause));
 }
 
+int ReportCancelled(const CRunCancel& cancel)
+{
+    PrintError(QStringLiteral("run cancelled: %1").arg(cancel.Reason()));
+    return kExitCancelled;
+}
+
 /// The exit code of a run that passed its checks, with its message on stderr.
 int ReportOutcome(const RunOutcome& outcome, const CRunCancel& cancel)
 {
@@ -36,8 +42,7 @@ int ReportOutcome(const RunOutcome& outcome, const CRunCancel& cancel)
     case ERunEnd::Finished:
         return kExitOk;
     case ERunEnd::Cancelled:
-        PrintError(QStringLiteral("run cancelled: %1").arg(cancel.Reason()));
-        return kExitCancelled;
+        return ReportCancelled(cancel);
     case ERunEnd::ScriptError:
         return kExitScriptError;
     case ERunEnd::OpenFailed:
@@ -54,14 +59,20 @@ int ReportOutcome(const RunOutcome& outcome, const CRunCancel& cancel)
 
 int RunHeadless(const CliOptions& opts)
 {
+    // The time-out counts from here, through reading, checking and opening; the signals
+    // cancel from here on too. Until the run starts, a cancel ends the program without one.
+    CRunCancel cancel(opts.nTimeoutMs);
+    const auto fnCancelled = [&cancel] { return cancel.Poll(); };
     QString strError;
-    std::optional<std::string> bytes = ReadScriptFile(opts.strScript, strError);
+    std::optional<std::string> bytes = ReadScriptFile(opts.strScript, strError, fnCancelled);
+    if (cancel.IsCancelled())
+        return ReportCancelled(cancel);
     if (!bytes) {
         PrintError(strError);
         return kExitIoFailed;
     }
     std::string strLog;
-    CCliRunHost host(ToCp932(QFileInfo(opts.strScript).fileName()), strLog);
+    CCliRunHost host(ToCp932(QFileInfo(opts.strScript).fileName()), strLog, cancel);
     CCliScriptText text(std::move(*bytes));
     CConsoleAlerts alerts(opts.strScript, text);
     // No pump for the header scan: nothing needs to run meanwhile, and the run's pump
@@ -69,19 +80,25 @@ int RunHeadless(const CliOptions& opts)
     CScript script(text, alerts);
     if (!script.CheckBeforeRun())
         return kExitScriptError;
+    if (cancel.Poll())
+        return ReportCancelled(cancel);
 
     // The log file is opened before the port, so no run is made for a log that cannot be kept.
     std::unique_ptr<CLogFile> pLogFile;
     if (!opts.strLogFile.isEmpty()) {
         pLogFile = std::make_unique<CLogFile>(opts.strLogFile);
-        if (!pLogFile->Open(strError)) {
+        if (!pLogFile->Open(strError, fnCancelled)) {
+            if (cancel.IsCancelled())
+                return ReportCancelled(cancel);
             PrintError(strError);
             return kExitIoFailed;
         }
     }
+    if (cancel.Poll())
+        return ReportCancelled(cancel);
     const std::unique_ptr<CSerialPort> pPort = MakePort(opts);
     CRunEngine engine(script, *pPort, host, alerts, strLog);
-    CRunCancel cancel(opts.nTimeoutMs, [&engine] { engine.OnCommCancel(); });
+    cancel.SetHandler([&engine] { engine.OnCommCancel(); });
     const RunOutcome outcome = engine.RunBody(opts.nPort);
     host.FlushLog();
 

@@ -5,14 +5,17 @@
 
 namespace pakrun::cli {
 
-std::optional<std::string> ReadScriptFile(const QString& strPath, QString& strError)
+std::optional<std::string> ReadScriptFile(const QString& strPath, QString& strError, const FnCancelled& fnCancelled)
 {
     InputFailure failure;
-    std::optional<std::string> bytes = ReadInputFile(strPath, failure);
+    std::optional<std::string> bytes = ReadInputFile(strPath, failure, fnCancelled);
     if (bytes)
         return bytes;
     QString strCause;
     switch (failure.eKind) {
+    case InputFailure::Cancelled:
+        strError.clear();
+        return std::nullopt;
     case InputFailure::Open:
     case InputFailure::Read:
         strCause = failure.strCause;

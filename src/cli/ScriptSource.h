@@ -2,6 +2,7 @@
 // The script file of a headless run: its bytes held as editor lines, and the error boxes
 // printed as FILE:LINE: MESSAGE.
 
+#include "cli/InputFile.h"
 #include "script/ScriptText.h"
 #include "script/TextLines.h"
 
@@ -15,7 +16,10 @@ namespace pakrun::cli {
 /// Reads the whole file as bytes (CP932, unconverted): a regular file or a pipe of at most
 /// 256 MiB. On failure gives nothing and sets strError to a message that names the file
 /// and the cause.
-std::optional<std::string> ReadScriptFile(const QString& strPath, QString& strError);
+/// fnCancelled is asked now and then while it reads or waits for a pipe; when it says true
+/// the result is nothing and strError empty.
+std::optional<std::string> ReadScriptFile(const QString& strPath, QString& strError,
+                                          const FnCancelled& fnCancelled = {});
 
 /// The script's lines; remembers the line selected since the last box.
 class CCliScriptText : public IScriptText {

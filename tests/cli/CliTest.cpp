@@ -163,6 +163,8 @@ private slots:
     void hangUpDuringRun();
     void unwritableLogFile();
     void logToPipeWritesThrough();
+    void timeOutCountsFromTheStart_data();
+    void timeOutCountsFromTheStart();
     void brokenStdoutStopsPrintingOnly_data();
     void brokenStdoutStopsPrintingOnly();
     void deviceControlBytesStayOffTheTerminal();
@@ -652,6 +654,30 @@ void TestCli::logToPipeWritesThrough()
     struct stat info {};
     QCOMPARE(::stat(QFile::encodeName(strPipe).constData(), &info), 0);
     QVERIFY(S_ISFIFO(info.st_mode));
+}
+
+void TestCli::timeOutCountsFromTheStart_data()
+{
+    QTest::addColumn<bool>("scriptFromPipe");  // else the log goes to a pipe
+    // Neither pipe ever gets its other end: only the time-out ends the program.
+    QTest::newRow("script from a pipe no one writes") << true;
+    QTest::newRow("log to a pipe no one reads") << false;
+}
+
+void TestCli::timeOutCountsFromTheStart()
+{
+    QFETCH(bool, scriptFromPipe);
+    CScriptDir dir;
+    const QString strPipe = dir.Path(QStringLiteral("pipe"));
+    QCOMPARE(::mkfifo(QFile::encodeName(strPipe).constData(), 0600), 0);
+    const QString strScript = scriptFromPipe ? strPipe : dir.Write(QStringLiteral("any.txt"), "#Pakrun\r\n>START\r\n>END\r\n");
+    QStringList args{QStringLiteral("--device"), QStringLiteral("loop://"), QStringLiteral("--timeout"), QStringLiteral("1")};
+    if (!scriptFromPipe)
+        args << QStringLiteral("--log") << strPipe;
+    const CliResult result = RunCli(args << strScript);
+    QCOMPARE(QString::fromUtf8(result.err), QStringLiteral("pakrun-cli: run cancelled: timed out after 1 s\n"));
+    QCOMPARE(result.out, QByteArray());
+    QCOMPARE(result.nExit, 3);
 }
 
 void TestCli::brokenStdoutStopsPrintingOnly_data()

@@ -1,0 +1,48 @@
+// A headless run cancelled where it never pumps: a long stretch of lines without I/O still
+// sees a time-out that has passed, and ends as cancelled instead of running to its end.
+
+#include "cli/CliRunHost.h"
+#include "cli/RunCancel.h"
+#include "cli/ScriptSource.h"
+#include "run/RunEngine.h"
+#include "serial/SerialPort.h"
+
+#include <QTest>
+#include <QThread>
+
+using namespace pakrun;
+using namespace pakrun::cli;
+
+class TestRunCancel : public QObject {
+    Q_OBJECT
+
+private slots:
+    void timeOutEndsLinesWithoutIo();
+};
+
+void TestRunCancel::timeOutEndsLinesWithoutIo()
+{
+    std::string strScript = "#Pakrun\r\n>START\r\n";
+    strScript.append(200000, '\n');
+    strScript += ">END\r\n";
+    CRunCancel cancel(1);
+    // The time-out is due before the body starts; nothing in the body lets events in but
+    // the look that the host takes between lines.
+    QThread::msleep(20);
+    std::string strLog;
+    CCliRunHost host("stretch.txt", strLog, cancel);
+    CCliScriptText text(std::move(strScript));
+    CConsoleAlerts alerts(QStringLiteral("stretch.txt"), text);
+    CScript script(text, alerts);
+    QVERIFY(script.PrepareRun());
+    CSerialPort port("loop://");
+    CRunEngine engine(script, port, host, alerts, strLog);
+    cancel.SetHandler([&engine] { engine.OnCommCancel(); });
+    const RunOutcome outcome = engine.RunBody(1);
+    QCOMPARE(static_cast<int>(outcome.eEnd), static_cast<int>(ERunEnd::Cancelled));
+    QVERIFY(cancel.Reason().startsWith(QStringLiteral("timed out")));
+    QVERIFY(strLog.find(">END") == std::string::npos);
+}
+
+QTEST_GUILESS_MAIN(TestRunCancel)
+#include "RunCancelTest.moc"
