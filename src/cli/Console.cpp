@@ -101,32 +101,27 @@ CLogPrinter::CLogPrinter() : m_lastFlush(std::chrono::steady_clock::now())
     std::setvbuf(stdout, nullptr, _IOFBF, 64 * 1024);
 }
 
-void CLogPrinter::PrintNew(const std::string& strText, bool bFlush)
+void CLogPrinter::Print(const char* pData, std::size_t nSize)
 {
-    // Between flushes nothing is converted or written: a run of many short commands pays
-    // for its printing once per interval instead of in every pump.
-    const auto now = std::chrono::steady_clock::now();
-    if (!bFlush && now - m_lastFlush < kFlushInterval)
-        return;
-    // The log only grows during a run; should it ever be replaced, start over.
-    if (strText.size() < m_nPrinted)
-        m_nPrinted = 0;
-    if (m_nPrinted == strText.size())
-        return;
     // Nothing is converted for a stdout that failed.
-    if (g_nStdoutErrno != 0) {
-        m_nPrinted = strText.size();
+    if (g_nStdoutErrno != 0)
         return;
-    }
-    // Converted and written in slices, so a dump of megabytes needs no copy of its size.
+    // Converted in slices, so that the text of a long piece needs no copy of its size.
     constexpr std::size_t kSlice = 256 * 1024;
-    while (m_nPrinted < strText.size()) {
-        const std::size_t nSize = std::min(kSlice, strText.size() - m_nPrinted);
+    for (std::size_t nDone = 0; nDone < nSize;) {
+        const std::size_t nPart = std::min(kSlice, nSize - nDone);
         m_strUtf8.clear();
-        m_converter.Convert(strText.data() + m_nPrinted, nSize, m_strUtf8);
+        m_converter.Convert(pData + nDone, nPart, m_strUtf8);
         WriteOut(m_strUtf8.data(), m_strUtf8.size(), false);
-        m_nPrinted += nSize;
+        nDone += nPart;
     }
+}
+
+void CLogPrinter::Flush(bool bForce)
+{
+    const auto now = std::chrono::steady_clock::now();
+    if (!bForce && now - m_lastFlush < kFlushInterval)
+        return;
     WriteOut(nullptr, 0, true);
     m_lastFlush = now;
 }

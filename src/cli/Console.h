@@ -31,22 +31,22 @@ int FinishStdout(int nExit);
 /// "pakrun-cli: MESSAGE" on stderr.
 void PrintError(const QString& strMessage);
 
-/// Prints a growing CP932 text to stdout as UTF-8, each part once, as it is appended. The
-/// new part is converted and written at most every kFlushInterval, so a run of many short
-/// commands costs no conversion and no write to the console for each of them; a watcher
-/// still sees every line within that time.
+/// Prints CP932 text to stdout as UTF-8 as it comes. stdout is fully buffered and flushed
+/// at most every kFlushInterval, so a run of many short commands costs no write to the
+/// console for each of them; a watcher still sees every line within that time.
 class CLogPrinter {
 public:
     static constexpr std::chrono::milliseconds kFlushInterval{100};
 
     CLogPrinter();
-    /// Prints what strText holds beyond the part already printed; bFlush forces it out now.
-    void PrintNew(const std::string& strText, bool bFlush);
+    /// Converts nSize bytes and hands them to stdout's buffer.
+    void Print(const char* pData, std::size_t nSize);
+    /// Flushes stdout when bForce is set or kFlushInterval has passed since the last flush.
+    void Flush(bool bForce);
 
 private:
     CCp932ToUtf8 m_converter;
-    std::string m_strUtf8;  ///< reused for each slice
-    std::size_t m_nPrinted = 0;
+    std::string m_strUtf8;  ///< reused for each piece
     std::chrono::steady_clock::time_point m_lastFlush;
 };
 

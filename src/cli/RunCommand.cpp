@@ -3,7 +3,8 @@
 #include "cli/CliRunHost.h"
 #include "cli/Console.h"
 #include "cli/ExitCodes.h"
-#include "cli/LogFile.h"
+#include "cli/AtomicFile.h"
+#include "cli/CliLogSink.h"
 #include "cli/RunCancel.h"
 #include "cli/ScriptSource.h"
 #include "run/RunEngine.h"
@@ -71,8 +72,6 @@ int RunHeadless(const CliOptions& opts)
         PrintError(strError);
         return kExitIoFailed;
     }
-    std::string strLog;
-    CCliRunHost host(ToCp932(QFileInfo(opts.strScript).fileName()), strLog, cancel);
     CCliScriptText text(std::move(*bytes));
     CConsoleAlerts alerts(opts.strScript, text);
     // No pump for the header scan: nothing needs to run meanwhile, and the run's pump
@@ -84,9 +83,10 @@ int RunHeadless(const CliOptions& opts)
         return ReportCancelled(cancel);
 
     // The log file is opened before the port, so no run is made for a log that cannot be kept.
-    std::unique_ptr<CLogFile> pLogFile;
+    // It is written as the run goes and takes its place only when the run is over.
+    std::unique_ptr<CAtomicFile> pLogFile;
     if (!opts.strLogFile.isEmpty()) {
-        pLogFile = std::make_unique<CLogFile>(opts.strLogFile);
+        pLogFile = std::make_unique<CAtomicFile>(opts.strLogFile, QStringLiteral("log"));
         if (!pLogFile->Open(strError, fnCancelled)) {
             if (cancel.IsCancelled())
                 return ReportCancelled(cancel);
@@ -96,14 +96,23 @@ int RunHeadless(const CliOptions& opts)
     }
     if (cancel.Poll())
         return ReportCancelled(cancel);
+    CCliLogSink sink(pLogFile.get());
+    CCliRunHost host(ToCp932(QFileInfo(opts.strScript).fileName()), sink, cancel);
     const std::unique_ptr<CSerialPort> pPort = MakePort(opts);
-    CRunEngine engine(script, *pPort, host, alerts, strLog);
+    CRunEngine engine(script, *pPort, host, alerts, sink);
     cancel.SetHandler([&engine] { engine.OnCommCancel(); });
     const RunOutcome outcome = engine.RunBody(opts.nPort);
-    host.FlushLog();
+    sink.Flush(true);
 
     int nExit = ReportOutcome(outcome, cancel);
-    if (pLogFile && outcome.ShowLog() && !pLogFile->Save(strLog, strError)) {
+    if (!pLogFile)
+        return nExit;
+    // A run without a log to show (the port did not open, a script error) keeps no file.
+    if (!outcome.ShowLog()) {
+        pLogFile->Discard();
+        return nExit;
+    }
+    if (!pLogFile->Commit(strError)) {
         PrintError(strError);
         nExit = kExitIoFailed;
     }

@@ -161,6 +161,8 @@ private slots:
     void cancelDuringReceive();
     void missingDeviceFails();
     void hangUpDuringRun();
+    void logReplacedWholeAtEveryEnd_data();
+    void logReplacedWholeAtEveryEnd();
     void unwritableLogFile();
     void logToPipeWritesThrough();
     void timeOutCountsFromTheStart_data();
@@ -618,6 +620,52 @@ void TestCli::hangUpDuringRun()
     QVERIFY2(strErr.contains(strDevice), qPrintable(strErr));
     QVERIFY2(out.contains("\t<< 1 byte(s) received. Status:OK\r\n"), out.constData());
     QCOMPARE(ReadFile(strLog), ToCp932(QString::fromUtf8(out)));
+}
+
+void TestCli::logReplacedWholeAtEveryEnd_data()
+{
+    QTest::addColumn<QString>("end");  // how the run that waits in a receive ends
+    QTest::addColumn<int>("exit");
+    QTest::newRow("finished") << QStringLiteral("finished") << 0;
+    QTest::newRow("cancelled by SIGINT") << QStringLiteral("SIGINT") << 3;
+    QTest::newRow("timed out") << QStringLiteral("timeout") << 3;
+    QTest::newRow("line lost") << QStringLiteral("hang-up") << 2;
+}
+
+void TestCli::logReplacedWholeAtEveryEnd()
+{
+    // While the run goes on, the log is written beside the old file, which stays as it was;
+    // when the run ends, however it ends, the whole log takes its place.
+    QFETCH(QString, end);
+    QFETCH(int, exit);
+    pakrun::test::CPtyDevice device;
+    CScriptDir dir;
+    const QString strPath = dir.Write(QStringLiteral("run.txt"), "#Pakrun\r\n$[0] 41H\r\n>START\r\n>SEND[0]\r\n>RECEIVE 5\r\n>END\r\n");
+    const QString strLog = dir.Path(QStringLiteral("run.log"));
+    WriteFile(strLog, "old log\r\n");
+    QStringList args{QStringLiteral("--device"), QString::fromStdString(device.SlavePath()), QStringLiteral("--log"), strLog, strPath};
+    if (end == QStringLiteral("timeout"))
+        args << QStringLiteral("--timeout") << QStringLiteral("3");
+
+    QProcess process;
+    process.start(CliPath(), args);
+    QVERIFY(process.waitForStarted());
+    QByteArray out;
+    QVERIFY2(WaitForOutput(process, out, ">RECEIVE 5\r\n"), out.constData());
+    QCOMPARE(ReadFile(strLog), QByteArray("old log\r\n"));
+    const QStringList temps = QDir(dir.Path(QString())).entryList({QStringLiteral("run.log.tmp-*")}, QDir::Files);
+    QCOMPARE(temps.size(), 1);
+    if (end == QStringLiteral("finished"))
+        device.Write("12345");
+    else if (end == QStringLiteral("SIGINT"))
+        QCOMPARE(::kill(static_cast<pid_t>(process.processId()), SIGINT), 0);
+    else if (end == QStringLiteral("hang-up"))
+        device.HangUp();
+    QVERIFY(process.waitForFinished(kProcessBoundMs));
+    out += process.readAllStandardOutput();
+    QCOMPARE(process.exitCode(), exit);
+    QCOMPARE(ReadFile(strLog), ToCp932(QString::fromUtf8(out)));
+    QCOMPARE(QDir(dir.Path(QString())).entryList(QDir::Files), (QStringList{QStringLiteral("run.log"), QStringLiteral("run.txt")}));
 }
 
 void TestCli::unwritableLogFile()

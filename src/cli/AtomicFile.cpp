@@ -1,0 +1,243 @@
+#include "cli/AtomicFile.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+
+#include <filesystem>
+#include <system_error>
+
+#include <cerrno>
+
+#ifdef Q_OS_UNIX
+#include <QThread>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+namespace pakrun::cli {
+
+namespace {
+
+/// Writes are gathered up to this size; a larger piece goes out on its own.
+constexpr std::size_t kBufferSize = 64 * 1024;
+
+std::filesystem::path ToFsPath(const QString& strPath)
+{
+#ifdef Q_OS_WIN
+    return std::filesystem::path(strPath.toStdWString());
+#else
+    return std::filesystem::path(QFile::encodeName(strPath).toStdString());
+#endif
+}
+
+/// Replaces strTo by strFrom in one step (over an existing file on every system).
+bool ReplaceFile(const QString& strFrom, const QString& strTo, QString& strCause)
+{
+    std::error_code error;
+    std::filesystem::rename(ToFsPath(strFrom), ToFsPath(strTo), error);
+    if (!error)
+        return true;
+    strCause = QString::fromLocal8Bit(error.message().c_str());
+    return false;
+}
+
+#ifdef Q_OS_UNIX
+/// Opens a FIFO for writing without blocking until a reader comes: nothing signals a reader's
+/// arrival, so the open is tried again every kRetryMs while fnCancelled says false.
+/// Gives the descriptor (blocking again), or -1 with errno set (ECANCELED when given up).
+int OpenFifoForWriting(const QString& strPath, const std::function<bool()>& fnCancelled)
+{
+    constexpr unsigned long kRetryMs = 50;
+    for (;;) {
+        const int fd = ::open(QFile::encodeName(strPath).constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+        if (fd >= 0) {
+            ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+            return fd;
+        }
+        if (errno != ENXIO)
+            return -1;
+        if (fnCancelled && fnCancelled()) {
+            errno = ECANCELED;
+            return -1;
+        }
+        QThread::msleep(kRetryMs);
+    }
+}
+
+bool IsFifo(const QString& strPath)
+{
+    struct stat st {};
+    return ::stat(QFile::encodeName(strPath).constData(), &st) == 0 && S_ISFIFO(st.st_mode);
+}
+#endif
+
+} // namespace
+
+CAtomicFile::CAtomicFile(QString strPath, QString strWhat)
+    : m_strPath(std::move(strPath)), m_strTarget(m_strPath), m_strWhat(std::move(strWhat))
+{
+}
+
+CAtomicFile::~CAtomicFile()
+{
+    if (!m_bDone)
+        Discard();
+}
+
+bool CAtomicFile::Open(QString& strError, const std::function<bool()>& fnCancelled)
+{
+    const QFileInfo info(m_strPath);
+    if (info.isDir()) {
+        Fail(QStringLiteral("it is a folder"));
+    } else if (info.exists() && !info.isFile()) {
+        // A device or a pipe: written through, since it cannot be replaced.
+        m_bDirect = true;
+        if (!OpenDirect(fnCancelled)) {
+            m_bDone = true;
+            return false;
+        }
+    } else {
+        // A link stays a link: the file it points to is the one replaced.
+        if (info.isSymLink())
+            m_strTarget = info.symLinkTarget();
+        OpenTemporary();
+    }
+    if (m_strCause.isEmpty())
+        return true;
+    strError = Message();
+    m_bDone = true;
+    return false;
+}
+
+bool CAtomicFile::OpenDirect(const std::function<bool()>& fnCancelled)
+{
+    m_file.setFileName(m_strPath);
+#ifdef Q_OS_UNIX
+    if (IsFifo(m_strPath)) {
+        const int fd = OpenFifoForWriting(m_strPath, fnCancelled);
+        if (fd < 0) {
+            if (errno == ECANCELED)
+                return false;
+            Fail(qt_error_string(errno));
+        } else if (!m_file.open(fd, QIODevice::WriteOnly | QIODevice::Unbuffered, QFileDevice::AutoCloseHandle)) {
+            ::close(fd);
+            Fail(m_file.errorString());
+        }
+        return true;
+    }
+#else
+    (void)fnCancelled;
+#endif
+    if (!m_file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+        Fail(m_file.errorString());
+    return true;
+}
+
+bool CAtomicFile::OpenTemporary()
+{
+    const QString strBase = m_strTarget + QStringLiteral(".tmp-%1-").arg(QCoreApplication::applicationPid());
+    for (int nTry = 0; nTry < 100; ++nTry) {
+        m_file.setFileName(strBase + QString::number(nTry));
+        if (m_file.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered))
+            break;
+        if (m_file.error() != QFileDevice::OpenError || !m_file.exists()) {
+            Fail(m_file.errorString());
+            return false;
+        }
+    }
+    if (!m_file.isOpen()) {
+        Fail(QStringLiteral("no free name for a temporary file beside it"));
+        return false;
+    }
+    // The file that takes the target's place keeps the target's permissions.
+    const QFileInfo target(m_strTarget);
+    if (target.exists())
+        m_file.setPermissions(target.permissions());
+    return true;
+}
+
+bool CAtomicFile::Write(const char* pData, std::size_t nSize)
+{
+    if (!m_strCause.isEmpty() || m_bDone)
+        return false;
+    if (m_buffer.size() + nSize > kBufferSize && !FlushBuffer())
+        return false;
+    if (nSize >= kBufferSize)
+        return WriteOut(pData, nSize);
+    m_buffer.append(pData, nSize);
+    return true;
+}
+
+bool CAtomicFile::FlushBuffer()
+{
+    if (m_buffer.empty())
+        return true;
+    const bool bOk = WriteOut(m_buffer.data(), m_buffer.size());
+    m_buffer.clear();
+    return bOk;
+}
+
+bool CAtomicFile::WriteOut(const char* pData, std::size_t nSize)
+{
+    errno = 0;
+    if (m_file.write(pData, static_cast<qint64>(nSize)) == static_cast<qint64>(nSize))
+        return true;
+    // A write cut short (a full disk) leaves QFile without a cause; errno still has it.
+    const int nErrno = errno;
+    Fail(nErrno != 0 ? qt_error_string(nErrno) : m_file.errorString());
+    return false;
+}
+
+bool CAtomicFile::Commit(QString& strError)
+{
+    if (m_bDone) {
+        strError = Message();
+        return false;
+    }
+    if (m_strCause.isEmpty() && FlushBuffer()) {
+#ifdef Q_OS_UNIX
+        // Some file systems report a lack of room only here; a device may not support it.
+        if (!m_bDirect && ::fsync(m_file.handle()) != 0)
+            Fail(qt_error_string(errno));
+#endif
+    }
+    const QString strTemp = m_file.fileName();
+    m_file.close();
+    if (m_strCause.isEmpty() && m_file.error() != QFileDevice::NoError)
+        Fail(m_file.errorString());
+    QString strCause;
+    if (m_strCause.isEmpty() && !m_bDirect && !ReplaceFile(strTemp, m_strTarget, strCause))
+        Fail(strCause);
+    if (m_strCause.isEmpty()) {
+        m_bDone = true;
+        return true;
+    }
+    Discard();
+    strError = Message();
+    return false;
+}
+
+void CAtomicFile::Discard()
+{
+    m_bDone = true;
+    m_buffer.clear();
+    if (m_file.isOpen())
+        m_file.close();
+    if (!m_bDirect && !m_file.fileName().isEmpty())
+        QFile::remove(m_file.fileName());
+}
+
+void CAtomicFile::Fail(const QString& strCause)
+{
+    if (m_strCause.isEmpty())
+        m_strCause = strCause.isEmpty() ? QStringLiteral("unknown cause") : strCause;
+}
+
+QString CAtomicFile::Message() const
+{
+    return QStringLiteral("cannot write %1 '%2': %3").arg(m_strWhat, m_strPath, m_strCause);
+}
+
+} // namespace pakrun::cli

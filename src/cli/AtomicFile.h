@@ -1,0 +1,65 @@
+#pragma once
+// A file that appears whole or not at all. Its bytes go into a temporary file beside the
+// target, which takes the target's place only when Commit succeeds; on any failure the
+// temporary is removed and an old file of that name stays as it was. Every write is
+// checked, and a failure names its real cause (such as "No space left on device").
+// A target that exists and is not a regular file (a device such as /dev/null, a pipe)
+// cannot be replaced and is written directly.
+
+#include <QFile>
+#include <QString>
+
+#include <cstddef>
+#include <functional>
+#include <string>
+
+namespace pakrun::cli {
+
+class CAtomicFile {
+public:
+    /// strWhat names the file in messages ("log" gives "cannot write log 'PATH': CAUSE").
+    CAtomicFile(QString strPath, QString strWhat);
+    /// Removes the temporary file when Commit was not reached.
+    ~CAtomicFile();
+    CAtomicFile(const CAtomicFile&) = delete;
+    CAtomicFile& operator=(const CAtomicFile&) = delete;
+
+    /// Creates the temporary file (or opens the device); false with strError set.
+    /// fnCancelled (if given) is asked while a pipe waits for its reader: true gives up,
+    /// with strError empty.
+    bool Open(QString& strError, const std::function<bool()>& fnCancelled = {});
+    /// Appends nSize bytes. After the first failure nothing more is written and false is
+    /// returned; Commit then reports the cause.
+    bool Write(const char* pData, std::size_t nSize);
+    /// Writes out what is buffered, makes it durable and puts the file in place of the
+    /// target; false with strError set, the temporary removed and the old file untouched.
+    bool Commit(QString& strError);
+    /// Drops what was written: the temporary is removed, the target stays as it was.
+    void Discard();
+
+    bool IsDirect() const { return m_bDirect; }
+    /// The temporary file while one is open (for tests and messages); empty otherwise.
+    QString TempPath() const { return m_bDirect || !m_file.isOpen() ? QString() : m_file.fileName(); }
+
+private:
+    bool OpenTemporary();
+    /// Opens a device or a pipe for writing through; false when given up (no cause kept).
+    bool OpenDirect(const std::function<bool()>& fnCancelled);
+    bool FlushBuffer();
+    /// Writes nSize bytes to the file now; false with the cause kept.
+    bool WriteOut(const char* pData, std::size_t nSize);
+    /// Keeps the first failure's cause.
+    void Fail(const QString& strCause);
+    QString Message() const;
+
+    QString m_strPath;    ///< as given, for messages
+    QString m_strTarget;  ///< the file to replace (a symbolic link's target)
+    QString m_strWhat;
+    QFile m_file;
+    std::string m_buffer;  ///< small writes gathered into one system call
+    QString m_strCause;    ///< the first failure; empty while all is well
+    bool m_bDirect = false;
+    bool m_bDone = false;  ///< committed or discarded
+};
+
+} // namespace pakrun::cli

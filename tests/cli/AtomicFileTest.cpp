@@ -1,0 +1,219 @@
+// The atomic file of pakrun-cli on real files: a file appears whole or not at all, an old
+// file stays as it was until the commit and after any failure, and failures name their cause.
+
+#include "cli/AtomicFile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <csignal>
+#include <cstring>
+#include <sys/resource.h>
+
+using pakrun::cli::CAtomicFile;
+
+namespace {
+
+QByteArray ReadAll(const QString& strPath)
+{
+    QFile file(strPath);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
+}
+
+void WriteAll(const QString& strPath, const QByteArray& bytes)
+{
+    QFile file(strPath);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(bytes), bytes.size());
+}
+
+/// Pieces of many sizes, some longer than the writer's buffer.
+QList<QByteArray> Pieces()
+{
+    QList<QByteArray> pieces;
+    for (int n : {1, 17, 70000, 3, 65536, 200000, 0, 5})
+        pieces.append(QByteArray(n, static_cast<char>('a' + pieces.size())));
+    return pieces;
+}
+
+/// Files writes beyond nBytes fail with EFBIG, as on a full disk; undone on destruction.
+class CFileSizeLimit {
+public:
+    explicit CFileSizeLimit(rlim_t nBytes)
+    {
+        ::getrlimit(RLIMIT_FSIZE, &m_old);
+        std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = m_old;
+        limit.rlim_cur = nBytes;
+        m_bSet = ::setrlimit(RLIMIT_FSIZE, &limit) == 0;
+    }
+    ~CFileSizeLimit() { ::setrlimit(RLIMIT_FSIZE, &m_old); }
+    bool IsSet() const { return m_bSet; }
+
+private:
+    rlimit m_old{};
+    bool m_bSet = false;
+};
+
+} // namespace
+
+class TestAtomicFile : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init() { m_pDir = std::make_unique<QTemporaryDir>(); }
+
+    void newFileAppearsOnlyAtCommit();
+    void oldFileReplacedOnlyAtCommit();
+    void discardKeepsTheOldFile_data();
+    void discardKeepsTheOldFile();
+    void failedWriteKeepsTheOldFile();
+    void devicesAreWrittenDirectly();
+    void linkStaysALink();
+    void folderRefused();
+
+private:
+    QString Path(const QString& strName) const { return m_pDir->filePath(strName); }
+    QStringList Files() const { return QDir(m_pDir->path()).entryList(QDir::Files | QDir::System, QDir::Name); }
+
+    std::unique_ptr<QTemporaryDir> m_pDir;
+};
+
+void TestAtomicFile::newFileAppearsOnlyAtCommit()
+{
+    const QString strPath = Path(QStringLiteral("new.log"));
+    CAtomicFile file(strPath, QStringLiteral("log"));
+    QString strError;
+    QVERIFY(file.Open(strError));
+    QByteArray expected;
+    for (const QByteArray& piece : Pieces()) {
+        QVERIFY(file.Write(piece.constData(), static_cast<std::size_t>(piece.size())));
+        expected += piece;
+    }
+    QVERIFY(!QFile::exists(strPath));
+    QCOMPARE(Files().size(), 1);
+    QVERIFY(QFileInfo(file.TempPath()).absolutePath() == QFileInfo(strPath).absolutePath());
+    QVERIFY2(file.Commit(strError), qPrintable(strError));
+    QCOMPARE(ReadAll(strPath), expected);
+    QCOMPARE(Files(), QStringList{QStringLiteral("new.log")});
+}
+
+void TestAtomicFile::oldFileReplacedOnlyAtCommit()
+{
+    const QString strPath = Path(QStringLiteral("old.log"));
+    WriteAll(strPath, "old\r\n");
+    QVERIFY(QFile::setPermissions(strPath, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup));
+    CAtomicFile file(strPath, QStringLiteral("log"));
+    QString strError;
+    QVERIFY(file.Open(strError));
+    QVERIFY(file.Write("new\r\n", 5));
+    QCOMPARE(ReadAll(strPath), QByteArray("old\r\n"));
+    QVERIFY2(file.Commit(strError), qPrintable(strError));
+    QCOMPARE(ReadAll(strPath), QByteArray("new\r\n"));
+    const QFileDevice::Permissions rw = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup
+        | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther | QFile::WriteOther | QFile::ExeOther;
+    QCOMPARE(QFileInfo(strPath).permissions() & rw, QFileDevice::Permissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup));
+    QCOMPARE(Files(), QStringList{QStringLiteral("old.log")});
+}
+
+void TestAtomicFile::discardKeepsTheOldFile_data()
+{
+    QTest::addColumn<bool>("explicitly");
+    QTest::newRow("Discard") << true;
+    QTest::newRow("destroyed without commit") << false;
+}
+
+void TestAtomicFile::discardKeepsTheOldFile()
+{
+    QFETCH(bool, explicitly);
+    const QString strPath = Path(QStringLiteral("old.log"));
+    WriteAll(strPath, "old\r\n");
+    {
+        CAtomicFile file(strPath, QStringLiteral("log"));
+        QString strError;
+        QVERIFY(file.Open(strError));
+        QVERIFY(file.Write("partial", 7));
+        if (explicitly)
+            file.Discard();
+    }
+    QCOMPARE(ReadAll(strPath), QByteArray("old\r\n"));
+    QCOMPARE(Files(), QStringList{QStringLiteral("old.log")});
+}
+
+void TestAtomicFile::failedWriteKeepsTheOldFile()
+{
+    // A write that the file system refuses part-way, as a full disk does.
+    const QString strPath = Path(QStringLiteral("old.log"));
+    WriteAll(strPath, "old\r\n");
+    CAtomicFile file(strPath, QStringLiteral("log"));
+    QString strError;
+    QVERIFY(file.Open(strError));
+    bool bAllWritten = true;
+    {
+        CFileSizeLimit limit(100000);
+        if (!limit.IsSet())
+            QSKIP("the file size limit cannot be set here");
+        for (const QByteArray& piece : Pieces())
+            bAllWritten = file.Write(piece.constData(), static_cast<std::size_t>(piece.size())) && bAllWritten;
+        QVERIFY(!file.Commit(strError));
+    }
+    QVERIFY(!bAllWritten);
+    QVERIFY2(strError.contains(strPath), qPrintable(strError));
+    QVERIFY2(strError.contains(QString::fromLocal8Bit(std::strerror(EFBIG))), qPrintable(strError));
+    QCOMPARE(ReadAll(strPath), QByteArray("old\r\n"));
+    QCOMPARE(Files(), QStringList{QStringLiteral("old.log")});
+}
+
+void TestAtomicFile::devicesAreWrittenDirectly()
+{
+    QString strError;
+    CAtomicFile null(QStringLiteral("/dev/null"), QStringLiteral("log"));
+    QVERIFY(null.Open(strError));
+    QVERIFY(null.IsDirect());
+    QVERIFY(null.Write("x", 1));
+    QVERIFY2(null.Commit(strError), qPrintable(strError));
+    QVERIFY(!QFileInfo(QStringLiteral("/dev/null")).isFile());
+
+    CAtomicFile full(QStringLiteral("/dev/full"), QStringLiteral("log"));
+    if (!full.Open(strError))
+        QSKIP("/dev/full is not there");
+    const QByteArray bytes(200000, 'x');
+    full.Write(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+    QVERIFY(!full.Commit(strError));
+    QVERIFY2(strError.contains(QString::fromLocal8Bit(std::strerror(ENOSPC))), qPrintable(strError));
+}
+
+void TestAtomicFile::linkStaysALink()
+{
+    const QString strTarget = Path(QStringLiteral("real.log"));
+    const QString strLink = Path(QStringLiteral("link.log"));
+    WriteAll(strTarget, "old\r\n");
+    QVERIFY(QFile::link(strTarget, strLink));
+    CAtomicFile file(strLink, QStringLiteral("log"));
+    QString strError;
+    QVERIFY(file.Open(strError));
+    QVERIFY(file.Write("new\r\n", 5));
+    QVERIFY2(file.Commit(strError), qPrintable(strError));
+    QVERIFY(QFileInfo(strLink).isSymLink());
+    QCOMPARE(ReadAll(strTarget), QByteArray("new\r\n"));
+    QCOMPARE(Files(), (QStringList{QStringLiteral("link.log"), QStringLiteral("real.log")}));
+}
+
+void TestAtomicFile::folderRefused()
+{
+    const QString strPath = Path(QStringLiteral("sub"));
+    QVERIFY(QDir().mkpath(strPath));
+    CAtomicFile file(strPath, QStringLiteral("log"));
+    QString strError;
+    QVERIFY(!file.Open(strError));
+    QVERIFY2(strError.startsWith(QStringLiteral("cannot write log '%1': ").arg(strPath)), qPrintable(strError));
+    QVERIFY(!file.Write("x", 1));
+    QVERIFY(!file.Commit(strError));
+    QVERIFY(QFileInfo(strPath).isDir());
+}
+
+QTEST_GUILESS_MAIN(TestAtomicFile)
+#include "AtomicFileTest.moc"
