@@ -95,6 +95,7 @@ bool CAtomicFile::Open(QString& strError, const std::function<bool()>& fnCancell
         // A device or a pipe: written through, since it cannot be replaced.
         m_bDirect = true;
         if (!OpenDirect(fnCancelled)) {
+            strError.clear();
             m_bDone = true;
             return false;
         }

@@ -7,6 +7,8 @@
 #include "run/RunEngine.h"
 #include "serial/SerialPort.h"
 
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
 
@@ -29,19 +31,29 @@ void TestRunCancel::timeOutEndsLinesWithoutIo()
     // The time-out is due before the body starts; nothing in the body lets events in but
     // the look that the host takes between lines.
     QThread::msleep(20);
-    std::string strLog;
-    CCliRunHost host("stretch.txt", strLog, cancel);
+    QTemporaryDir dir;
+    const QString strLogPath = dir.filePath(QStringLiteral("stretch.log"));
+    CAtomicFile logFile(strLogPath, QStringLiteral("log"));
+    QString strError;
+    QVERIFY(logFile.Open(strError));
+    CCliLogSink sink(&logFile);
+    CCliRunHost host("stretch.txt", sink, cancel);
     CCliScriptText text(std::move(strScript));
     CConsoleAlerts alerts(QStringLiteral("stretch.txt"), text);
     CScript script(text, alerts);
     QVERIFY(script.PrepareRun());
     CSerialPort port("loop://");
-    CRunEngine engine(script, port, host, alerts, strLog);
+    CRunEngine engine(script, port, host, alerts, sink);
     cancel.SetHandler([&engine] { engine.OnCommCancel(); });
     const RunOutcome outcome = engine.RunBody(1);
     QCOMPARE(static_cast<int>(outcome.eEnd), static_cast<int>(ERunEnd::Cancelled));
     QVERIFY(cancel.Reason().startsWith(QStringLiteral("timed out")));
-    QVERIFY(strLog.find(">END") == std::string::npos);
+    QVERIFY(logFile.Commit(strError));
+    QFile log(strLogPath);
+    QVERIFY(log.open(QIODevice::ReadOnly));
+    const QByteArray bytes = log.readAll();
+    QVERIFY(bytes.startsWith("Pakrun - "));
+    QVERIFY(!bytes.contains(">END"));
 }
 
 QTEST_GUILESS_MAIN(TestRunCancel)
