@@ -15,8 +15,10 @@ struct Utf8Piece {
     char sz[7] = {};
 };
 
-Utf8Piece ToPiece(const QString& str)
+Utf8Piece ToPiece(QString str)
 {
+    for (QChar& ch : str)
+        ch = QChar(ConsoleSafe(ch.unicode()));
     Utf8Piece piece;
     const QByteArray utf8 = str.toUtf8();
     piece.nLength = static_cast<unsigned char>(std::min<qsizetype>(utf8.size(), 6));
@@ -25,6 +27,12 @@ Utf8Piece ToPiece(const QString& str)
 }
 
 } // namespace
+
+char16_t ConsoleSafe(char16_t ch)
+{
+    const bool bControl = ch < 0x20 || (ch >= 0x7F && ch <= 0x9F);
+    return bControl && ch != u'\t' && ch != u'\r' && ch != u'\n' ? char16_t{0xFFFD} : ch;
+}
 
 /// What the decoder makes of each single byte and of each lead byte with each next byte.
 /// A pair is asked of the decoder when it is first met: a log seldom holds more than a few
@@ -38,8 +46,9 @@ public:
             const QString str = m_decoder.decode(QByteArrayView(&ch, 1));
             // A lead byte alone is an incomplete character: the decoder gives nothing.
             m_bLead[b] = str.isEmpty();
-            // Most of ASCII stands for itself; the decoder's table moves a few control bytes.
-            m_bPlain[b] = str.size() == 1 && str.front().unicode() == b;
+            // Most of ASCII stands for itself; the decoder's table moves a few control bytes,
+            // and the console is given no control byte but TAB, CR and LF.
+            m_bPlain[b] = str.size() == 1 && str.front().unicode() == b && ConsoleSafe(str.front().unicode()) == b;
             m_single[b] = ToPiece(str);
         }
     }

@@ -1,8 +1,9 @@
 #pragma once
-// A fast CP932 to UTF-8 conversion for long logs (a hex dump of megabytes), giving exactly
-// what QStringDecoder("CP932") gives: what that decoder makes of each byte and byte pair is
-// asked once, as it is first met, then the text is converted with table look-ups and no
-// UTF-16 step.
+// A fast CP932 to UTF-8 conversion for long logs (a hex dump of megabytes), giving what
+// QStringDecoder("CP932") gives, except that a control character other than TAB, CR and LF
+// comes out as U+FFFD: the decoder makes SUB (0x1A) of a pair it cannot map, and the text
+// goes to a terminal. What the decoder makes of each byte and byte pair is asked once, as
+// it is first met, then the text is converted with table look-ups and no UTF-16 step.
 
 #include <cstddef>
 #include <memory>
@@ -11,6 +12,10 @@
 namespace pakrun::cli {
 
 class CCp932Table;
+
+/// What the console shows for a decoded character: a control character other than TAB,
+/// CR and LF becomes U+FFFD.
+char16_t ConsoleSafe(char16_t ch);
 
 class CCp932ToUtf8 {
 public:

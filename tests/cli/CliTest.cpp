@@ -791,12 +791,13 @@ bool HasControlBytes(const QByteArray& bytes)
 
 void TestCli::deviceControlBytesStayOffTheTerminal()
 {
-    // A lead byte followed by ESC [ 2 J (clear screen) and one followed by a line feed: the
-    // dump shows both as dots, and each dump line stays one line.
+    // A lead byte followed by ESC [ 2 J (clear screen), one followed by a line feed, and a
+    // pair that CP932 does not map (which its decoder turns into SUB): the dump shows the
+    // first two as dots, the console the last as U+FFFD, and each dump line stays one line.
     pakrun::test::CPtyDevice device;
-    device.Answer("\x05", "\x81\x1B[2J\x81\n");
+    device.Answer("\x05", "\x81\x1B[2J\x81\n\x85\x40");
     CScriptDir dir;
-    const QString strPath = dir.Write(QStringLiteral("esc.txt"), "#Pakrun\r\n$[0] 05H\r\n>START\r\n>SEND[0]\r\n>RECEIVE 7\r\n>END\r\n");
+    const QString strPath = dir.Write(QStringLiteral("esc.txt"), "#Pakrun\r\n$[0] 05H\r\n>START\r\n>SEND[0]\r\n>RECEIVE 9\r\n>END\r\n");
     const QString strLog = dir.Path(QStringLiteral("esc.log"));
     const CliResult result = RunCli(
         {QStringLiteral("--device"), QString::fromStdString(device.SlavePath()), QStringLiteral("--log"), strLog, strPath});
@@ -804,11 +805,14 @@ void TestCli::deviceControlBytesStayOffTheTerminal()
     QCOMPARE(result.nExit, 0);
     QVERIFY2(!HasControlBytes(result.out), result.out.toHex(' ').constData());
     QVERIFY2(MaskTimeStamps(result.out)
-                 .endsWith(LogLines({QStringLiteral(">RECEIVE 7"), QStringLiteral("\t<< 7 byte(s) received. Status:OK"), TabDash(),
-                                     QStringLiteral("\t0000 ; 81 1B 5B 32 4A 81 0A                             : ..[2J.."),
+                 .endsWith(LogLines({QStringLiteral(">RECEIVE 9"), QStringLiteral("\t<< 9 byte(s) received. Status:OK"), TabDash(),
+                                     QStringLiteral("\t0000 ; 81 1B 5B 32 4A 81 0A 85 40                       : ..[2J..\uFFFD"),
                                      TabDash(), QStringLiteral(">END  at YYYY-MM-DD hh:mm:ss")})),
              result.out.constData());
-    QVERIFY(!HasControlBytes(ReadFile(strLog)));
+    // The file keeps the log's own bytes: the unmapped pair as it came.
+    const QByteArray saved = ReadFile(strLog);
+    QVERIFY(!HasControlBytes(saved));
+    QVERIFY(saved.contains(": ..[2J..\x85\x40\r\n"));
 }
 
 void TestCli::checkShowsControlCharacters()

@@ -1,5 +1,6 @@
-// The fast log conversion of pakrun-cli gives exactly what QStringDecoder("CP932") gives,
-// however the text is cut into pieces.
+// The fast log conversion of pakrun-cli gives what QStringDecoder("CP932") gives, with
+// every control character but TAB, CR and LF shown as U+FFFD, however the text is cut into
+// pieces.
 
 #include "cli/Cp932ToUtf8.h"
 
@@ -16,7 +17,12 @@ namespace {
 QByteArray Reference(const QByteArray& bytes)
 {
     QStringDecoder decoder("CP932");
-    const QString str = decoder.decode(bytes);
+    QString str = decoder.decode(bytes);
+    for (QChar& ch : str) {
+        const bool bControl = ch.category() == QChar::Other_Control;
+        if (bControl && ch != u'\t' && ch != u'\r' && ch != u'\n')
+            ch = QChar(0xFFFD);
+    }
     return str.toUtf8();
 }
 
