@@ -1,6 +1,7 @@
 #include "run/RunEngine.h"
 
 #include "log/HexDump.h"
+#include "run/WaitTimerGuard.h"
 #include "script/Messages.h"
 
 namespace pakrun {
@@ -24,18 +25,6 @@ private:
     CRunEngine& m_engine;
 };
 
-/// Stops the wait timer when a >WAIT is left, also by an exception.
-class CWaitTimerGuard {
-public:
-    explicit CWaitTimerGuard(IRunHost& host) : m_host(host) {}
-    ~CWaitTimerGuard() { m_host.KillWaitTimer(); }
-    CWaitTimerGuard(const CWaitTimerGuard&) = delete;
-    CWaitTimerGuard& operator=(const CWaitTimerGuard&) = delete;
-
-private:
-    IRunHost& m_host;
-};
-
 } // namespace
 
 CRunEngine::CRunEngine(CScript& script, ICommPort& port, IRunHost& host, IAlerts& alerts,
@@ -55,9 +44,12 @@ RunOutcome CRunEngine::RunBody(int nCommPort)
     CRunCleanup cleanup(m_script, *this);
     RunOutcome outcome;
     m_bCommActive = true;
+    m_bReceiveTimedOut = false;
     try {
         if (!ExecuteBody(nCommPort))
             outcome.eEnd = ERunEnd::ScriptError;
+        else if (m_bReceiveTimedOut)
+            outcome.eEnd = ERunEnd::TimedOut;
         else if (!m_bCommActive)
             outcome.eEnd = ERunEnd::Cancelled;
     } catch (const CCommError& e) {
@@ -95,11 +87,40 @@ bool CRunEngine::WalkBody()
         // An unknown line or bad arguments: the box has been shown and the line selected.
         if (!m_script.ParseBodyLine(strLine, cmd))
             return false;
-        if (!ExecuteCommand(cmd))
+        if (!ExecuteStep(cmd, strLine))
             return true;
         ++m_script.m_nCurLine;
     }
     return true;
+}
+
+bool CRunEngine::ExecuteStep(const BodyCommand& cmd, const std::string& strLine)
+{
+    if (cmd.eKind == EBodyCommand::Comment)
+        return true;
+    m_step = RunStep();
+    m_step.nLine = m_script.m_nCurLine;
+    m_step.strCommand = strLine.substr(0, strLine.find_last_not_of(" \t\r\n") + 1);
+    const auto start = std::chrono::steady_clock::now();
+    bool bGoOn = true;
+    try {
+        bGoOn = ExecuteCommand(cmd);
+    } catch (const CCommError&) {
+        m_step.status = EReceiveStatus::LineLost;
+        m_step.duration = std::chrono::steady_clock::now() - start;
+        m_host.OnStepDone(m_step);
+        throw;
+    }
+    m_step.duration = std::chrono::steady_clock::now() - start;
+    if (!m_step.status && !m_bCommActive)
+        m_step.status = EReceiveStatus::Canceled;
+    m_host.OnStepDone(m_step);
+    if (m_bReceiveTimedOut) {
+        // The run stops on the receive's line, which the box names.
+        m_script.ReportAtCurrentLine(msg::ReceiveTimeout(m_script.m_nReceiveTimeout).c_str());
+        return false;
+    }
+    return bGoOn;
 }
 
 bool CRunEngine::ExecuteCommand(const BodyCommand& cmd)
@@ -131,7 +152,8 @@ void CRunEngine::ExecuteSend(int n)
 {
     const PacketDef& packet = m_script.m_packets[static_cast<size_t>(n)];
     // A refused send (its warning shown) is logged all the same and the run goes on.
-    SendBytes(packet.pData.get(), packet.nLength);
+    if (SendBytes(packet.pData.get(), packet.nLength))
+        m_step.nBytes = packet.nLength;
     m_log.LogSend(n, packet.pData.get(), packet.nLength);
 }
 
@@ -173,12 +195,14 @@ void CRunEngine::ExecuteWait(unsigned int ms)
             }
         } catch (const CCommError&) {
             const int nCount = static_cast<int>(received.size());
+            m_step.nBytes = nCount;
             m_log.LogDrainResult(nCount, received.data(), nCount, EReceiveStatus::LineLost);
             throw;
         }
     }
     if (!m_bCommActive) {
         const int nCount = static_cast<int>(received.size());
+        m_step.nBytes = nCount;
         m_log.LogDrainResult(nCount, received.data(), nCount, EReceiveStatus::Canceled);
         return;
     }

@@ -23,6 +23,7 @@ enum class ERunEnd {
     ScriptError,  ///< a body line was rejected (its box shown); no log to show
     OpenFailed,   ///< the port could not be opened; no log was written
     PortFailed,   ///< the port failed during the run; the log so far is kept
+    TimedOut,     ///< a receive ran out of time (its box shown); the log is shown as after a cancel
 };
 
 struct RunOutcome {
@@ -30,7 +31,11 @@ struct RunOutcome {
     std::string strDevice;  ///< OpenFailed, PortFailed: the device
     std::string strCause;   ///< OpenFailed, PortFailed: what went wrong (UTF-8)
     /// True when the run's log is to be shown, as after a cancel.
-    bool ShowLog() const { return eEnd == ERunEnd::Finished || eEnd == ERunEnd::Cancelled || eEnd == ERunEnd::PortFailed; }
+    bool ShowLog() const
+    {
+        return eEnd == ERunEnd::Finished || eEnd == ERunEnd::Cancelled || eEnd == ERunEnd::PortFailed
+            || eEnd == ERunEnd::TimedOut;
+    }
 };
 
 class CRunEngine {
@@ -53,8 +58,9 @@ public:
     /// Logs and removes the bytes waiting now (a snapshot); does nothing after a cancel.
     void DrainInput();
     /// Waits for the nCount bytes at pExpected, or for nCount bytes when pExpected is null,
-    /// taking no byte past the match; logs every byte it took with its status (OK, CANCELED,
-    /// or LINE LOST when the port failed while it waited).
+    /// taking no byte past the match; logs every byte it took with its status: OK, CANCELED,
+    /// TIMEOUT when the script's time-out (m_nReceiveTimeout) ran out first, or LINE LOST
+    /// when the port failed while it waited.
     void ReceiveUntil(const unsigned char* pExpected, int nCount);
 
     // Port operations of the communicating dialog.
@@ -70,10 +76,15 @@ public:
     bool m_bTimerExpired = false;
     /// Set while the port opens; stays set when the open failed, for the host to clear.
     bool m_bOpeningPort = false;
+    /// Set when the time-out of the last receive ran out before its bytes came.
+    bool m_bReceiveTimedOut = false;
 
 private:
     /// Walks the body lines from m_nCurLine; ExecuteBody's loop.
     bool WalkBody();
+    /// Carries out one recognised line as a step reported to the host; false when the run
+    /// stops there (>END, or a receive that timed out, whose box is then shown).
+    bool ExecuteStep(const BodyCommand& cmd, const std::string& strLine);
     /// Carries out one recognised line; false when the run stops there (>END).
     bool ExecuteCommand(const BodyCommand& cmd);
     void ExecuteSend(int n);
@@ -93,6 +104,7 @@ private:
     IRunHost& m_host;
     IAlerts& m_alerts;
     CResultLog m_log;
+    RunStep m_step;  ///< the step being carried out; the commands fill in bytes and status
 };
 
 } // namespace pakrun

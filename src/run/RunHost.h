@@ -1,12 +1,25 @@
 #pragma once
 // What a run needs of the program that hosts it (the GUI view, the headless runner, tests).
 
+#include "log/ResultLog.h"
 #include "script/ScriptText.h"
 
+#include <chrono>
 #include <functional>
+#include <optional>
 #include <string>
 
 namespace pakrun {
+
+/// One body command as the run carried it out, for a host that reports the steps of a run.
+struct RunStep {
+    int nLine = 0;                         ///< 0-based script line
+    std::string strCommand;                ///< the line as fetched (CP932), without its line break
+    std::optional<EReceiveStatus> status;  ///< how a wait ended: a waiting receive always; others
+                                           ///< only when cancelled or when the line was lost
+    int nBytes = 0;                        ///< bytes sent, or bytes received
+    std::chrono::steady_clock::duration duration{};  ///< for a receive, the device's response time
+};
 
 class IRunHost : public IPump {
 public:
@@ -18,6 +31,9 @@ public:
     /// Progress for a user watching: the line being carried out and the bytes a waiting
     /// receive or >WAIT has taken so far (-1 when neither waits).
     virtual void OnRunProgress(int nLine, int nReceived) { (void)nLine; (void)nReceived; }
+    /// A body command has been carried out (also one cut short by a cancel, a time-out or a
+    /// lost line); comments and rejected lines are no steps.
+    virtual void OnStepDone(const RunStep& step) { (void)step; }
 };
 
 } // namespace pakrun

@@ -2,6 +2,7 @@
 
 #include "run/PacketMatcher.h"
 #include "run/RunEngine.h"
+#include "run/WaitTimerGuard.h"
 
 #include <algorithm>
 #include <new>
@@ -35,26 +36,37 @@ void CRunEngine::ReceiveUntil(const unsigned char* pExpected, int nCount)
         matcher.emplace(pExpected, nCount);
 
     bool bOk = false;
+    // The time-out runs on the host's wait timer, so the pump blocks until bytes come or it ends.
+    m_bReceiveTimedOut = false;
+    CWaitTimerGuard timer(m_host);
+    if (m_script.m_nReceiveTimeout > 0)
+        m_host.StartWaitTimer(m_script.m_nReceiveTimeout, [this] { m_bReceiveTimedOut = true; });
     try {
         m_host.OnRunProgress(m_script.m_nCurLine, 0);
         m_host.PumpOneMessage();
         // The flag is tested before each use of the port: a cancel closes it inside the pump.
+        // Bytes that came by the time the time-out ran out are still taken.
         while (m_bCommActive) {
             const int nBefore = SizeOf(received);
             bOk = TakeWaiting(received, matcher ? &*matcher : nullptr, nCount);
             if (SizeOf(received) != nBefore)
                 m_host.OnRunProgress(m_script.m_nCurLine, SizeOf(received));
-            if (bOk)
+            if (bOk || m_bReceiveTimedOut)
                 break;
             m_host.PumpOneMessage();
         }
     } catch (const CCommError&) {
         // The bytes taken so far stay in the log; the run then ends on the failure.
+        m_step.nBytes = SizeOf(received);
         m_log.LogReceiveResult(received.data(), SizeOf(received), EReceiveStatus::LineLost);
         throw;
     }
-    m_log.LogReceiveResult(received.data(), SizeOf(received),
-                           bOk ? EReceiveStatus::Ok : EReceiveStatus::Canceled);
+    m_bReceiveTimedOut = !bOk && m_bCommActive && m_bReceiveTimedOut;
+    const EReceiveStatus eStatus = bOk ? EReceiveStatus::Ok
+                                 : m_bReceiveTimedOut ? EReceiveStatus::Timeout : EReceiveStatus::Canceled;
+    m_step.nBytes = SizeOf(received);
+    m_step.status = eStatus;
+    m_log.LogReceiveResult(received.data(), SizeOf(received), eStatus);
 }
 
 bool CRunEngine::TakeWaiting(std::vector<unsigned char>& received, CPacketMatcher* pMatcher, int nCount)
@@ -138,9 +150,11 @@ void CRunEngine::DrainAfter(std::vector<unsigned char>& bytes)
         while (SizeOf(bytes) < nWaiting && ReadInto(bytes, nWaiting - SizeOf(bytes)) > 0) {
         }
     } catch (const CCommError&) {
+        m_step.nBytes = SizeOf(bytes);
         m_log.LogDrainResult(std::max(nWaiting, nTaken), bytes.data(), SizeOf(bytes), EReceiveStatus::LineLost);
         throw;
     }
+    m_step.nBytes = SizeOf(bytes);
     m_log.LogDrainResult(nWaiting, bytes.data(), SizeOf(bytes));
 }
 

@@ -77,6 +77,7 @@ public:
     void KillWaitTimer() override { m_fnTimer = nullptr; }
     std::string GetTitle() const override { return m_strTitle; }
     void OnRunProgress(int nLine, int nReceived) override;
+    void OnStepDone(const RunStep& step) override { m_steps.push_back(step); }
 
     /// Queues events to be pumped, one per pump, once line nLine starts.
     void AtLine(int nLine, std::vector<std::function<void()>> events);
@@ -87,6 +88,7 @@ public:
     int m_nPumps = 0;
     std::vector<unsigned int> m_timers;               ///< every timer started, in ms
     std::vector<std::pair<int, int>> m_progress;      ///< every OnRunProgress
+    std::vector<RunStep> m_steps;                     ///< every step reported
     bool TimerRunning() const { return static_cast<bool>(m_fnTimer); }
 
 private:

@@ -107,6 +107,7 @@ private slots:
     void CommandStatesThroughARun();
     void FailedOpenEndsAtTheNextIdleMoment();
     void PortLostDuringTheRunShowsTheLogSoFar();
+    void ReceiveTimeoutShowsItsBoxThenTheLog();
     void ProgressShowsTheLineAndTheBytes();
     void ScriptAndLogSideBySide();
 
@@ -352,6 +353,30 @@ void CRunTest::PortLostDuringTheRunShowsTheLogSoFar()
                       QLatin1Char('\t') + kDashes, QString()}
               .join(QLatin1Char('\n'));
     QCOMPARE(MaskTimeStamps(ViewText(pLog)), strExpected);
+}
+
+void CRunTest::ReceiveTimeoutShowsItsBoxThenTheLog()
+{
+    // The device acknowledges nothing: the receive runs out of its 300 ms, its line is
+    // selected, the box names the time, and the log opens as after a cancel.
+    CPakrunView* pScript = NewScriptWindow(QString(kScript).replace(QStringLiteral(">START\n"), QStringLiteral(">START\n$Timeout 300\n")));
+    pScript->moveCursor(QTextCursor::Start);
+    AnswerNextBox();
+    Trigger(ID_COMM_START);
+    QVERIFY(AllAnswered());
+    const QList<SeenBox> boxes = TakeSeenBoxes();
+    QCOMPARE(boxes.size(), 1);
+    QCOMPARE(boxes[0].strCaption, QStringLiteral("エラー"));
+    QCOMPARE(boxes[0].icon, QMessageBox::Warning);
+    QCOMPARE(boxes[0].strText, QStringLiteral("★ 受信タイムアウト（300 ms）"));
+    QCOMPARE(pScript->textCursor().selectedText(), QStringLiteral(">RECEIVE[1]"));
+    QVERIFY(!pScript->IsRunning());
+    CPakrunView* pLog = WaitForLogWindow(1);
+    QVERIFY(pLog);
+    const QString strExpected = LogHeader(QStringLiteral("Pakrun1"))
+        + QStringLiteral("\n>RECEIVE[1]\n\t<< 0 byte(s) received. Status:TIMEOUT\n");
+    QCOMPARE(MaskTimeStamps(ViewText(pLog)), strExpected);
+    QVERIFY(IsMenuBarEnabled());
 }
 
 void CRunTest::ProgressShowsTheLineAndTheBytes()
