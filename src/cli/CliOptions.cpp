@@ -50,6 +50,19 @@ bool ParseTimeout(const QString& strValue, int& nTimeoutMs)
     return true;
 }
 
+/// Decimal digits only, as a "$Timeout" line takes them: an unsigned 32-bit count.
+bool ParseMilliseconds(const QString& strValue, unsigned int& nMs)
+{
+    const bool bDigits = !strValue.isEmpty()
+        && std::all_of(strValue.begin(), strValue.end(), [](QChar ch) { return ch >= u'0' && ch <= u'9'; });
+    bool bOk = false;
+    const unsigned long long n = strValue.toULongLong(&bOk);
+    if (!bDigits || !bOk || n > std::numeric_limits<unsigned int>::max())
+        return false;
+    nMs = static_cast<unsigned int>(n);
+    return true;
+}
+
 /// Walks the arguments; returns false with strError set on the first bad one.
 class COptionReader {
 public:
@@ -116,6 +129,15 @@ private:
                            .arg(QString::number(kMaxTimeoutSeconds), *value);
             return false;
         }
+        if (strName == QLatin1String("--receive-timeout")) {
+            m_bReceiveTimeout = true;
+            if (!TakeValue(strName, value, strError))
+                return false;
+            if (ParseMilliseconds(*value, m_opts.nReceiveTimeoutMs))
+                return true;
+            strError = QStringLiteral("--receive-timeout wants milliseconds from 0 to 4294967295, not '%1'").arg(*value);
+            return false;
+        }
         if (strName == QLatin1String("--log")) {
             if (!TakeValue(strName, value, strError))
                 return false;
@@ -174,7 +196,8 @@ private:
             m_opts.eMode = ECliMode::Version;
             return true;
         }
-        const bool bRunOptions = m_bPort || !m_opts.strDevice.isEmpty() || m_opts.nTimeoutMs > 0 || !m_opts.strLogFile.isEmpty();
+        const bool bRunOptions = m_bPort || !m_opts.strDevice.isEmpty() || m_opts.nTimeoutMs > 0
+            || !m_opts.strLogFile.isEmpty() || m_bReceiveTimeout;
         if (m_bPort && !m_opts.strDevice.isEmpty()) {
             strError = QStringLiteral("--port and --device exclude each other");
             return false;
@@ -192,7 +215,7 @@ private:
             return false;
         }
         if (m_bCheck && bRunOptions) {
-            strError = QStringLiteral("--check opens no port: --port, --device, --timeout and --log do not apply");
+            strError = QStringLiteral("--check opens no port: --port, --device, --timeout, --receive-timeout and --log do not apply");
             return false;
         }
         if (m_positional.size() != 1) {
@@ -215,6 +238,7 @@ private:
     bool m_bCheck = false;
     bool m_bListPorts = false;
     bool m_bPort = false;
+    bool m_bReceiveTimeout = false;
 };
 
 /// Whether a file written by the run would replace the script: the same file under any name
@@ -250,7 +274,8 @@ QString CliUsageText()
 {
     return QStringLiteral(
         "Usage:\n"
-        "  pakrun-cli [--port N | --device DEV] [--timeout SECONDS] [--log FILE] SCRIPT\n"
+        "  pakrun-cli [--port N | --device DEV] [--timeout SECONDS] [--receive-timeout MS]\n"
+        "             [--log FILE] SCRIPT\n"
         "  pakrun-cli --check [--strict] SCRIPT\n"
         "  pakrun-cli --list-ports\n"
         "  pakrun-cli --help\n"
@@ -270,6 +295,9 @@ QString CliUsageText()
         "                      loop:// (a loopback that returns every byte sent)\n"
         "  --timeout SECONDS   cancel the run after this time, as the Cancel button does;\n"
         "                      counted from the start, reading and opening included\n"
+        "  --receive-timeout MS\n"
+        "                      time-out of every >RECEIVE n and >RECEIVE[n] until the\n"
+        "                      script sets its own with a $Timeout line (default 0: none)\n"
         "  --log FILE          also save the log to FILE in CP932, as the GUI saves it\n"
         "  --list-ports        list the serial ports found (path, description, USB ids)\n"
         "  --version           print the program's version\n"
@@ -279,7 +307,8 @@ QString CliUsageText()
         "\n"
         "Exit status: 0 finished (>END or lines used up) or check passed; 1 script error\n"
         "(FILE:LINE: MESSAGE on stderr); 2 script file, port, log file or stdout failed;\n"
-        "3 cancelled (Ctrl+C, SIGTERM, SIGHUP or --timeout); 64 bad command line.\n");
+        "3 cancelled (Ctrl+C, SIGTERM, SIGHUP or --timeout); 4 a receive timed out\n"
+        "(FILE:LINE: MESSAGE on stderr, the log printed and saved); 64 bad command line.\n");
 }
 
 } // namespace pakrun::cli

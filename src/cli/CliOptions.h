@@ -16,6 +16,7 @@ struct CliOptions {
     int nPort = 1;           ///< port number 1..16, through the port map
     QString strDevice;       ///< --device: a path, COMn or loop:// (overrides nPort)
     int nTimeoutMs = 0;      ///< --timeout in milliseconds; 0 for none
+    unsigned int nReceiveTimeoutMs = 0;  ///< --receive-timeout: for scripts that set none
     QString strLogFile;      ///< --log: where the CP932 log is saved
     bool bStrict = false;    ///< --strict (with --check): refuse the extensions of the language
 };

@@ -8,6 +8,7 @@ enum EExitCode {
     kExitScriptError = 1,  ///< the script was rejected; FILE:LINE: MESSAGE on stderr
     kExitIoFailed = 2,     ///< the script file, the port, the log file or stdout failed
     kExitCancelled = 3,    ///< SIGINT, SIGTERM, SIGHUP or --timeout cancelled the run
+    kExitTimedOut = 4,     ///< a receive ran out of its time-out; FILE:LINE: MESSAGE on stderr
     kExitUsage = 64,       ///< bad command line
 };
 

@@ -46,6 +46,8 @@ int ReportOutcome(const RunOutcome& outcome, const CRunCancel& cancel)
         return ReportCancelled(cancel);
     case ERunEnd::ScriptError:
         return kExitScriptError;
+    case ERunEnd::TimedOut:
+        return kExitTimedOut;
     case ERunEnd::OpenFailed:
         PrintError(QStringLiteral("cannot open %1").arg(PortFailure(outcome)));
         return kExitIoFailed;
@@ -77,6 +79,7 @@ int RunHeadless(const CliOptions& opts)
     // No pump for the header scan: nothing needs to run meanwhile, and the run's pump
     // waits for events, which would hold every pass of the packet compiler.
     CScript script(text, alerts);
+    script.m_nDefaultTimeout = opts.nReceiveTimeoutMs;
     if (!script.CheckBeforeRun())
         return kExitScriptError;
     if (cancel.Poll())

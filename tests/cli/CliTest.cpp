@@ -163,6 +163,8 @@ private slots:
     void hangUpDuringRun();
     void logReplacedWholeAtEveryEnd_data();
     void logReplacedWholeAtEveryEnd();
+    void receiveTimeout_data();
+    void receiveTimeout();
     void unwritableLogFile();
     void logToPipeWritesThrough();
     void timeOutCountsFromTheStart_data();
@@ -397,6 +399,10 @@ void TestCli::usageErrors_data()
     QTest::newRow("timeout twice") << QStringList{QStringLiteral("--timeout=5"), QStringLiteral("--timeout=1"), s};
     QTest::newRow("check twice") << QStringList{QStringLiteral("--check"), QStringLiteral("--check"), s};
     QTest::newRow("strict without check") << QStringList{QStringLiteral("--strict"), s};
+    QTest::newRow("receive-timeout negative") << QStringList{QStringLiteral("--receive-timeout=-1"), s};
+    QTest::newRow("receive-timeout beyond 32 bits") << QStringList{QStringLiteral("--receive-timeout=4294967296"), s};
+    QTest::newRow("receive-timeout in seconds") << QStringList{QStringLiteral("--receive-timeout=1.5"), s};
+    QTest::newRow("check with receive-timeout") << QStringList{QStringLiteral("--check"), QStringLiteral("--receive-timeout=5"), s};
 }
 
 void TestCli::usageErrors()
@@ -666,6 +672,46 @@ void TestCli::logReplacedWholeAtEveryEnd()
     QCOMPARE(process.exitCode(), exit);
     QCOMPARE(ReadFile(strLog), ToCp932(QString::fromUtf8(out)));
     QCOMPARE(QDir(dir.Path(QString())).entryList(QDir::Files), (QStringList{QStringLiteral("run.log"), QStringLiteral("run.txt")}));
+}
+
+void TestCli::receiveTimeout_data()
+{
+    QTest::addColumn<QByteArray>("header");
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<int>("limit");
+    QTest::newRow("$Timeout") << QByteArray("$Timeout 300\r\n") << QStringList() << 300;
+    QTest::newRow("--receive-timeout") << QByteArray() << QStringList{QStringLiteral("--receive-timeout=250")} << 250;
+    QTest::newRow("$Timeout before --receive-timeout")
+        << QByteArray("$Timeout 200\r\n") << QStringList{QStringLiteral("--receive-timeout"), QStringLiteral("0")} << 200;
+}
+
+void TestCli::receiveTimeout()
+{
+    // A device that answers with one byte of the two awaited: the receive times out, the box
+    // goes to stderr on its line, the log with TIMEOUT is printed and saved, exit status 4.
+    QFETCH(QByteArray, header);
+    QFETCH(QStringList, options);
+    QFETCH(int, limit);
+    pakrun::test::CPtyDevice device;
+    device.Answer("\x05", "\x06");
+    CScriptDir dir;
+    const QString strPath = dir.Write(QStringLiteral("slow.txt"),
+                                      "#Pakrun\r\n" + header + "$[0] 05H\r\n>START\r\n>SEND[0]\r\n>RECEIVE 2\r\n>SEND[0]\r\n");
+    const QString strLog = dir.Path(QStringLiteral("slow.log"));
+    const CliResult result = RunCli(options + QStringList{QStringLiteral("--device"), QString::fromStdString(device.SlavePath()),
+                                                          QStringLiteral("--log"), strLog, strPath});
+    const int nLine = header.isEmpty() ? 5 : 6;
+    QCOMPARE(QString::fromUtf8(result.err),
+             QStringLiteral("%1:%2: ★ 受信タイムアウト（%3 ms）\n").arg(strPath).arg(nLine).arg(limit));
+    QCOMPARE(result.nExit, 4);
+    const QString strExpected = LogHeader(QStringLiteral("slow.txt"), QStringLiteral("9600,n,8,1"))
+        + LogLines({QStringLiteral(">SEND[0]"), Dash(),
+                    QStringLiteral("0000 ; 05                                               : ."), Dash(),
+                    QStringLiteral(">RECEIVE 2"), QStringLiteral("\t<< 1 byte(s) received. Status:TIMEOUT"), TabDash(),
+                    QStringLiteral("\t0000 ; 06                                               : ."), TabDash()});
+    QCOMPARE(MaskTimeStamps(result.out), strExpected);
+    QCOMPARE(ReadFile(strLog), ToCp932(QString::fromUtf8(result.out)));
+    QCOMPARE(device.ReadAvailable(), std::string("\x05"));  // the send after it never ran
 }
 
 void TestCli::unwritableLogFile()
