@@ -6,6 +6,7 @@
 #       python3-serial, on the idle machine and again with one core kept busy,
 #   (c) CPU of pakrun-cli during an idle >WAIT 3000 and a >RECEIVE that waits for silence,
 #   (d) peak memory of pakrun-cli for a 50 MB script of blank lines.
+#   (e) round trip over ser2net: pakrun-cli on rfc2217:// vs a plain TCP client on the raw port.
 # Each end-to-end figure is the median of RUNS rounds (default 5; bench/e2e/run_e2e.py).
 # Usage: bench/run_all.sh   (BUILD_DIR=... RUNS=... to change the defaults)
 set -euo pipefail
@@ -33,3 +34,5 @@ echo
 echo
 echo "== Very large scripts: peak memory of pakrun-cli (bench/large_script.py)"
 "$PYTHON" "$ROOT/bench/large_script.py" "$BUILD_DIR/src/cli/pakrun-cli" 50
+echo
+"$PYTHON" "$ROOT/bench/net/run_net.py" --bench-dir "$BENCH" --cli "$BUILD_DIR/src/cli/pakrun-cli" --runs "$RUNS"

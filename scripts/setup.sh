@@ -15,6 +15,7 @@ PACKAGES=(
   python3-serial xxd
   libboost-dev python3-junitparser
   scdoc file man-db bash-completion desktop-file-utils appstream lintian
+  ser2net
 )
 
 # GoogleTest is built from the sources of `googletest` (/usr/src/googletest) for Windows.

@@ -102,6 +102,10 @@ private:
             return SetFlag(m_opts.bStrict, value, strName, strError);
         if (strName == QLatin1String("--list-ports"))
             return SetFlag(m_bListPorts, value, strName, strError);
+        if (strName == QLatin1String("--no-dtr"))
+            return SetFlag(m_opts.bNoDtr, value, strName, strError);
+        if (strName == QLatin1String("--no-rts"))
+            return SetFlag(m_opts.bNoRts, value, strName, strError);
         if (strName == QLatin1String("--port")) {
             m_bPort = true;
             if (!TakeValue(strName, value, strError))
@@ -197,7 +201,7 @@ private:
             return true;
         }
         const bool bRunOptions = m_bPort || !m_opts.strDevice.isEmpty() || m_opts.nTimeoutMs > 0
-            || !m_opts.strLogFile.isEmpty() || m_bReceiveTimeout;
+            || !m_opts.strLogFile.isEmpty() || m_bReceiveTimeout || m_opts.bNoDtr || m_opts.bNoRts;
         if (m_bPort && !m_opts.strDevice.isEmpty()) {
             strError = QStringLiteral("--port and --device exclude each other");
             return false;
@@ -215,7 +219,7 @@ private:
             return false;
         }
         if (m_bCheck && bRunOptions) {
-            strError = QStringLiteral("--check opens no port: --port, --device, --timeout, --receive-timeout and --log do not apply");
+            strError = QStringLiteral("--check opens no port: --port, --device, --no-dtr, --no-rts, --timeout, --receive-timeout and --log do not apply");
             return false;
         }
         if (m_positional.size() != 1) {
@@ -274,7 +278,8 @@ QString CliUsageText()
 {
     return QStringLiteral(
         "Usage:\n"
-        "  pakrun-cli [--port N | --device DEV] [--timeout SECONDS] [--receive-timeout MS]\n"
+        "  pakrun-cli [--port N | --device DEV] [--no-dtr] [--no-rts] [--timeout SECONDS]\n"
+        "             [--receive-timeout MS] [--log FILE] SCRIPT\n"
         "             [--log FILE] SCRIPT\n"
         "  pakrun-cli --check [--strict] SCRIPT\n"
         "  pakrun-cli --list-ports\n"
@@ -291,8 +296,11 @@ QString CliUsageText()
         "                      ($Timeout, SUM, CRC8, CRC16, CCITT, CRC32)\n"
         "  --port N            serial port number 1..16, opened through the port map\n"
         "                      (default 1)\n"
-        "  --device DEV        device to open instead: a path (/dev/ttyUSB0), COMn, or\n"
-        "                      loop:// (a loopback that returns every byte sent)\n"
+        "  --device DEV        device to open instead: a path (/dev/ttyUSB0), COMn, or a\n"
+        "                      URL (see Devices below)\n"
+        "  --no-dtr            keep DTR low when the port opens (for boards that reset\n"
+        "                      when DTR rises); it is raised otherwise\n"
+        "  --no-rts            keep RTS low when the port opens; it is raised otherwise\n"
         "  --timeout SECONDS   cancel the run after this time, as the Cancel button does;\n"
         "                      counted from the start, reading and opening included\n"
         "  --receive-timeout MS\n"
@@ -301,6 +309,20 @@ QString CliUsageText()
         "  --log FILE          also save the log to FILE in CP932, as the GUI saves it\n"
         "  --list-ports        list the serial ports found (path, description, USB ids)\n"
         "  --version           print the program's version\n"
+        "\n"
+        "Devices (--device, and the port map of the desktop program):\n"
+        "  /dev/ttyUSB0, COM3         a serial device\n"
+        "  loop://                    a loopback that returns every byte sent\n"
+        "  rfc2217://HOST:PORT        a serial line behind an RFC 2217 server such as\n"
+        "                             ser2net (telnet(rfc2217) accepter); the settings,\n"
+        "                             DTR and RTS are set on the remote line\n"
+        "  socket://HOST:PORT         raw TCP to a device server; the settings are\n"
+        "                             checked but not applied\n"
+        "  replay://FILE              a saved log played back: each send must equal the\n"
+        "                             log's next send, then the bytes the log received\n"
+        "                             after it arrive; a differing send fails the run\n"
+        "  A network device that refuses, is unknown or does not answer within 5 seconds\n"
+        "  fails the open; a connection lost during a run fails it like a hang-up.\n"
         "\n"
         "Ctrl+C, SIGTERM and SIGHUP cancel the run like the Cancel button; the log of a\n"
         "cancelled run is printed and saved as well.\n"

@@ -14,7 +14,9 @@ struct CliOptions {
     ECliMode eMode = ECliMode::Run;
     QString strScript;
     int nPort = 1;           ///< port number 1..16, through the port map
-    QString strDevice;       ///< --device: a path, COMn or loop:// (overrides nPort)
+    QString strDevice;       ///< --device: a path, COMn or a device URL (overrides nPort)
+    bool bNoDtr = false;     ///< --no-dtr: DTR stays low at open
+    bool bNoRts = false;     ///< --no-rts: RTS stays low at open
     int nTimeoutMs = 0;      ///< --timeout in milliseconds; 0 for none
     unsigned int nReceiveTimeoutMs = 0;  ///< --receive-timeout: for scripts that set none
     QString strLogFile;      ///< --log: where the CP932 log is saved

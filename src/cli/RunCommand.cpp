@@ -20,9 +20,13 @@ namespace {
 
 std::unique_ptr<CSerialPort> MakePort(const CliOptions& opts)
 {
-    if (opts.strDevice.isEmpty())
-        return std::make_unique<CSerialPort>();
-    return std::make_unique<CSerialPort>(opts.strDevice.toStdString());
+    auto pPort = opts.strDevice.isEmpty() ? std::make_unique<CSerialPort>()
+                                          : std::make_unique<CSerialPort>(opts.strDevice.toStdString());
+    ModemLines lines;
+    lines.bRaiseDtr = !opts.bNoDtr;
+    lines.bRaiseRts = !opts.bNoRts;
+    pPort->LimitModemLines(lines);
+    return pPort;
 }
 
 QString PortFailure(const RunOutcome& outcome)

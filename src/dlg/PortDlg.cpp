@@ -3,9 +3,11 @@
 #include "app/MainFrame.h"
 #include "dlg/JapaneseFonts.h"
 #include "dlg/UpDownCtrl.h"
+#include "serial/DeviceUrl.h"
 #include "serial/PortList.h"
 #include "serial/PortMap.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
 #include <QGridLayout>
@@ -22,7 +24,8 @@ CPortDlg::CPortDlg(QWidget* pParent, int nPort)
       m_pOk(new QPushButton(QStringLiteral("OK"), this)),
       m_pCancel(new QPushButton(QStringLiteral("キャンセル"), this)), m_pEdit(new QLineEdit(this)),
       m_pSpin(new CUpDownCtrl(this)), m_pDeviceLabel(new QLabel(this)), m_pDevice(new QComboBox(this)),
-      m_pDeviceNote(new QLabel(this))
+      m_pDeviceNote(new QLabel(this)), m_pRaiseDtr(new QCheckBox(tr("開くとき DTR を上げる"), this)),
+      m_pRaiseRts(new QCheckBox(tr("開くとき RTS を上げる"), this))
 {
     setWindowTitle(QStringLiteral("Pakrun"));
     setFont(ProportionalJapaneseFont(11));
@@ -60,6 +63,8 @@ CPortDlg::CPortDlg(QWidget* pParent, int nPort)
     pLayout->addWidget(m_pDeviceLabel);
     pLayout->addWidget(m_pDevice);
     pLayout->addWidget(m_pDeviceNote);
+    pLayout->addWidget(m_pRaiseDtr);
+    pLayout->addWidget(m_pRaiseRts);
     pLayout->addSpacing(6);
     pLayout->addLayout(pButtons);
     pLayout->setSizeConstraint(QLayout::SetFixedSize);
@@ -69,12 +74,17 @@ CPortDlg::CPortDlg(QWidget* pParent, int nPort)
     setTabOrder(m_pOk, m_pCancel);
     setTabOrder(m_pCancel, m_pEdit);
     setTabOrder(m_pEdit, m_pDevice);
-    setTabOrder(m_pDevice, m_pSpin);
+    setTabOrder(m_pDevice, m_pRaiseDtr);
+    setTabOrder(m_pRaiseDtr, m_pRaiseRts);
+    setTabOrder(m_pRaiseRts, m_pSpin);
+    setTabOrder(m_pSpin, m_pOk);
 
     connect(m_pOk, &QPushButton::clicked, this, &QDialog::accept);
     connect(m_pCancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_pSpin, &CUpDownCtrl::PosChanged, this, &CPortDlg::OnPosChanged);
     connect(m_pDevice, &QComboBox::editTextChanged, this, &CPortDlg::OnDeviceEdited);
+    connect(m_pRaiseDtr, &QCheckBox::toggled, this, &CPortDlg::OnLinesEdited);
+    connect(m_pRaiseRts, &QCheckBox::toggled, this, &CPortDlg::OnLinesEdited);
 }
 
 void CPortDlg::FillDetectedPorts()
@@ -115,10 +125,24 @@ void CPortDlg::OnPosChanged(int nPos)
     const auto it = m_edits.find(nPos);
     const QString strDevice = it != m_edits.end() ? it->second
                                                   : QString::fromStdString(CPortMap().DeviceFor(nPos));
+    const auto itLines = m_lineEdits.find(nPos);
+    const ModemLines lines = itLines != m_lineEdits.end() ? itLines->second : CPortMap().LinesFor(nPos);
     m_bShowingPort = true;
     m_pDevice->setEditText(strDevice);
+    m_pRaiseDtr->setChecked(lines.bRaiseDtr);
+    m_pRaiseRts->setChecked(lines.bRaiseRts);
     m_bShowingPort = false;
     ShowDeviceNote(strDevice);
+}
+
+void CPortDlg::OnLinesEdited()
+{
+    if (m_bShowingPort)
+        return;
+    ModemLines lines;
+    lines.bRaiseDtr = m_pRaiseDtr->isChecked();
+    lines.bRaiseRts = m_pRaiseRts->isChecked();
+    m_lineEdits[m_pSpin->GetPos()] = lines;
 }
 
 void CPortDlg::OnDeviceEdited(const QString& strDevice)
@@ -138,8 +162,25 @@ void CPortDlg::ShowDeviceNote(const QString& strDevice)
         strNote = m_pDevice->itemData(nFound).toString().isEmpty() ? QStringLiteral("(検出されたデバイス)")
                                                                    : m_pDevice->itemData(nFound).toString();
     else
-        strNote = QStringLiteral("(このデバイスは見つかっていません)");
+        strNote = DescribeUnlisted(strDevice);
     m_pDeviceNote->setText(strNote);
+}
+
+QString CPortDlg::DescribeUnlisted(const QString& strDevice) const
+{
+    // A URL names a device that no search finds: say what kind it is, or what is wrong.
+    std::string strError;
+    const auto url = ParseDeviceUrl(strDevice.toStdString(), strError);
+    if (!url)
+        return tr("(この URL は使えません: %1)").arg(QString::fromStdString(strError));
+    switch (url->eKind) {
+    case EDeviceKind::Rfc2217: return tr("(RFC 2217 サーバ %1 のシリアル回線)").arg(QString::fromStdString(url->HostPort()));
+    case EDeviceKind::Socket: return tr("(TCP %1 のデバイス。設定は送りません)").arg(QString::fromStdString(url->HostPort()));
+    case EDeviceKind::Replay: return tr("(保存したログ %1 の再生)").arg(QString::fromStdString(url->strPath));
+    case EDeviceKind::Loop: return tr("(ループバック)");
+    case EDeviceKind::Serial: break;
+    }
+    return QStringLiteral("(このデバイスは見つかっていません)");
 }
 
 void CPortDlg::accept()
@@ -148,6 +189,8 @@ void CPortDlg::accept()
     CPortMap portMap;
     for (const auto& [nPort, strDevice] : m_edits)
         portMap.SetDevice(nPort, strDevice.toStdString());
+    for (const auto& [nPort, lines] : m_lineEdits)
+        portMap.SetLines(nPort, lines);
     QDialog::accept();
 }
 

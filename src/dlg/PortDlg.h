@@ -1,12 +1,16 @@
 #pragma once
 // The port number dialog: a number from 1 to 16, changed only with its up-down arrows, and
 // the device that number opens on this machine, chosen from the detected serial ports or
-// typed. OK leaves the number in m_nPort and keeps the device choices in the settings.
+// typed (a path, or a device URL such as rfc2217://host:port), with the modem lines it
+// raises. OK leaves the number in m_nPort and keeps the device choices in the settings.
+
+#include "serial/ModemLines.h"
 
 #include <QDialog>
 
 #include <map>
 
+class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -31,6 +35,9 @@ public:
     CUpDownCtrl* GetSpin() const { return m_pSpin; }
     QComboBox* GetDeviceBox() const { return m_pDevice; }
     QPushButton* GetOkButton() const { return m_pOk; }
+    QLabel* GetDeviceNote() const { return m_pDeviceNote; }
+    QCheckBox* GetRaiseDtrBox() const { return m_pRaiseDtr; }
+    QCheckBox* GetRaiseRtsBox() const { return m_pRaiseRts; }
 
     void accept() override;
 
@@ -43,6 +50,8 @@ private:
     void OnPosChanged(int nPos);
     void OnDeviceEdited(const QString& strDevice);
     void ShowDeviceNote(const QString& strDevice);
+    void OnLinesEdited();
+    QString DescribeUnlisted(const QString& strDevice) const;
 
     int m_nStartPort;
     QPushButton* m_pOk;
@@ -52,7 +61,10 @@ private:
     QLabel* m_pDeviceLabel;
     QComboBox* m_pDevice;
     QLabel* m_pDeviceNote;
+    QCheckBox* m_pRaiseDtr;
+    QCheckBox* m_pRaiseRts;
     std::map<int, QString> m_edits;  ///< devices chosen in this dialog, by port number
+    std::map<int, ModemLines> m_lineEdits;  ///< modem lines chosen in this dialog, by port number
     bool m_bShowingPort = false;     ///< the device box is being filled, not edited
 };
 

@@ -82,7 +82,8 @@ std::string DescribePermissionFailure(const std::string& strDevice, const QStrin
 
 } // namespace
 
-CDevicePort::CDevicePort(std::string strDevice) : m_strDevice(std::move(strDevice))
+CDevicePort::CDevicePort(std::string strDevice, ModemLines lines)
+    : m_strDevice(std::move(strDevice)), m_lines(lines)
 {
     // Received bytes wait in QSerialPort's own buffer, which is unbounded so that its read
     // notifier is never switched off and nothing is lost while no one reads.
@@ -226,10 +227,11 @@ void CDevicePort::ApplySettings(const CSerialSettings& settings)
 
 void CDevicePort::RaiseModemLines()
 {
-    // EscapeCommFunction(SETDTR, SETRTS) on Windows, TIOCMBIS on Unix. A device without modem
-    // lines (a pseudo-terminal) refuses these; that is no failure.
-    m_port.setDataTerminalReady(true);
-    m_port.setRequestToSend(true);
+    // EscapeCommFunction(SETDTR/CLRDTR, SETRTS/CLRRTS) on Windows, TIOCMBIS/TIOCMBIC on Unix.
+    // A device without modem lines (a pseudo-terminal) refuses these; that is no failure.
+    // A line not to be raised is lowered, as the system may have raised it on opening.
+    m_port.setDataTerminalReady(m_lines.bRaiseDtr);
+    m_port.setRequestToSend(m_lines.bRaiseRts);
     m_port.clearError();
 }
 

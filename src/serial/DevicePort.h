@@ -6,6 +6,7 @@
 // closed or opened again.
 
 #include "run/CommPort.h"
+#include "serial/ModemLines.h"
 
 #include <QSerialPort>
 
@@ -15,7 +16,7 @@ class CSerialSettings;
 
 class CDevicePort : public ICommPort {
 public:
-    explicit CDevicePort(std::string strDevice);
+    explicit CDevicePort(std::string strDevice, ModemLines lines = {});
     ~CDevicePort() override;
 
     void OpenPort(int nPort, const std::string& strSettings) override;
@@ -45,6 +46,7 @@ private:
 
     QSerialPort m_port;
     std::string m_strDevice;
+    ModemLines m_lines;
     std::string m_strFailure;  ///< why the line was lost while open; empty when it was not
     QByteArray m_lastBytes;    ///< bytes received before the line was lost, not yet read
 };

@@ -12,6 +12,11 @@ QString PortKey(int nPort)
     return QStringLiteral("Ports/COM%1").arg(nPort);
 }
 
+QString LineKey(int nPort, const char* pszLine)
+{
+    return QStringLiteral("Ports/COM%1.%2").arg(nPort).arg(QLatin1String(pszLine));
+}
+
 QSettings OpenSettings()
 {
     return QSettings(QStringLiteral("Local AppWizard-Generated Applications"),
@@ -52,6 +57,28 @@ void CPortMap::SetDevice(int nPort, const std::string& strDevice)
 void CPortMap::ResetDevice(int nPort)
 {
     OpenSettings().remove(PortKey(nPort));
+}
+
+ModemLines CPortMap::LinesFor(int nPort) const
+{
+    const QSettings settings = OpenSettings();
+    ModemLines lines;
+    lines.bRaiseDtr = settings.value(LineKey(nPort, "DTR"), true).toBool();
+    lines.bRaiseRts = settings.value(LineKey(nPort, "RTS"), true).toBool();
+    return lines;
+}
+
+void CPortMap::SetLines(int nPort, ModemLines lines)
+{
+    // Only a line kept low has an entry; raised is the default.
+    QSettings settings = OpenSettings();
+    const std::pair<const char*, bool> entries[] = {{"DTR", lines.bRaiseDtr}, {"RTS", lines.bRaiseRts}};
+    for (const auto& [pszLine, bRaise] : entries) {
+        if (bRaise)
+            settings.remove(LineKey(nPort, pszLine));
+        else
+            settings.setValue(LineKey(nPort, pszLine), false);
+    }
 }
 
 } // namespace pakrun

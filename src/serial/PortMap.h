@@ -1,6 +1,10 @@
 #pragma once
-// Which device each port number 1..16 opens. Kept in the program's settings as
-// "Ports/COM<n>"; a number without an entry opens its platform default.
+// Which device each port number 1..16 opens, and which modem lines it raises. Kept in the
+// program's settings as "Ports/COM<n>" (the device) and "Ports/COM<n>.DTR", "Ports/COM<n>.RTS"
+// (false when the line stays low); a number without an entry opens its platform default
+// with both lines raised.
+
+#include "serial/ModemLines.h"
 
 #include <string>
 
@@ -22,6 +26,10 @@ public:
     /// Makes port nPort open strDevice; an empty name or the default removes the entry.
     void SetDevice(int nPort, const std::string& strDevice);
     void ResetDevice(int nPort);
+
+    /// The modem lines port nPort raises at open. nPort must be valid.
+    ModemLines LinesFor(int nPort) const;
+    void SetLines(int nPort, ModemLines lines);
 };
 
 } // namespace pakrun

@@ -1,16 +1,29 @@
 #include "serial/SerialPort.h"
 
 #include "serial/DevicePort.h"
+#include "serial/DeviceUrl.h"
 #include "serial/LoopbackPort.h"
 #include "serial/PortMap.h"
+#include "serial/ReplayPort.h"
+#include "serial/Rfc2217Port.h"
+#include "serial/SocketPort.h"
 
 namespace pakrun {
 
-std::unique_ptr<ICommPort> MakeDevicePort(const std::string& strDevice)
+std::unique_ptr<ICommPort> MakeDevicePort(const std::string& strDevice, ModemLines lines)
 {
-    if (strDevice == CLoopbackPort::kDeviceName)
-        return std::make_unique<CLoopbackPort>();
-    return std::make_unique<CDevicePort>(strDevice);
+    std::string strError;
+    const std::optional<DeviceUrl> url = ParseDeviceUrl(strDevice, strError);
+    if (!url)
+        throw CCommError(strDevice, strError);
+    switch (url->eKind) {
+    case EDeviceKind::Loop: return std::make_unique<CLoopbackPort>();
+    case EDeviceKind::Rfc2217: return std::make_unique<CRfc2217Port>(strDevice, *url, lines);
+    case EDeviceKind::Socket: return std::make_unique<CSocketPort>(strDevice, *url);
+    case EDeviceKind::Replay: return std::make_unique<CReplayPort>(strDevice, url->strPath);
+    case EDeviceKind::Serial: break;
+    }
+    return std::make_unique<CDevicePort>(strDevice, lines);
 }
 
 CSerialPort::CSerialPort() = default;
@@ -30,7 +43,7 @@ void CSerialPort::OpenPort(int nPort, const std::string& strSettings)
     if (!m_fixedDevice && !CPortMap::IsValidPort(nPort))
         throw CCommError(m_strDevice,
                          "port number " + std::to_string(nPort) + " is outside 1 to 16");
-    m_pLine = MakeDevicePort(m_strDevice);
+    m_pLine = MakeDevicePort(m_strDevice, ResolveLines(nPort));
     m_pLine->OpenPort(nPort, strSettings);
 }
 
@@ -77,6 +90,17 @@ std::string CSerialPort::ResolveDevice(int nPort) const
     if (!CPortMap::IsValidPort(nPort))
         return "COM" + std::to_string(nPort);
     return CPortMap().DeviceFor(nPort);
+}
+
+ModemLines CSerialPort::ResolveLines(int nPort) const
+{
+    ModemLines lines = m_lines;
+    if (!m_fixedDevice) {
+        const ModemLines mapped = CPortMap().LinesFor(nPort);
+        lines.bRaiseDtr = lines.bRaiseDtr && mapped.bRaiseDtr;
+        lines.bRaiseRts = lines.bRaiseRts && mapped.bRaiseRts;
+    }
+    return lines;
 }
 
 ICommPort& CSerialPort::Line()

@@ -4,6 +4,7 @@
 // loopback device, any other name a serial device.
 
 #include "run/CommPort.h"
+#include "serial/ModemLines.h"
 
 #include <memory>
 #include <optional>
@@ -18,6 +19,10 @@ public:
     /// Opens strDevice whatever the port number.
     explicit CSerialPort(std::string strDevice);
     ~CSerialPort() override;
+
+    /// Keeps low the modem lines that lines does not raise, whatever the port map says
+    /// (pakrun-cli --no-dtr, --no-rts).
+    void LimitModemLines(ModemLines lines) { m_lines = lines; }
 
     void OpenPort(int nPort, const std::string& strSettings) override;
     void ClosePort() override;
@@ -34,12 +39,17 @@ private:
     std::string ResolveDevice(int nPort) const;
     ICommPort& Line();
 
+    /// The modem lines to raise for nPort: the limit, and the port map's entry.
+    ModemLines ResolveLines(int nPort) const;
+
     std::optional<std::string> m_fixedDevice;
+    ModemLines m_lines;
     std::string m_strDevice;
     std::unique_ptr<ICommPort> m_pLine;  ///< the device last opened, or none
 };
 
-/// A port for one device name: the loopback device for "loop://", else a serial device.
-std::unique_ptr<ICommPort> MakeDevicePort(const std::string& strDevice);
+/// A port for one device name, by its kind (see DeviceUrl.h); throws CCommError for a
+/// malformed URL or an unknown scheme. lines: the modem lines a serial line raises at open.
+std::unique_ptr<ICommPort> MakeDevicePort(const std::string& strDevice, ModemLines lines = {});
 
 } // namespace pakrun

@@ -76,6 +76,14 @@ CPtyDevice::~CPtyDevice()
     CloseFd(m_wakePipe[1]);
 }
 
+termios CPtyDevice::LineSettings() const
+{
+    termios tio{};
+    if (::tcgetattr(m_nSlave, &tio) != 0)
+        ThrowSystemError("tcgetattr");
+    return tio;
+}
+
 void CPtyDevice::Write(const std::string& strBytes, Timing timing)
 {
     std::lock_guard<std::mutex> lock(m_mutex);

@@ -14,6 +14,8 @@
 #include <thread>
 #include <vector>
 
+#include <termios.h>
+
 namespace pakrun::test {
 
 /// How the device sends: after a delay, and in pieces of nPieceSize bytes (0: whole)
@@ -59,6 +61,10 @@ public:
     /// Waits until every queued byte has been sent (and a queued hang-up done).
     bool WaitUntilSent(Millis timeout);
     bool IsHungUp() const;
+    /// The line settings the program has set on the device (its termios). A Linux
+    /// pseudo-terminal keeps baud, stop bits and odd, mark and space parity, but always
+    /// reads back 8 data bits and no parity enable bit.
+    termios LineSettings() const;
 
     /// The flood pattern: byte i is i mod 251, so a lost or repeated byte shows.
     static std::string FloodBytes(std::size_t nCount);

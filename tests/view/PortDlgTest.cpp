@@ -14,8 +14,10 @@
 #include "doc/PakrunView.h"
 #include "serial/PortMap.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -60,6 +62,9 @@ private slots:
     void TheNumberIsNeverTyped();
     void CaptionHasNoCloseBox();
     void ChosenDeviceIsWhatTheNextRunOpens();
+    void DeviceUrlsAreKeptAndDescribed_data();
+    void DeviceUrlsAreKeptAndDescribed();
+    void ModemLinesAreKeptWithTheEntry();
 };
 
 void CPortDlgTest::init()
@@ -69,8 +74,10 @@ void CPortDlgTest::init()
 
 void CPortDlgTest::cleanup()
 {
-    for (int nPort = CPortMap::kFirstPort; nPort <= CPortMap::kLastPort; ++nPort)
+    for (int nPort = CPortMap::kFirstPort; nPort <= CPortMap::kLastPort; ++nPort) {
         CPortMap().ResetDevice(nPort);
+        CPortMap().SetLines(nPort, ModemLines());
+    }
 }
 
 void CPortDlgTest::ArrowsStepWithoutWrap_data()
@@ -170,6 +177,57 @@ void CPortDlgTest::ChosenDeviceIsWhatTheNextRunOpens()
     QVERIFY(ViewText(ActiveView()).contains(QStringLiteral("<< 1 byte(s) received. Status:OK")));
     QCOMPARE(QByteArray::fromStdString(device.ReadAvailable()), QByteArray("\x05"));
     QVERIFY(TakeSeenBoxes().isEmpty());
+}
+
+void CPortDlgTest::DeviceUrlsAreKeptAndDescribed_data()
+{
+    QTest::addColumn<QString>("device");
+    QTest::addColumn<QString>("note");
+    QTest::newRow("rfc2217") << "rfc2217://rack-3:7001" << "RFC 2217 サーバ rack-3:7001";
+    QTest::newRow("socket") << "socket://192.0.2.7:4001" << "TCP 192.0.2.7:4001";
+    QTest::newRow("replay") << "replay:///srv/logs/board.log" << "/srv/logs/board.log";
+    QTest::newRow("malformed") << "rfc2217://rack-3" << "この URL は使えません";
+}
+
+void CPortDlgTest::DeviceUrlsAreKeptAndDescribed()
+{
+    QFETCH(QString, device);
+    QFETCH(QString, note);
+    WithPortDialog([&](CPortDlg* pDlg) {
+        pDlg->GetDeviceBox()->setEditText(device);
+        const QString strNote = pDlg->GetDeviceNote()->text();
+        QVERIFY2(strNote.contains(note), qPrintable(strNote));
+        QVERIFY(!strNote.contains(QStringLiteral("見つかっていません")));
+        pDlg->GetOkButton()->click();
+    });
+    QCOMPARE(QString::fromStdString(CPortMap().DeviceFor(1)), device);
+    WithPortDialog([&](CPortDlg* pDlg) { QCOMPARE(pDlg->GetDeviceBox()->currentText(), device); });
+}
+
+void CPortDlgTest::ModemLinesAreKeptWithTheEntry()
+{
+    WithPortDialog([](CPortDlg* pDlg) {
+        QVERIFY(pDlg->GetRaiseDtrBox()->isChecked());
+        QVERIFY(pDlg->GetRaiseRtsBox()->isChecked());
+        pDlg->GetRaiseDtrBox()->click();
+        ClickArrow(pDlg, 1);
+        QVERIFY(pDlg->GetRaiseDtrBox()->isChecked());
+        pDlg->GetRaiseRtsBox()->click();
+        ClickArrow(pDlg, -1);
+        QVERIFY(!pDlg->GetRaiseDtrBox()->isChecked());
+        QVERIFY(pDlg->GetRaiseRtsBox()->isChecked());
+        pDlg->GetOkButton()->click();
+    });
+    QVERIFY(!CPortMap().LinesFor(1).bRaiseDtr);
+    QVERIFY(CPortMap().LinesFor(1).bRaiseRts);
+    QVERIFY(CPortMap().LinesFor(2).bRaiseDtr);
+    QVERIFY(!CPortMap().LinesFor(2).bRaiseRts);
+    WithPortDialog([](CPortDlg* pDlg) {
+        QVERIFY(!pDlg->GetRaiseDtrBox()->isChecked());
+        pDlg->GetRaiseDtrBox()->click();
+        pDlg->reject();
+    });
+    QVERIFY(!CPortMap().LinesFor(1).bRaiseDtr);
 }
 
 int RunPortDlgTests(int argc, char** argv)

@@ -1,0 +1,54 @@
+#pragma once
+// A device reached over TCP: the common part of rfc2217:// and socket://. Received bytes
+// wait in a queue until read; when the connection is lost, the bytes that came before are
+// still handed out, and the failure is reported once they are gone.
+
+#include "run/CommPort.h"
+#include "serial/ByteQueue.h"
+#include "serial/DeviceUrl.h"
+#include "serial/TcpLink.h"
+
+namespace pakrun {
+
+class CSerialSettings;
+
+class CNetworkPort : public ICommPort {
+public:
+    CNetworkPort(std::string strDevice, const DeviceUrl& url);
+
+    void OpenPort(int nPort, const std::string& strSettings) override;
+    void ClosePort() override;
+    bool IsOpen() const override { return m_link.IsOpen(); }
+    std::string DeviceName() const override { return m_strDevice; }
+    int InBufferCount() override;
+    int OutBufferCount() override;
+    int ReadBytes(unsigned char* pDst, int n) override;
+    void WriteBytes(const unsigned char* pData, int nLength) override;
+    void DiscardInput() override;
+
+protected:
+    /// Takes bytes as they arrive from the server; appends the device's bytes to Input().
+    virtual void OnReceived(const char* pData, std::size_t nLength) = 0;
+    /// Forgets the state of an earlier connection, before a new one is made.
+    virtual void OnConnecting() {}
+    /// Agrees the line with the server once connected; throws CCommError on refusal.
+    virtual void Negotiate(const CSerialSettings& settings) = 0;
+    /// The bytes to send for device data.
+    virtual std::string EncodeData(const unsigned char* pData, int nLength) = 0;
+    /// Asks the server to drop what the device sent and the port has not yet received.
+    virtual void PurgeServerInput() {}
+
+    CByteQueue& Input() { return m_input; }
+    CTcpLink& Link() { return m_link; }
+    const CTcpLink& Link() const { return m_link; }
+
+private:
+    /// Throws the lost line once no byte received before it is left.
+    void CheckReadable() const;
+
+    std::string m_strDevice;
+    CByteQueue m_input;
+    CTcpLink m_link;
+};
+
+} // namespace pakrun

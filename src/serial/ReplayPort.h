@@ -1,0 +1,46 @@
+#pragma once
+// "replay://FILE": a saved run log played back as the device. Each packet the script sends
+// must be the next packet the log shows sent; the bytes the log shows received after that
+// send (up to the next one) then become readable. Bytes logged before the first send are
+// readable from the first use of the line after the open. A send that differs, or one
+// beyond the log's sends, is a port failure that names the step and both byte strings.
+
+#include "log/LogReader.h"
+#include "run/CommPort.h"
+#include "serial/ByteQueue.h"
+
+#include <QObject>
+
+namespace pakrun {
+
+class CReplayPort : public ICommPort {
+public:
+    CReplayPort(std::string strDevice, std::string strFile);
+
+    void OpenPort(int nPort, const std::string& strSettings) override;
+    void ClosePort() override;
+    bool IsOpen() const override { return m_bOpen; }
+    std::string DeviceName() const override { return m_strDevice; }
+    int InBufferCount() override;
+    int OutBufferCount() override;
+    int ReadBytes(unsigned char* pDst, int n) override;
+    void WriteBytes(const unsigned char* pData, int nLength) override;
+    void DiscardInput() override;
+
+private:
+    void CheckOpen() const;
+    /// Makes the bytes logged before the first send readable, once per open.
+    void StartPlaying();
+    void MakeReadable(const std::string& strBytes);
+
+    std::string m_strDevice;
+    std::string m_strFile;
+    RecordedRun m_run;
+    std::size_t m_nNextSend = 0;  ///< index into m_run.sends
+    bool m_bPlaying = false;
+    bool m_bOpen = false;
+    CByteQueue m_input;
+    QObject m_waker;  ///< receives the event that wakes a waiting event loop
+};
+
+} // namespace pakrun

@@ -1,0 +1,207 @@
+#include "serial/TcpLink.h"
+
+#include "run/CommPort.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QTimer>
+
+#include <algorithm>
+#include <climits>
+
+#ifdef Q_OS_LINUX
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+#endif
+
+namespace pakrun {
+
+namespace {
+
+/// Runs the event loop until fnDone() holds or the deadline passes; returns fnDone().
+bool PumpUntil(const std::function<bool()>& fnDone, const QDeadlineTimer& deadline)
+{
+    QTimer wake;  // ends each wait for events in time for the deadline
+    wake.setSingleShot(true);
+    while (!fnDone()) {
+        const qint64 nLeftMs = deadline.remainingTime();
+        if (nLeftMs == 0)
+            return false;
+        wake.start(static_cast<int>(std::clamp<qint64>(nLeftMs, 1, 50)));
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+    return true;
+}
+
+std::string Seconds(std::chrono::milliseconds bound)
+{
+    return std::to_string(bound.count() / 1000) + " seconds";
+}
+
+} // namespace
+
+CTcpLink::CTcpLink(std::string strDevice, DeviceUrl url,
+                   std::function<void(const char*, std::size_t)> fnReceived)
+    : m_strDevice(std::move(strDevice)), m_url(std::move(url)), m_fnReceived(std::move(fnReceived))
+{
+    QObject::connect(&m_socket, &QTcpSocket::readyRead, &m_socket, [this] { OnReadyRead(); });
+    QObject::connect(&m_socket, &QTcpSocket::errorOccurred, &m_socket,
+                     [this](QAbstractSocket::SocketError error) { OnErrorOccurred(error); });
+    QObject::connect(&m_socket, &QTcpSocket::disconnected, &m_socket,
+                     [this] { OnErrorOccurred(QAbstractSocket::RemoteHostClosedError); });
+}
+
+CTcpLink::~CTcpLink()
+{
+    Close();
+}
+
+void CTcpLink::Connect()
+{
+    Close();
+    m_strFailure.clear();
+    m_socket.connectToHost(QString::fromStdString(m_url.strHost), static_cast<quint16>(m_url.nPort));
+    const QDeadlineTimer deadline(kAnswerBound);
+    const bool bSettled = PumpUntil(
+        [this] {
+            return m_socket.state() == QAbstractSocket::ConnectedState ||
+                   m_socket.state() == QAbstractSocket::UnconnectedState;
+        },
+        deadline);
+    if (m_socket.state() == QAbstractSocket::ConnectedState) {
+        TuneSocket();
+        m_bOpen = true;
+        m_nLastUnsent = 0;
+        OnReadyRead();
+        return;
+    }
+    const std::string strCause = bSettled ? DescribeConnectFailure()
+                                          : "no answer from " + HostPort() + " within " +
+                                                Seconds(kAnswerBound) + " (connecting)";
+    m_socket.abort();
+    Fail(strCause);
+}
+
+void CTcpLink::Close()
+{
+    m_bOpen = false;
+    if (m_socket.state() == QAbstractSocket::ConnectedState)
+        m_socket.flush();
+    m_socket.abort();
+}
+
+bool CTcpLink::WaitFor(const std::function<bool()>& fnDone)
+{
+    const QDeadlineTimer deadline(kAnswerBound);
+    const bool bDone = PumpUntil([&] { return !m_strFailure.empty() || fnDone(); }, deadline);
+    CheckUsable();
+    return bDone;
+}
+
+void CTcpLink::Pause(std::chrono::milliseconds span)
+{
+    PumpUntil([] { return false; }, QDeadlineTimer(span));
+}
+
+void CTcpLink::Send(const std::string& strBytes)
+{
+    CheckUsable();
+    if (m_socket.bytesToWrite() == 0)
+        m_lastSendProgress = std::chrono::steady_clock::now();
+    if (m_socket.write(strBytes.data(), static_cast<qint64>(strBytes.size())) !=
+        static_cast<qint64>(strBytes.size()))
+        Fail("writing failed (" + m_socket.errorString().toStdString() + ")");
+    m_socket.flush();
+    m_nLastUnsent = m_socket.bytesToWrite();
+}
+
+void CTcpLink::Reply(const std::string& strBytes)
+{
+    if (m_bOpen && m_strFailure.empty())
+        Send(strBytes);
+}
+
+int CTcpLink::BytesUnsent()
+{
+    CheckUsable();
+    const qint64 nUnsent = m_socket.bytesToWrite();
+    const auto now = std::chrono::steady_clock::now();
+    if (nUnsent < m_nLastUnsent || nUnsent == 0)
+        m_lastSendProgress = now;
+    m_nLastUnsent = nUnsent;
+    if (nUnsent > 0 && now - m_lastSendProgress > kAnswerBound) {
+        m_strFailure = "the line was lost: " + HostPort() + " took no data for " + Seconds(kAnswerBound);
+        Close();
+        CheckUsable();
+    }
+    return nUnsent > INT_MAX ? INT_MAX : static_cast<int>(nUnsent);
+}
+
+void CTcpLink::CheckUsable() const
+{
+    if (!m_strFailure.empty())
+        throw CCommError(m_strDevice, m_strFailure, ECommFailure::LineLost);
+    if (!m_bOpen)
+        Fail("the port is not open");
+}
+
+void CTcpLink::Fail(const std::string& strCause) const
+{
+    throw CCommError(m_strDevice, strCause);
+}
+
+void CTcpLink::TuneSocket()
+{
+    // Packets go out at once, and a server that vanishes without closing is noticed.
+    m_socket.setSocketOption(QAbstractSocket::LowDelayOption, 1);
+    m_socket.setSocketOption(QAbstractSocket::KeepAliveOption, 1);
+#ifdef Q_OS_LINUX
+    const int fd = static_cast<int>(m_socket.socketDescriptor());
+    const int nIdle = 5, nInterval = 2, nProbes = 3;
+    ::setsockopt(fd, IPPROTO_TCP, TCP_KEEPIDLE, &nIdle, sizeof nIdle);
+    ::setsockopt(fd, IPPROTO_TCP, TCP_KEEPINTVL, &nInterval, sizeof nInterval);
+    ::setsockopt(fd, IPPROTO_TCP, TCP_KEEPCNT, &nProbes, sizeof nProbes);
+#endif
+}
+
+void CTcpLink::OnReadyRead()
+{
+    if (!m_bOpen)
+        return;
+    const QByteArray baData = m_socket.readAll();
+    if (!baData.isEmpty())
+        m_fnReceived(baData.constData(), static_cast<std::size_t>(baData.size()));
+}
+
+void CTcpLink::OnErrorOccurred(QAbstractSocket::SocketError error)
+{
+    // Errors while connecting are described by Connect; a lost line is kept for the owner,
+    // after the bytes that came before it.
+    if (!m_bOpen || !m_strFailure.empty())
+        return;
+    OnReadyRead();
+    if (error == QAbstractSocket::RemoteHostClosedError)
+        m_strFailure = "the line was lost: " + HostPort() + " closed the connection";
+    else
+        m_strFailure = "the line was lost: " + m_socket.errorString().toStdString();
+    m_bOpen = false;
+    m_socket.abort();
+}
+
+std::string CTcpLink::DescribeConnectFailure() const
+{
+    const std::string strQt = " (" + m_socket.errorString().toStdString() + ")";
+    switch (m_socket.error()) {
+    case QAbstractSocket::ConnectionRefusedError:
+        return "the connection was refused: no server listens on " + HostPort() + strQt;
+    case QAbstractSocket::HostNotFoundError:
+        return "unknown host \"" + m_url.strHost + "\"" + strQt;
+    case QAbstractSocket::SocketTimeoutError:
+        return "no answer from " + HostPort() + " within " + Seconds(kAnswerBound) + strQt;
+    default:
+        return "cannot connect to " + HostPort() + strQt;
+    }
+}
+
+} // namespace pakrun

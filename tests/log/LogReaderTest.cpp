@@ -1,0 +1,167 @@
+// A saved log read back: every session written by the log's own writer gives back its
+// settings, sends and received bytes; texts that are not run logs are refused with a line.
+
+#include "log/LogReader.h"
+#include "log/ResultLog.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+namespace pakrun {
+namespace {
+
+const unsigned char* Bytes(const std::string& str)
+{
+    return reinterpret_cast<const unsigned char*>(str.data());
+}
+
+int Length(const std::string& str)
+{
+    return static_cast<int>(str.size());
+}
+
+/// One step of a session: a send, or bytes taken by a receive or a drain.
+struct Step {
+    enum EKind { Send, Receive, Drain, Wait } eKind;
+    std::string strBytes;
+};
+
+/// The log the writer gives for the steps.
+std::string WriteLog(const std::vector<Step>& steps)
+{
+    std::string strText;
+    CResultLog log(strText);
+    log.LogStart("test.txt", "9600,e,7,2", "2003-03-05 14:07:09");
+    int nPacket = 0;
+    for (const Step& step : steps) {
+        switch (step.eKind) {
+        case Step::Send: log.LogSend(nPacket++, Bytes(step.strBytes), Length(step.strBytes)); break;
+        case Step::Receive:
+            log.LogReceiveCount(Length(step.strBytes) + 1);
+            log.LogReceiveResult(Bytes(step.strBytes), Length(step.strBytes), EReceiveStatus::Canceled);
+            break;
+        case Step::Drain:
+            log.LogReceiveBare();
+            log.LogDrainResult(Length(step.strBytes), Bytes(step.strBytes), Length(step.strBytes));
+            break;
+        case Step::Wait:
+            log.LogWait(100);
+            log.LogDrainResult(Length(step.strBytes), Bytes(step.strBytes), Length(step.strBytes),
+                               EReceiveStatus::LineLost);
+            break;
+        }
+    }
+    log.LogEnd("2003-03-05 14:07:10");
+    return strText;
+}
+
+/// What reading the log must give back.
+RecordedRun Expected(const std::vector<Step>& steps)
+{
+    RecordedRun run;
+    run.strSettings = "9600,e,7,2";
+    for (const Step& step : steps) {
+        if (step.eKind == Step::Send) {
+            run.sends.push_back({});
+            run.sends.back().strSent = step.strBytes;
+        } else {
+            (run.sends.empty() ? run.strReceivedFirst : run.sends.back().strReceivedAfter) += step.strBytes;
+        }
+    }
+    return run;
+}
+
+void ExpectReadBack(const std::string& strText, const std::vector<Step>& steps)
+{
+    std::string strError;
+    const auto run = ReadRunLog(strText, strError);
+    ASSERT_TRUE(run) << strError;
+    const RecordedRun expected = Expected(steps);
+    EXPECT_EQ(run->strSettings, expected.strSettings);
+    EXPECT_EQ(run->strReceivedFirst, expected.strReceivedFirst);
+    ASSERT_EQ(run->sends.size(), expected.sends.size());
+    for (std::size_t i = 0; i < expected.sends.size(); ++i) {
+        EXPECT_EQ(run->sends[i].nPacket, static_cast<int>(i));
+        EXPECT_EQ(run->sends[i].strSent, expected.sends[i].strSent) << "send " << i;
+        EXPECT_EQ(run->sends[i].strReceivedAfter, expected.sends[i].strReceivedAfter) << "send " << i;
+    }
+}
+
+std::string WithLfBreaks(std::string strText)
+{
+    std::string strOut;
+    for (std::size_t i = 0; i < strText.size(); ++i)
+        if (!(strText[i] == '\r' && i + 1 < strText.size() && strText[i + 1] == '\n'))
+            strOut += strText[i];
+    return strOut;
+}
+
+// Character columns that a reader of the text could stumble on: CP932 pairs across a line
+// end, a lead byte before CR, LF or NUL, and every byte value.
+std::string AllByteValues()
+{
+    std::string str;
+    for (int i = 0; i < 256; ++i)
+        str += static_cast<char>(i);
+    return str;
+}
+
+const std::vector<std::vector<Step>> kSessions = {
+    {{Step::Send, "\x02" "AB\x03"}, {Step::Wait, "\x06"}, {Step::Receive, "\x02" "1\x03"}, {Step::Drain, ""}},
+    {{Step::Drain, "early"}, {Step::Send, "x"}, {Step::Send, "y"}, {Step::Receive, "reply to y"}},
+    {{Step::Send, std::string("0123456789ABCDE\x82\r\n", 18)}, {Step::Receive, std::string("\x81\n\x81\r\x81\0tail", 10)}},
+    {{Step::Send, AllByteValues()}, {Step::Receive, AllByteValues()}, {Step::Wait, AllByteValues()}},
+    {{Step::Send, std::string(16, '\x81')}, {Step::Receive, std::string(17, '\xE0')}},
+};
+
+TEST(LogReader, GivesBackWhatTheLogShows)
+{
+    for (const auto& steps : kSessions) {
+        ExpectReadBack(WriteLog(steps), steps);
+        ExpectReadBack(WithLfBreaks(WriteLog(steps)), steps);
+    }
+}
+
+TEST(LogReader, ReadsLongDumpsWithFiveDigitOffsets)
+{
+    std::mt19937 random(7);
+    std::string strLong(70000, '\0');
+    for (char& ch : strLong)
+        ch = static_cast<char>(random());
+    const std::vector<Step> steps = {{Step::Send, "go"}, {Step::Receive, strLong}};
+    ExpectReadBack(WriteLog(steps), steps);
+}
+
+TEST(LogReader, NamesTheLineOfWhatIsNoLog)
+{
+    const std::string strGood = WriteLog(kSessions[0]);
+    const auto Replaced = [&](const std::string& strFrom, const std::string& strTo) {
+        std::string strText = strGood;
+        strText.replace(strText.find(strFrom), strFrom.size(), strTo);
+        return strText;
+    };
+    const struct {
+        std::string strText;
+        std::string strError;
+    } cases[] = {
+        {"#Pakrun\r\n$Setting \"9600,n,8,1\"\r\n>START\r\n", "line 1: "},
+        {"", "line 1: "},
+        {Replaced(" $Setting ", " $Settings "), "line 4: "},
+        {Replaced(">START  at", ">BEGIN at"), "line 7: "},
+        {Replaced(">WAIT  100", ">PAUSE 100"), "line 12: "},
+        {Replaced("0000 ; 02 41 42 03", "0000 ; 02 4G 42 03"), "line 10: "},
+        {Replaced("\t0000 ; 06", "\t0001 ; 06"), "line 15: "},
+        {strGood.substr(0, strGood.find("\r\n", strGood.find("\t0000 ; 06")) + 2), "line 16: "},
+    };
+    for (const auto& c : cases) {
+        std::string strError;
+        EXPECT_FALSE(ReadRunLog(c.strText, strError)) << c.strText;
+        EXPECT_EQ(strError.rfind(c.strError, 0), 0u) << strError;
+    }
+}
+
+} // namespace
+} // namespace pakrun
