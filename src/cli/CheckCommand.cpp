@@ -51,4 +51,19 @@ int RunCheck(const QString& strPath, bool bStrict)
     return kExitOk;
 }
 
+int RunChecks(const CliOptions& opts)
+{
+    int nExit = kExitOk;
+    for (const QString& strPath : opts.scripts) {
+        if (opts.scripts.size() > 1)
+            PrintOut(strPath + QStringLiteral(":\n"));
+        const int nScriptExit = RunCheck(strPath, opts.bStrict);
+        if (nExit == kExitOk)
+            nExit = nScriptExit;
+        if (opts.bFailFast && nScriptExit != kExitOk)
+            break;
+    }
+    return nExit;
+}
+
 } // namespace pakrun::cli

@@ -1,6 +1,8 @@
 #pragma once
 // pakrun-cli --check: the checks of a run without opening a port.
 
+#include "cli/CliOptions.h"
+
 #include <QString>
 
 namespace pakrun::cli {
@@ -10,5 +12,10 @@ namespace pakrun::cli {
 /// settings and the compiled packets. bStrict refuses the extensions of the language.
 /// Returns the exit code.
 int RunCheck(const QString& strPath, bool bStrict);
+
+/// --check of every script of the call, in turn; with several, each script's output begins
+/// with a line "FILE:". The exit code of the first that failed, 0 when all passed;
+/// --fail-fast stops at the first failure.
+int RunChecks(const CliOptions& opts);
 
 } // namespace pakrun::cli

@@ -1,5 +1,8 @@
 #include "cli/CliOptions.h"
 
+#include "cli/RunReport.h"
+
+#include <QDir>
 #include <QFileInfo>
 #include <QSet>
 
@@ -142,15 +145,20 @@ private:
             strError = QStringLiteral("--receive-timeout wants milliseconds from 0 to 4294967295, not '%1'").arg(*value);
             return false;
         }
-        if (strName == QLatin1String("--log")) {
-            if (!TakeValue(strName, value, strError))
+        if (strName == QLatin1String("--log"))
+            return TakeText(strName, value, QStringLiteral("a file name"), m_opts.strLogFile, strError);
+        if (strName == QLatin1String("--log-dir"))
+            return TakeText(strName, value, QStringLiteral("a folder"), m_opts.strLogDir, strError);
+        if (strName == QLatin1String("--report")) {
+            if (!TakeText(strName, value, QStringLiteral("a file name"), m_opts.strReport, strError))
                 return false;
-            m_opts.strLogFile = *value;
-            if (!m_opts.strLogFile.isEmpty())
+            if (IsReportPath(m_opts.strReport))
                 return true;
-            strError = QStringLiteral("--log wants a file name");
+            strError = QStringLiteral("--report wants a file ending in .xml (JUnit) or .json, not '%1'").arg(m_opts.strReport);
             return false;
         }
+        if (strName == QLatin1String("--fail-fast"))
+            return SetFlag(m_opts.bFailFast, value, strName, strError);
         strError = QStringLiteral("unknown option '%1'").arg(strName);
         return false;
     }
@@ -177,6 +185,19 @@ private:
         return true;
     }
 
+    /// A value that must not be empty, such as a file name (strWants says what it must be).
+    bool TakeText(const QString& strName, std::optional<QString>& value, const QString& strWants, QString& strTarget,
+                  QString& strError)
+    {
+        if (!TakeValue(strName, value, strError))
+            return false;
+        strTarget = *value;
+        if (!strTarget.isEmpty())
+            return true;
+        strError = QStringLiteral("%1 wants %2").arg(strName, strWants);
+        return false;
+    }
+
     /// The option's value: the part after '=' or the next argument.
     bool TakeValue(const QString& strName, std::optional<QString>& value, QString& strError)
     {
@@ -201,14 +222,15 @@ private:
             return true;
         }
         const bool bRunOptions = m_bPort || !m_opts.strDevice.isEmpty() || m_opts.nTimeoutMs > 0
-            || !m_opts.strLogFile.isEmpty() || m_bReceiveTimeout || m_opts.bNoDtr || m_opts.bNoRts;
+            || !m_opts.strLogFile.isEmpty() || m_bReceiveTimeout || m_opts.bNoDtr || m_opts.bNoRts
+            || !m_opts.strLogDir.isEmpty() || !m_opts.strReport.isEmpty();
         if (m_bPort && !m_opts.strDevice.isEmpty()) {
             strError = QStringLiteral("--port and --device exclude each other");
             return false;
         }
         if (m_bListPorts) {
             m_opts.eMode = ECliMode::ListPorts;
-            if (m_bCheck || bRunOptions || !m_positional.isEmpty()) {
+            if (m_bCheck || bRunOptions || m_opts.bFailFast || !m_positional.isEmpty()) {
                 strError = QStringLiteral("--list-ports takes no script and no other option");
                 return false;
             }
@@ -219,16 +241,24 @@ private:
             return false;
         }
         if (m_bCheck && bRunOptions) {
-            strError = QStringLiteral("--check opens no port: --port, --device, --no-dtr, --no-rts, --timeout, --receive-timeout and --log do not apply");
+            strError = QStringLiteral("--check opens no port: --port, --device, --no-dtr, --no-rts, --timeout, "
+                                      "--receive-timeout, --log, --log-dir and --report do not apply");
             return false;
         }
-        if (m_positional.size() != 1) {
-            strError = m_positional.isEmpty() ? QStringLiteral("no script file given")
-                                              : QStringLiteral("one script file at a time");
+        if (m_positional.isEmpty()) {
+            strError = QStringLiteral("no script file given");
+            return false;
+        }
+        if (!m_opts.strLogFile.isEmpty() && m_positional.size() > 1) {
+            strError = QStringLiteral("--log takes one script; use --log-dir for several");
+            return false;
+        }
+        if (!m_opts.strLogFile.isEmpty() && !m_opts.strLogDir.isEmpty()) {
+            strError = QStringLiteral("--log and --log-dir exclude each other");
             return false;
         }
         m_opts.eMode = m_bCheck ? ECliMode::Check : ECliMode::Run;
-        m_opts.strScript = m_positional.front();
+        m_opts.scripts = m_positional;
         return true;
     }
 
@@ -249,13 +279,51 @@ private:
 /// (a symbolic link, another path, a hard link). The log is checked before anything opens.
 bool CheckOutputs(const CliOptions& opts, QString& strError)
 {
-    if (opts.strLogFile.isEmpty() || !IsSameFile(opts.strLogFile, opts.strScript))
-        return true;
-    strError = QStringLiteral("--log '%1' is the script itself; the log would overwrite it").arg(opts.strLogFile);
-    return false;
+    // Every file the call writes, with the option that names it.
+    QList<std::pair<QString, QString>> outputs;
+    if (!opts.strLogFile.isEmpty())
+        outputs.append({QStringLiteral("--log"), opts.strLogFile});
+    if (!opts.strReport.isEmpty())
+        outputs.append({QStringLiteral("--report"), opts.strReport});
+    if (!opts.strLogDir.isEmpty()) {
+        QSet<QString> logs;
+        for (const QString& strScript : opts.scripts) {
+            const QString strLog = LogPathInDir(opts.strLogDir, strScript);
+            if (logs.contains(strLog)) {
+                strError = QStringLiteral("--log-dir: two scripts would write '%1'").arg(strLog);
+                return false;
+            }
+            logs.insert(strLog);
+            outputs.append({QStringLiteral("--log-dir"), strLog});
+        }
+    }
+    for (const auto& [strOption, strOutput] : outputs) {
+        for (const QString& strScript : opts.scripts) {
+            if (!IsSameFile(strOutput, strScript))
+                continue;
+            strError = QStringLiteral("%1 '%2' is the script '%3'; writing it would overwrite the script")
+                           .arg(strOption, strOutput, strScript);
+            return false;
+        }
+    }
+    const QString strReport = opts.strReport.isEmpty() ? QString() : QFileInfo(opts.strReport).absoluteFilePath();
+    for (const auto& [strOption, strOutput] : outputs) {
+        if (strOption != QLatin1String("--report") && QFileInfo(strOutput).absoluteFilePath() == strReport) {
+            strError = QStringLiteral("--report '%1' is also a log file of the call").arg(opts.strReport);
+            return false;
+        }
+    }
+    return true;
 }
 
 } // namespace
+
+QString LogPathInDir(const QString& strDir, const QString& strScript)
+{
+    const QFileInfo script(strScript);
+    const QString strName = script.suffix().isEmpty() ? script.fileName() : script.completeBaseName();
+    return QDir(strDir).filePath(strName + QStringLiteral(".log"));
+}
 
 bool IsSameFile(const QString& strPath1, const QString& strPath2)
 {
@@ -279,19 +347,19 @@ QString CliUsageText()
     return QStringLiteral(
         "Usage:\n"
         "  pakrun-cli [--port N | --device DEV] [--no-dtr] [--no-rts] [--timeout SECONDS]\n"
-        "             [--receive-timeout MS] [--log FILE] SCRIPT\n"
-        "             [--log FILE] SCRIPT\n"
-        "  pakrun-cli --check [--strict] SCRIPT\n"
+        "             [--receive-timeout MS] [--log FILE | --log-dir DIR] [--report FILE]\n"
+        "             [--fail-fast] SCRIPT...\n"
+        "  pakrun-cli --check [--strict] [--fail-fast] SCRIPT...\n"
         "  pakrun-cli --list-ports\n"
         "  pakrun-cli --help\n"
         "  pakrun-cli --version\n"
         "\n"
-        "Runs a Pakrun script against a serial line without a window and prints its\n"
-        "result log (UTF-8) to stdout as it grows.\n"
+        "Runs Pakrun scripts against a serial line without a window, one after the other,\n"
+        "each as its own run, and prints each result log (UTF-8) to stdout as it grows.\n"
         "\n"
-        "  --check SCRIPT      check the script as a run would (header, packets, every body\n"
-        "                      line up to >END) without opening a port; prints the settings\n"
-        "                      and the compiled packets\n"
+        "  --check             check each script as a run would (header, packets, every\n"
+        "                      body line up to >END) without opening a port; prints the\n"
+        "                      settings and the compiled packets\n"
         "  --strict            with --check: refuse the extensions of the language\n"
         "                      ($Timeout, SUM, CRC8, CRC16, CCITT, CRC32)\n"
         "  --port N            serial port number 1..16, opened through the port map\n"
@@ -301,12 +369,17 @@ QString CliUsageText()
         "  --no-dtr            keep DTR low when the port opens (for boards that reset\n"
         "                      when DTR rises); it is raised otherwise\n"
         "  --no-rts            keep RTS low when the port opens; it is raised otherwise\n"
-        "  --timeout SECONDS   cancel the run after this time, as the Cancel button does;\n"
-        "                      counted from the start, reading and opening included\n"
+        "  --timeout SECONDS   cancel each run after this time, as the Cancel button does;\n"
+        "                      counted from its start, reading and opening included\n"
         "  --receive-timeout MS\n"
         "                      time-out of every >RECEIVE n and >RECEIVE[n] until the\n"
         "                      script sets its own with a $Timeout line (default 0: none)\n"
         "  --log FILE          also save the log to FILE in CP932, as the GUI saves it\n"
+        "                      (one script only)\n"
+        "  --log-dir DIR       save each script's log as DIR/NAME.log in CP932\n"
+        "  --report FILE       write a report of every script run when the call ends:\n"
+        "                      JUnit XML for FILE.xml, JSON with each step for FILE.json\n"
+        "  --fail-fast         stop after the first script that did not finish\n"
         "  --list-ports        list the serial ports found (path, description, USB ids)\n"
         "  --version           print the program's version\n"
         "\n"
@@ -324,13 +397,14 @@ QString CliUsageText()
         "  A network device that refuses, is unknown or does not answer within 5 seconds\n"
         "  fails the open; a connection lost during a run fails it like a hang-up.\n"
         "\n"
-        "Ctrl+C, SIGTERM and SIGHUP cancel the run like the Cancel button; the log of a\n"
-        "cancelled run is printed and saved as well.\n"
+        "Ctrl+C, SIGTERM and SIGHUP cancel the run like the Cancel button and end the call;\n"
+        "the log of a cancelled run is printed and saved, and the report is written.\n"
         "\n"
-        "Exit status: 0 finished (>END or lines used up) or check passed; 1 script error\n"
-        "(FILE:LINE: MESSAGE on stderr); 2 script file, port, log file or stdout failed;\n"
-        "3 cancelled (Ctrl+C, SIGTERM, SIGHUP or --timeout); 4 a receive timed out\n"
-        "(FILE:LINE: MESSAGE on stderr, the log printed and saved); 64 bad command line.\n");
+        "Exit status, of the first script that did not finish: 0 all finished (>END or\n"
+        "lines used up) or all checks passed; 1 script error (FILE:LINE: MESSAGE on\n"
+        "stderr); 2 script file, port, log file, report or stdout failed; 3 cancelled\n"
+        "(Ctrl+C, SIGTERM, SIGHUP or --timeout); 4 a receive timed out (FILE:LINE: MESSAGE\n"
+        "on stderr, the log printed and saved); 64 bad command line.\n");
 }
 
 } // namespace pakrun::cli

@@ -7,6 +7,7 @@
 #include "serial/QtRunHost.h"
 
 #include <string>
+#include <vector>
 
 namespace pakrun::cli {
 
@@ -19,6 +20,13 @@ public:
     }
 
     std::string GetTitle() const override { return m_strTitle; }
+    /// Keeps every step of the run in pSteps from now on (for a report); null keeps none.
+    void KeepSteps(std::vector<RunStep>* pSteps) { m_pSteps = pSteps; }
+    void OnStepDone(const RunStep& step) override
+    {
+        if (m_pSteps != nullptr)
+            m_pSteps->push_back(step);
+    }
     /// Lets the console show what the log gained, then waits for events; a wait that lasts
     /// sees the command it waits in on the console within CLogPrinter::kFlushInterval.
     void PumpOneMessage() override
@@ -28,11 +36,14 @@ public:
     }
     /// Lines that do no I/O never pump: every kLinesPerLook of them a signal or a time-out
     /// that is due gets its chance, so a long stretch of them can still be cancelled.
-    void OnRunProgress(int /*nLine*/, int /*nReceived*/) override
+    void OnRunProgress(int nLine, int /*nReceived*/) override
     {
+        m_nLine = nLine;
         if (++m_nProgress % kLinesPerLook == 0)
             m_cancel.Poll();
     }
+    /// The line the run is carrying out, or carried out last (0-based; -1 before the body).
+    int CurrentLine() const { return m_nLine; }
 
 private:
     static constexpr unsigned kLinesPerLook = 4096;
@@ -41,6 +52,8 @@ private:
     CCliLogSink& m_sink;
     CRunCancel& m_cancel;
     unsigned m_nProgress = 0;
+    int m_nLine = -1;
+    std::vector<RunStep>* m_pSteps = nullptr;
 };
 
 } // namespace pakrun::cli

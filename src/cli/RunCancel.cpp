@@ -4,16 +4,32 @@
 
 namespace pakrun::cli {
 
-CRunCancel::CRunCancel(int nTimeoutMs) : m_interrupt([this](const QString& strSignal) { Cancel(strSignal); })
+CRunCancel::CRunCancel(int nTimeoutMs)
+    : m_interrupt([this](const QString& strSignal) {
+          m_bInterrupted = true;
+          Cancel(strSignal);
+      }),
+      m_nTimeoutMs(nTimeoutMs)
 {
-    if (nTimeoutMs <= 0)
-        return;
     m_timeout.setSingleShot(true);
     m_timeout.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&m_timeout, &QTimer::timeout, &m_timeout, [this, nTimeoutMs] {
-        Cancel(QStringLiteral("timed out after %1 s").arg(nTimeoutMs / 1000.0));
+    QObject::connect(&m_timeout, &QTimer::timeout, &m_timeout, [this] {
+        Cancel(QStringLiteral("timed out after %1 s").arg(m_nTimeoutMs / 1000.0));
     });
-    m_timeout.start(nTimeoutMs);
+    StartTimeout();
+}
+
+void CRunCancel::NextRun()
+{
+    m_fnCancel = nullptr;
+    m_strReason.clear();
+    StartTimeout();
+}
+
+void CRunCancel::StartTimeout()
+{
+    if (m_nTimeoutMs > 0)
+        m_timeout.start(m_nTimeoutMs);
 }
 
 bool CRunCancel::Poll()

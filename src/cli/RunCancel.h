@@ -19,22 +19,30 @@ public:
     CRunCancel(const CRunCancel&) = delete;
     CRunCancel& operator=(const CRunCancel&) = delete;
 
+    /// The next script of the call: its own time-out from now, and no cancel yet. Call only
+    /// while IsInterrupted() is false; a signal stops the whole call.
+    void NextRun();
     /// fnCancel runs inside the event loop when the run is cancelled from now on.
     void SetHandler(std::function<void()> fnCancel) { m_fnCancel = std::move(fnCancel); }
     /// Lets a signal or a time-out that is due arrive now, without waiting for events;
     /// true when the run is cancelled. For the stretches that do not pump.
     bool Poll();
     bool IsCancelled() const { return !m_strReason.isEmpty(); }
+    /// True when a signal cancelled the run (not the time-out): the call goes no further.
+    bool IsInterrupted() const { return m_bInterrupted; }
     /// Why the run was cancelled, for the console; empty when it was not.
     const QString& Reason() const { return m_strReason; }
 
 private:
     void Cancel(const QString& strReason);
+    void StartTimeout();
 
     std::function<void()> m_fnCancel;
     CInterruptWatch m_interrupt;
     QTimer m_timeout;
+    int m_nTimeoutMs;
     QString m_strReason;
+    bool m_bInterrupted = false;
 };
 
 } // namespace pakrun::cli

@@ -1,13 +1,15 @@
 #include "cli/RunCommand.h"
 
+#include "cli/AtomicFile.h"
+#include "cli/CliLogSink.h"
 #include "cli/CliRunHost.h"
 #include "cli/Console.h"
 #include "cli/ExitCodes.h"
-#include "cli/AtomicFile.h"
-#include "cli/CliLogSink.h"
 #include "cli/RunCancel.h"
+#include "cli/RunReport.h"
 #include "cli/ScriptSource.h"
 #include "run/RunEngine.h"
+#include "serial/PortMap.h"
 #include "serial/SerialPort.h"
 
 #include <QFileInfo>
@@ -29,100 +31,236 @@ std::unique_ptr<CSerialPort> MakePort(const CliOptions& opts)
     return pPort;
 }
 
+/// The device a run of these options opens.
+QString DeviceOf(const CliOptions& opts)
+{
+    if (!opts.strDevice.isEmpty())
+        return opts.strDevice;
+    return QString::fromStdString(CPortMap().DeviceFor(opts.nPort));
+}
+
 QString PortFailure(const RunOutcome& outcome)
 {
     return QStringLiteral("%1: %2").arg(QString::fromStdString(outcome.strDevice), QString::fromStdString(outcome.strCause));
 }
 
-int ReportCancelled(const CRunCancel& cancel)
+/// A step of the engine as the report shows it: lines from 1, text, milliseconds.
+StepRecord ToStepRecord(const RunStep& step)
 {
-    PrintError(QStringLiteral("run cancelled: %1").arg(cancel.Reason()));
-    return kExitCancelled;
+    StepRecord record;
+    record.nLine = step.nLine + 1;
+    record.strCommand = FromCp932(step.strCommand);
+    if (step.status)
+        record.status = QString::fromLatin1(StatusText(*step.status));
+    record.nBytes = step.nBytes;
+    record.dMs = std::chrono::duration<double, std::milli>(step.duration).count();
+    return record;
 }
 
-/// The exit code of a run that passed its checks, with its message on stderr.
-int ReportOutcome(const RunOutcome& outcome, const CRunCancel& cancel)
-{
-    switch (outcome.eEnd) {
-    case ERunEnd::Finished:
-        return kExitOk;
-    case ERunEnd::Cancelled:
-        return ReportCancelled(cancel);
-    case ERunEnd::ScriptError:
-        return kExitScriptError;
-    case ERunEnd::TimedOut:
-        return kExitTimedOut;
-    case ERunEnd::OpenFailed:
-        PrintError(QStringLiteral("cannot open %1").arg(PortFailure(outcome)));
-        return kExitIoFailed;
-    case ERunEnd::PortFailed:
-        PrintError(QStringLiteral("port failed during the run: %1").arg(PortFailure(outcome)));
+/// One script of the call: its run, its messages on stderr, its exit code, and what the
+/// report says of it.
+class CScriptRun {
+public:
+    CScriptRun(const CliOptions& opts, const QString& strScript, const QString& strLogFile, CRunCancel& cancel,
+               bool bRecord)
+        : m_opts(opts), m_strScript(strScript), m_strLogFile(strLogFile), m_cancel(cancel), m_bRecord(bRecord)
+    {
+        m_record.strFile = strScript;
+        m_record.strDevice = DeviceOf(opts);
+        m_record.started = QDateTime::currentDateTimeUtc();
+    }
+
+    /// Runs the script; its exit code.
+    int Run()
+    {
+        const int nExit = RunChecked();
+        m_record.nExit = nExit;
+        m_record.ended = QDateTime::currentDateTimeUtc();
+        return nExit;
+    }
+
+    ScriptRecord TakeRecord()
+    {
+        for (const RunStep& step : m_steps)
+            m_record.steps.push_back(ToStepRecord(step));
+        m_record.strLog = FromCp932(m_strLog);
+        return std::move(m_record);
+    }
+
+private:
+    int RunChecked()
+    {
+        const auto fnCancelled = [this] { return m_cancel.Poll(); };
+        QString strError;
+        std::optional<std::string> bytes = ReadScriptFile(m_strScript, strError, fnCancelled);
+        if (m_cancel.IsCancelled())
+            return Cancelled(0);
+        if (!bytes)
+            return Failed(EScriptOutcome::ScriptError, strError, kExitIoFailed);
+        CCliScriptText text(std::move(*bytes));
+        CConsoleAlerts alerts(m_strScript, text);
+        // No pump for the header scan: nothing needs to run meanwhile, and the run's pump
+        // waits for events, which would hold every pass of the packet compiler.
+        CScript script(text, alerts);
+        script.m_nDefaultTimeout = m_opts.nReceiveTimeoutMs;
+        const bool bChecked = script.CheckBeforeRun();
+        m_record.strSettings = FromCp932(script.m_strSettings);
+        if (!bChecked)
+            return AlertShown(EScriptOutcome::ScriptError, alerts, kExitScriptError);
+        if (m_cancel.Poll())
+            return Cancelled(0);
+
+        // The log file is opened before the port, so no run is made for a log that cannot be
+        // kept. It is written as the run goes and takes its place only when the run is over.
+        std::unique_ptr<CAtomicFile> pLogFile;
+        if (!m_strLogFile.isEmpty()) {
+            pLogFile = std::make_unique<CAtomicFile>(m_strLogFile, QStringLiteral("log"));
+            if (!pLogFile->Open(strError, fnCancelled)) {
+                if (m_cancel.IsCancelled())
+                    return Cancelled(0);
+                return Failed(EScriptOutcome::ScriptError, strError, kExitIoFailed);
+            }
+        }
+        if (m_cancel.Poll())
+            return Cancelled(0);
+        CCliLogSink sink(pLogFile.get(), m_bRecord ? &m_strLog : nullptr);
+        CCliRunHost host(ToCp932(QFileInfo(m_strScript).fileName()), sink, m_cancel);
+        if (m_bRecord)
+            host.KeepSteps(&m_steps);
+        const std::unique_ptr<CSerialPort> pPort = MakePort(m_opts);
+        CRunEngine engine(script, *pPort, host, alerts, sink);
+        m_cancel.SetHandler([&engine] { engine.OnCommCancel(); });
+        const RunOutcome outcome = engine.RunBody(m_opts.nPort);
+        m_cancel.SetHandler(nullptr);
+        sink.Flush(true);
+
+        int nExit = Outcome(outcome, alerts, host.CurrentLine() + 1);
+        if (!pLogFile)
+            return nExit;
+        // A run without a log to show (the port did not open, a script error) keeps no file.
+        if (!outcome.ShowLog()) {
+            pLogFile->Discard();
+            return nExit;
+        }
+        if (!pLogFile->Commit(strError)) {
+            PrintError(strError);
+            if (!m_record.error)
+                m_record.error = ErrorRecord{std::nullopt, strError};
+            nExit = kExitIoFailed;
+        }
+        return nExit;
+    }
+
+    /// The exit code of a run that passed its checks, with its message on stderr.
+    int Outcome(const RunOutcome& outcome, const CConsoleAlerts& alerts, int nLine)
+    {
+        switch (outcome.eEnd) {
+        case ERunEnd::Finished:
+            return kExitOk;
+        case ERunEnd::Cancelled:
+            return Cancelled(nLine);
+        case ERunEnd::ScriptError:
+            return AlertShown(EScriptOutcome::ScriptError, alerts, kExitScriptError);
+        case ERunEnd::TimedOut:
+            return AlertShown(EScriptOutcome::Timeout, alerts, kExitTimedOut);
+        case ERunEnd::OpenFailed:
+            return Failed(EScriptOutcome::PortFailed, QStringLiteral("cannot open %1").arg(PortFailure(outcome)), kExitIoFailed);
+        case ERunEnd::PortFailed:
+            return Failed(EScriptOutcome::PortFailed,
+                          QStringLiteral("port failed during the run: %1").arg(PortFailure(outcome)), kExitIoFailed, nLine);
+        }
         return kExitIoFailed;
     }
-    return kExitIoFailed;
+
+    /// A failure the runner reports itself: "pakrun-cli: MESSAGE" on stderr.
+    int Failed(EScriptOutcome eOutcome, const QString& strMessage, int nExit, int nLine = 0)
+    {
+        PrintError(strMessage);
+        m_record.eOutcome = eOutcome;
+        m_record.error = ErrorRecord{nLine > 0 ? std::optional<int>(nLine) : std::nullopt, strMessage};
+        return nExit;
+    }
+
+    /// A failure whose box the script's alerts have printed (FILE:LINE: MESSAGE).
+    int AlertShown(EScriptOutcome eOutcome, const CConsoleAlerts& alerts, int nExit)
+    {
+        m_record.eOutcome = eOutcome;
+        const int nLine = alerts.LastLine();
+        m_record.error = ErrorRecord{nLine > 0 ? std::optional<int>(nLine) : std::nullopt, alerts.LastMessage()};
+        return nExit;
+    }
+
+    /// Cancelled on line nLine (0: before the run began).
+    int Cancelled(int nLine)
+    {
+        return Failed(EScriptOutcome::Cancelled, QStringLiteral("run cancelled: %1").arg(m_cancel.Reason()), kExitCancelled,
+                      nLine);
+    }
+
+    const CliOptions& m_opts;
+    QString m_strScript;
+    QString m_strLogFile;
+    CRunCancel& m_cancel;
+    bool m_bRecord;
+    ScriptRecord m_record;
+    std::vector<RunStep> m_steps;
+    std::string m_strLog;  ///< CP932, kept only for a report
+};
+
+QString LogFileOf(const CliOptions& opts, const QString& strScript)
+{
+    if (!opts.strLogDir.isEmpty())
+        return LogPathInDir(opts.strLogDir, strScript);
+    return opts.strLogFile;
+}
+
+/// Writes the report of the scripts run into its file; false with its message printed.
+bool WriteReport(CAtomicFile& file, const QString& strPath, const std::vector<ScriptRecord>& records)
+{
+    const QByteArray report = ReportForPath(strPath, records);
+    // A failed write is kept by the file and reported by Commit.
+    file.Write(report.constData(), static_cast<std::size_t>(report.size()));
+    QString strError;
+    if (file.Commit(strError))
+        return true;
+    PrintError(strError);
+    return false;
 }
 
 } // namespace
 
-int RunHeadless(const CliOptions& opts)
+int RunScripts(const CliOptions& opts)
 {
-    // The time-out counts from here, through reading, checking and opening; the signals
-    // cancel from here on too. Until the run starts, a cancel ends the program without one.
+    // The time-out counts from here for the first script, through reading, checking and
+    // opening, and from its start for each later one; the signals cancel from here on too.
     CRunCancel cancel(opts.nTimeoutMs);
-    const auto fnCancelled = [&cancel] { return cancel.Poll(); };
-    QString strError;
-    std::optional<std::string> bytes = ReadScriptFile(opts.strScript, strError, fnCancelled);
-    if (cancel.IsCancelled())
-        return ReportCancelled(cancel);
-    if (!bytes) {
-        PrintError(strError);
-        return kExitIoFailed;
-    }
-    CCliScriptText text(std::move(*bytes));
-    CConsoleAlerts alerts(opts.strScript, text);
-    // No pump for the header scan: nothing needs to run meanwhile, and the run's pump
-    // waits for events, which would hold every pass of the packet compiler.
-    CScript script(text, alerts);
-    script.m_nDefaultTimeout = opts.nReceiveTimeoutMs;
-    if (!script.CheckBeforeRun())
-        return kExitScriptError;
-    if (cancel.Poll())
-        return ReportCancelled(cancel);
-
-    // The log file is opened before the port, so no run is made for a log that cannot be kept.
-    // It is written as the run goes and takes its place only when the run is over.
-    std::unique_ptr<CAtomicFile> pLogFile;
-    if (!opts.strLogFile.isEmpty()) {
-        pLogFile = std::make_unique<CAtomicFile>(opts.strLogFile, QStringLiteral("log"));
-        if (!pLogFile->Open(strError, fnCancelled)) {
-            if (cancel.IsCancelled())
-                return ReportCancelled(cancel);
-            PrintError(strError);
-            return kExitIoFailed;
+    // The report file is made first, so that no run is made for a report that cannot be kept.
+    std::unique_ptr<CAtomicFile> pReport;
+    if (!opts.strReport.isEmpty()) {
+        pReport = std::make_unique<CAtomicFile>(opts.strReport, QStringLiteral("report"));
+        QString strError;
+        if (!pReport->Open(strError, [&cancel] { return cancel.Poll(); })) {
+            if (!cancel.IsCancelled())
+                PrintError(strError);
+            return cancel.IsCancelled() ? kExitCancelled : kExitIoFailed;
         }
     }
-    if (cancel.Poll())
-        return ReportCancelled(cancel);
-    CCliLogSink sink(pLogFile.get());
-    CCliRunHost host(ToCp932(QFileInfo(opts.strScript).fileName()), sink, cancel);
-    const std::unique_ptr<CSerialPort> pPort = MakePort(opts);
-    CRunEngine engine(script, *pPort, host, alerts, sink);
-    cancel.SetHandler([&engine] { engine.OnCommCancel(); });
-    const RunOutcome outcome = engine.RunBody(opts.nPort);
-    sink.Flush(true);
-
-    int nExit = ReportOutcome(outcome, cancel);
-    if (!pLogFile)
-        return nExit;
-    // A run without a log to show (the port did not open, a script error) keeps no file.
-    if (!outcome.ShowLog()) {
-        pLogFile->Discard();
-        return nExit;
+    std::vector<ScriptRecord> records;
+    int nExit = kExitOk;
+    for (qsizetype i = 0; i < opts.scripts.size(); ++i) {
+        if (i > 0)
+            cancel.NextRun();
+        CScriptRun run(opts, opts.scripts[i], LogFileOf(opts, opts.scripts[i]), cancel, pReport != nullptr);
+        const int nScriptExit = run.Run();
+        if (pReport)
+            records.push_back(run.TakeRecord());
+        if (nExit == kExitOk)
+            nExit = nScriptExit;
+        if (cancel.IsInterrupted() || (opts.bFailFast && nScriptExit != kExitOk))
+            break;
     }
-    if (!pLogFile->Commit(strError)) {
-        PrintError(strError);
+    if (pReport && !WriteReport(*pReport, opts.strReport, records) && nExit == kExitOk)
         nExit = kExitIoFailed;
-    }
     return nExit;
 }
 

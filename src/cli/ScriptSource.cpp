@@ -45,15 +45,23 @@ int CCliScriptText::TakeSelection()
 
 void CConsoleAlerts::ShowAlert(const std::string& strText, EAlertIcon /*icon*/)
 {
-    PrintErr(FormatAlert(m_strFile, m_text.TakeSelection(), strText) + u'\n');
+    const int nSelected = m_text.TakeSelection();
+    m_nLastLine = nSelected + 1;
+    m_strLastMessage = MessageLine(strText);
+    PrintErr(FormatAlert(m_strFile, nSelected, strText) + u'\n');
 }
 
-QString CConsoleAlerts::FormatAlert(const QString& strFile, int nSelected, const std::string& strText)
+QString CConsoleAlerts::MessageLine(const std::string& strText)
 {
     QString strMessage = QString::fromUtf8(strText.data(), static_cast<qsizetype>(strText.size()));
     strMessage.remove(u'\r');
     strMessage.remove(u'\n');
-    strMessage = ShowControls(strMessage);
+    return ShowControls(strMessage);
+}
+
+QString CConsoleAlerts::FormatAlert(const QString& strFile, int nSelected, const std::string& strText)
+{
+    const QString strMessage = MessageLine(strText);
     if (nSelected < 0)
         return QStringLiteral("%1: %2").arg(strFile, strMessage);
     return QStringLiteral("%1:%2: %3").arg(strFile, QString::number(nSelected + 1), strMessage);

@@ -47,12 +47,22 @@ public:
 
     void ShowAlert(const std::string& strText, EAlertIcon icon) override;
 
+    /// The last box shown: its line (1-based, 0 for none) and its text as printed after
+    /// "FILE:LINE: ". Empty text when none was shown.
+    int LastLine() const { return m_nLastLine; }
+    const QString& LastMessage() const { return m_strLastMessage; }
+
     /// Formats one box as printed.
     static QString FormatAlert(const QString& strFile, int nSelected, const std::string& strText);
 
 private:
+    /// The text of a box on one line, with control characters made visible.
+    static QString MessageLine(const std::string& strText);
+
     QString m_strFile;
     CCliScriptText& m_text;
+    int m_nLastLine = 0;
+    QString m_strLastMessage;
 };
 
 } // namespace pakrun::cli

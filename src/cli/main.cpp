@@ -31,13 +31,13 @@ int RunCommandLine(const QCoreApplication& app)
         PrintOut(QStringLiteral("pakrun-cli %1\n").arg(QLatin1String(pakrun::kPakrunVersion)));
         return kExitOk;
     case ECliMode::Check:
-        return RunCheck(opts->strScript, opts->bStrict);
+        return RunChecks(*opts);
     case ECliMode::ListPorts:
         return PrintPortList();
     case ECliMode::Run:
         break;
     }
-    return RunHeadless(*opts);
+    return RunScripts(*opts);
 }
 
 } // namespace

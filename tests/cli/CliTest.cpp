@@ -5,6 +5,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStringDecoder>
@@ -165,6 +168,10 @@ private slots:
     void logReplacedWholeAtEveryEnd();
     void receiveTimeout_data();
     void receiveTimeout();
+    void reportsOfACall();
+    void failFastStopsAfterTheFirstFailure();
+    void interruptEndsTheCallWithItsReport();
+    void checkOfSeveralScripts();
     void unwritableLogFile();
     void logToPipeWritesThrough();
     void timeOutCountsFromTheStart_data();
@@ -375,7 +382,13 @@ void TestCli::usageErrors_data()
     QTest::addColumn<QStringList>("args");
     const QString s = QStringLiteral("script.txt");
     QTest::newRow("nothing") << QStringList{};
-    QTest::newRow("two scripts") << QStringList{s, s};
+    QTest::newRow("log with two scripts") << QStringList{QStringLiteral("--log=a.log"), s, QStringLiteral("other.txt")};
+    QTest::newRow("log and log-dir") << QStringList{QStringLiteral("--log=a.log"), QStringLiteral("--log-dir=logs"), s};
+    QTest::newRow("log-dir without value") << QStringList{s, QStringLiteral("--log-dir")};
+    QTest::newRow("two scripts of one log name") << QStringList{QStringLiteral("--log-dir=logs"), s, QStringLiteral("sub/script.txt")};
+    QTest::newRow("report of no known kind") << QStringList{QStringLiteral("--report=r.txt"), s};
+    QTest::newRow("check with a report") << QStringList{QStringLiteral("--check"), QStringLiteral("--report=r.json"), s};
+    QTest::newRow("fail-fast with a value") << QStringList{QStringLiteral("--fail-fast=yes"), s};
     QTest::newRow("unknown option") << QStringList{QStringLiteral("--verbose"), s};
     QTest::newRow("port 0") << QStringList{QStringLiteral("--port"), QStringLiteral("0"), s};
     QTest::newRow("port 17") << QStringList{QStringLiteral("--port=17"), s};
@@ -712,6 +725,161 @@ void TestCli::receiveTimeout()
     QCOMPARE(MaskTimeStamps(result.out), strExpected);
     QCOMPARE(ReadFile(strLog), ToCp932(QString::fromUtf8(result.out)));
     QCOMPARE(device.ReadAvailable(), std::string("\x05"));  // the send after it never ran
+}
+
+/// A call of three scripts on one pty device: one that passes (the device answers its
+/// request after 150 ms), one that waits for bytes that never come, one with a script error.
+struct ReportCall {
+    explicit ReportCall(const QByteArray& slowHeader = "$Timeout 300\r\n")
+    {
+        device.Answer("\x05", "\x06", {std::chrono::milliseconds(150), 0, std::chrono::milliseconds(0)});
+        scripts << dir.Write(QStringLiteral("pass.txt"), "#Pakrun\r\n$[0] 05H\r\n$[1] 06H\r\n>START\r\n>SEND[0]\r\n>RECEIVE[1]\r\n>END\r\n")
+                << dir.Write(QStringLiteral("slow.txt"), "#Pakrun\r\n" + slowHeader + ">START\r\n>RECEIVE 4\r\n")
+                << dir.Write(QStringLiteral("broken.txt"), "#Pakrun\r\n$[0] 1\r\n>START\r\n>SEND[3]\r\n");
+    }
+    QStringList Args(const QStringList& options) const
+    {
+        return QStringList{QStringLiteral("--device"), QString::fromStdString(device.SlavePath())} + options + scripts;
+    }
+
+    pakrun::test::CPtyDevice device;
+    CScriptDir dir;
+    QStringList scripts;
+};
+
+/// Expected report entries (as check_reports.py reads them) for the scripts of ReportCall.
+QJsonObject PassingScript(const QString& strPath)
+{
+    return QJsonObject{{"file", strPath}, {"outcome", "finished"}, {"exit", 0}, {"error_line", QJsonValue()},
+                       {"steps", QJsonArray{
+                                     QJsonObject{{"line", 5}, {"command", ">SEND[0]"}, {"status", QJsonValue()}, {"bytes", 1},
+                                                 {"min_ms", 0}, {"max_ms", 5000}},
+                                     QJsonObject{{"line", 6}, {"command", ">RECEIVE[1]"}, {"status", "OK"}, {"bytes", 1},
+                                                 {"min_ms", 140}, {"max_ms", 5000}},
+                                     QJsonObject{{"line", 7}, {"command", ">END"}, {"status", QJsonValue()}, {"bytes", 0},
+                                                 {"min_ms", 0}, {"max_ms", 1000}},
+                                 }}};
+}
+
+QJsonObject SlowScript(const QString& strPath, const QString& strOutcome, int nExit, const QString& strStatus, int nMinMs,
+                       int nMaxMs)
+{
+    return QJsonObject{{"file", strPath}, {"outcome", strOutcome}, {"exit", nExit}, {"error_line", 4},
+                       {"steps", QJsonArray{QJsonObject{{"line", 4}, {"command", ">RECEIVE 4"}, {"status", strStatus},
+                                                        {"bytes", 0}, {"min_ms", nMinMs}, {"max_ms", nMaxMs}}}}};
+}
+
+QJsonObject BrokenScript(const QString& strPath)
+{
+    return QJsonObject{{"file", strPath}, {"outcome", "script-error"}, {"exit", 1}, {"error_line", 4}, {"steps", QJsonArray()}};
+}
+
+/// Runs check_reports.py on the reports against what is expected; its complaints, if any.
+QString CheckReports(const QString& strXml, const QString& strJson, const QJsonArray& expected)
+{
+    QTemporaryDir dir;
+    const QString strExpected = dir.filePath(QStringLiteral("expected.json"));
+    QFile file(strExpected);
+    if (!file.open(QIODevice::WriteOnly) || file.write(QJsonDocument(expected).toJson()) < 0)
+        return QStringLiteral("cannot write %1").arg(strExpected);
+    file.close();
+    QProcess python;
+    python.start(QStringLiteral(PAKRUN_PYTHON), {QStringLiteral(PAKRUN_CLI_DATA "/../check_reports.py"), strXml, strJson, strExpected});
+    if (!python.waitForFinished(kProcessBoundMs))
+        return QStringLiteral("check_reports.py did not end");
+    const QString strOut = QString::fromUtf8(python.readAllStandardOutput() + python.readAllStandardError());
+    return python.exitStatus() == QProcess::NormalExit && python.exitCode() == 0 ? QString() : strOut;
+}
+
+void TestCli::reportsOfACall()
+{
+    // The same call twice, once for each kind of report; both read by real consumers.
+    ReportCall call;
+    const QString strXml = call.dir.Path(QStringLiteral("report.xml"));
+    const QString strJson = call.dir.Path(QStringLiteral("report.json"));
+    const CliResult xml = RunCli(call.Args({QStringLiteral("--report"), strXml}));
+    const CliResult json = RunCli(call.Args({QStringLiteral("--report=") + strJson}));
+    for (const CliResult* pResult : {&xml, &json}) {
+        QCOMPARE(pResult->nExit, 4);  // the first script that did not finish timed out
+        QCOMPARE(QString::fromUtf8(pResult->err),
+                 call.scripts[1] + QStringLiteral(":4: ★ 受信タイムアウト（300 ms）\n") + call.scripts[2]
+                     + QStringLiteral(":4: ★ パケット番号が不適当です！\n"));
+        QVERIFY(pResult->out.contains("Status:OK") && pResult->out.contains("Status:TIMEOUT"));
+    }
+    const QJsonArray expected{PassingScript(call.scripts[0]),
+                              SlowScript(call.scripts[1], QStringLiteral("timeout"), 4, QStringLiteral("TIMEOUT"), 299, 1300),
+                              BrokenScript(call.scripts[2])};
+    const QString strFaults = CheckReports(strXml, strJson, expected);
+    QVERIFY2(strFaults.isEmpty(), qPrintable(strFaults));
+    QCOMPARE(QDir(call.dir.Path(QString())).entryList({QStringLiteral("*.tmp*")}, QDir::Files), QStringList());
+}
+
+void TestCli::failFastStopsAfterTheFirstFailure()
+{
+    ReportCall call;
+    const QString strLogs = call.dir.Path(QStringLiteral("logs"));
+    QVERIFY(QDir().mkpath(strLogs));
+    const QString strJson = call.dir.Path(QStringLiteral("report.json"));
+    const CliResult result = RunCli(call.Args({QStringLiteral("--fail-fast"), QStringLiteral("--log-dir"), strLogs,
+                                               QStringLiteral("--report"), strJson}));
+    QCOMPARE(result.nExit, 4);
+    QVERIFY2(!result.err.contains("broken.txt"), result.err.constData());
+    QCOMPARE(QDir(strLogs).entryList(QDir::Files), (QStringList{QStringLiteral("pass.log"), QStringLiteral("slow.log")}));
+    QVERIFY(ReadFile(QDir(strLogs).filePath(QStringLiteral("slow.log"))).contains("Status:TIMEOUT\r\n"));
+    const QJsonArray scripts = QJsonDocument::fromJson(ReadFile(strJson)).object().value(QStringLiteral("scripts")).toArray();
+    QCOMPARE(scripts.size(), 2);
+    QCOMPARE(scripts[1].toObject().value(QStringLiteral("outcome")).toString(), QStringLiteral("timeout"));
+}
+
+void TestCli::interruptEndsTheCallWithItsReport()
+{
+    // Ctrl+C while the second script waits without a time-out: that run is cancelled, the
+    // third never runs, and the reports of both scripts run are written.
+    ReportCall call("# no time-out\r\n");
+    const QString strXml = call.dir.Path(QStringLiteral("report.xml"));
+    QProcess process;
+    process.start(CliPath(), call.Args({QStringLiteral("--report"), strXml}));
+    QVERIFY(process.waitForStarted());
+    QByteArray out;
+    QVERIFY2(WaitForOutput(process, out, "[ slow.txt ]"), out.constData());
+    QVERIFY2(WaitForOutput(process, out, ">RECEIVE 4\r\n"), out.constData());
+    QCOMPARE(::kill(static_cast<pid_t>(process.processId()), SIGINT), 0);
+    QVERIFY(process.waitForFinished(kProcessBoundMs));
+    QCOMPARE(process.exitCode(), 3);
+    const QString strErr = QString::fromUtf8(process.readAllStandardError());
+    QVERIFY2(!strErr.contains(QStringLiteral("broken.txt")), qPrintable(strErr));
+
+    // The JSON of the same call is checked too: the call is made again and cut the same way.
+    const QString strJson = call.dir.Path(QStringLiteral("report.json"));
+    QProcess again;
+    again.start(CliPath(), call.Args({QStringLiteral("--report"), strJson}));
+    QVERIFY(again.waitForStarted());
+    QByteArray outAgain;
+    QVERIFY2(WaitForOutput(again, outAgain, "[ slow.txt ]"), outAgain.constData());
+    QVERIFY2(WaitForOutput(again, outAgain, ">RECEIVE 4\r\n"), outAgain.constData());
+    QCOMPARE(::kill(static_cast<pid_t>(again.processId()), SIGINT), 0);
+    QVERIFY(again.waitForFinished(kProcessBoundMs));
+    QCOMPARE(again.exitCode(), 3);
+
+    const QJsonArray expected{PassingScript(call.scripts[0]),
+                              SlowScript(call.scripts[1], QStringLiteral("cancelled"), 3, QStringLiteral("CANCELED"), 0, 60000)};
+    const QString strFaults = CheckReports(strXml, strJson, expected);
+    QVERIFY2(strFaults.isEmpty(), qPrintable(strFaults));
+}
+
+void TestCli::checkOfSeveralScripts()
+{
+    ReportCall call;
+    const CliResult all = RunCli(QStringList{QStringLiteral("--check")} + call.scripts);
+    QCOMPARE(all.nExit, 1);
+    QCOMPARE(QString::fromUtf8(all.err), call.scripts[2] + QStringLiteral(":4: ★ パケット番号が不適当です！\n"));
+    QVERIFY(all.out.startsWith(call.scripts[0].toUtf8() + ":\n$Setting \"9600,n,8,1\"\n"));
+    QVERIFY(all.out.contains(call.scripts[1].toUtf8() + ":\n"));
+    const CliResult strict = RunCli(QStringList{QStringLiteral("--check"), QStringLiteral("--strict"), QStringLiteral("--fail-fast")}
+                                    + call.scripts);
+    QCOMPARE(strict.nExit, 1);
+    QCOMPARE(QString::fromUtf8(strict.err),
+             call.scripts[1] + QStringLiteral(":2: $Timeout: an extension of the script language, refused by --strict\n"));
 }
 
 void TestCli::unwritableLogFile()

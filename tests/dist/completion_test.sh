@@ -53,7 +53,7 @@ ports=$(pakrun-cli --list-ports | cut -f1 | paste -sd' ')
 
 expect "$options" pakrun-cli --
 expect "--device" pakrun-cli --dev
-expect "--list-ports --log" pakrun-cli --l
+expect "--list-ports --log --log-dir" pakrun-cli --l
 expect "$ports" pakrun-cli --device ""
 expect "loop://" pakrun-cli --device lo
 expect "//" pakrun-cli --device loop :

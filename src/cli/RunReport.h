@@ -1,0 +1,58 @@
+#pragma once
+// The report of a pakrun-cli call for a CI system: one record per script run, written as
+// JUnit XML or as JSON.
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QString>
+
+#include <optional>
+#include <vector>
+
+namespace pakrun::cli {
+
+/// How a script's run ended, as the report names it.
+enum class EScriptOutcome { Finished, Cancelled, Timeout, ScriptError, PortFailed };
+
+/// "finished", "cancelled", "timeout", "script-error" or "port-failed".
+QString OutcomeName(EScriptOutcome eOutcome);
+
+/// One body command as carried out.
+struct StepRecord {
+    int nLine = 0;                 ///< 1-based
+    QString strCommand;            ///< the script line as written
+    std::optional<QString> status; ///< OK, CANCELED, TIMEOUT, LINE LOST; none where no wait ended
+    int nBytes = 0;                ///< bytes sent, or received
+    double dMs = 0;                ///< duration on a monotonic clock; a receive's response time
+};
+
+/// The error that stopped a script: a script error, a time-out, a port failure.
+struct ErrorRecord {
+    std::optional<int> nLine;      ///< 1-based; none when it concerns no line
+    QString strMessage;
+};
+
+struct ScriptRecord {
+    QString strFile;               ///< the script file as given on the command line
+    QString strDevice;
+    QString strSettings;
+    EScriptOutcome eOutcome = EScriptOutcome::Finished;
+    int nExit = 0;
+    QDateTime started;             ///< UTC
+    QDateTime ended;               ///< UTC
+    std::optional<ErrorRecord> error;
+    std::vector<StepRecord> steps;
+    QString strLog;                ///< the run's log as text
+};
+
+/// JUnit XML: <testsuites>, one <testsuite name="pakrun">, one <testcase> per script.
+QByteArray JunitReport(const std::vector<ScriptRecord>& scripts);
+/// {"scripts": [...]} with the steps of each run.
+QByteArray JsonReport(const std::vector<ScriptRecord>& scripts);
+
+/// True when strPath ends in .xml or .json (in any case), the formats of a report.
+bool IsReportPath(const QString& strPath);
+/// The report for strPath by its extension: JSON for .json, else JUnit XML.
+QByteArray ReportForPath(const QString& strPath, const std::vector<ScriptRecord>& scripts);
+
+} // namespace pakrun::cli
