@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Sets up the machine, builds Release with warnings as errors into build/ and runs every
 # test (GUI tests on the offscreen platform); then builds the engine alone (no Qt) with
-# AddressSanitizer and UndefinedBehaviorSanitizer into build-asan/ and runs its tests; last
-# cross-builds the engine for Windows into build-windows/ and runs its tests under wine.
+# AddressSanitizer and UndefinedBehaviorSanitizer into build-asan/ and runs its tests;
+# cross-builds the engine for Windows into build-windows/ and runs its tests under wine;
+# last, runs every fuzz target for a few seconds (build-fuzz/).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -32,3 +33,6 @@ ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --test-dir bu
 
 echo "== Engine tests for Windows under wine (build-windows/)"
 bash scripts/test-windows-engine.sh
+
+echo "== Fuzz targets, a few seconds each (build-fuzz/; fuzz/run.sh runs them at length)"
+bash fuzz/run.sh "${FUZZ_SECONDS:-5}"

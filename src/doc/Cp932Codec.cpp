@@ -140,7 +140,8 @@ void DecodeByLines(const QByteArray& baJoined, Cp932File& file)
         const QByteArrayView piece(baJoined.constData() + nStart, nEnd - nStart);
         const QString strPiece = decoder.decode(piece);
         // Judged by the round trip alone: the converters' error flags stay set once raised.
-        if (QByteArray(encoder.encode(strPiece)) == piece) {
+        // U+FFFD comes back as FC FC, an unassigned pair, so it never passes.
+        if (!strPiece.contains(QChar(0xFFFD)) && QByteArray(encoder.encode(strPiece)) == piece) {
             quickLines.append({file.strText.size(), strPiece.size()});
             file.strText += strPiece;
         } else {
@@ -289,10 +290,11 @@ QString FromCp932(const QByteArray& baBytes)
     const int n = static_cast<int>(baBytes.size());
     for (int i = 0; i < n;) {
         const auto c = static_cast<unsigned char>(p[i]);
-        if (c < 0x80) {
+        if (c < 0x80 && c != 0x1A && c != 0x1C && c != 0x7F) {
             str += QChar(c);
             ++i;
         } else if (IsSingleByte(c)) {
+            // Also the three control bytes that CP932 maps to one another's characters.
             str += DecodeOne(decoder, p + i, 1);
             ++i;
         } else if (IsLeadByte(c) && i + 1 < n && IsTrailByte(static_cast<unsigned char>(p[i + 1]))) {

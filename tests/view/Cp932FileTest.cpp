@@ -95,6 +95,10 @@ void AddRoundTripRows(bool bEditableOnly)
         {"NEC duplicates of JIS symbols", QByteArray("\x87\x90\x87\x91\x87\x92\r\n"), true},
         {"user-defined area", QByteArray("\xf0\x40\xf9\xfc\r\n"), true},
         {"tabs and control bytes", QByteArray("\t>SEND[0]\x01\x7f\r\n"), true},
+        // A last line with a second form that ends in a trail byte that could also lead is
+        // decoded a character at a time; the control bytes that CP932 maps to other control
+        // characters (1A, 1C, 7F) keep their bytes there too.
+        {"second form beside swapped control bytes", QByteArray("\xee\x45\x1a\x1c\x7f\xe4\xee"), true},
         {"mixed line breaks", QByteArray("a\r\nb\nc\rd"), false},
         {"one character in two forms", QByteArray("\x87\x90\x81\xe0\r\n"), false},
     };
@@ -199,6 +203,8 @@ void CCp932FileTest::InvalidFileOpensOnlyWhenAsked_data()
     QTest::newRow("byte A0") << QByteArray("x\xa0") << 1;
     QTest::newRow("byte FD") << QByteArray("\r\n\xfd") << 2;
     QTest::newRow("bad trail byte") << QByteArray("\x81\x20") << 1;
+    // The decoder's own substitute: decoded and encoded again it comes back the same.
+    QTest::newRow("unassigned FC FC") << QByteArray("ok\r\nFE\xfc\xfc") << 2;
 }
 
 void CCp932FileTest::InvalidFileOpensOnlyWhenAsked()
