@@ -130,7 +130,9 @@ private:
         const std::unique_ptr<CSerialPort> pPort = MakePort(m_opts);
         CRunEngine engine(script, *pPort, host, alerts, sink);
         m_cancel.SetHandler([&engine] { engine.OnCommCancel(); });
+        alerts.SetBeforeAlert([&sink] { sink.Flush(true); });
         const RunOutcome outcome = engine.RunBody(m_opts.nPort);
+        alerts.SetBeforeAlert(nullptr);
         m_cancel.SetHandler(nullptr);
         sink.Flush(true);
 

@@ -48,6 +48,8 @@ void CConsoleAlerts::ShowAlert(const std::string& strText, EAlertIcon /*icon*/)
     const int nSelected = m_text.TakeSelection();
     m_nLastLine = nSelected + 1;
     m_strLastMessage = MessageLine(strText);
+    if (m_fnBefore)
+        m_fnBefore();
     PrintErr(FormatAlert(m_strFile, nSelected, strText) + u'\n');
 }
 

@@ -8,6 +8,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -46,6 +47,9 @@ public:
     CConsoleAlerts(QString strFile, CCliScriptText& text) : m_strFile(std::move(strFile)), m_text(text) {}
 
     void ShowAlert(const std::string& strText, EAlertIcon icon) override;
+    /// fnBefore runs before each box is printed (to put out the log written so far, so that
+    /// a box of a run stands after the entries before it); empty for nothing.
+    void SetBeforeAlert(std::function<void()> fnBefore) { m_fnBefore = std::move(fnBefore); }
 
     /// The last box shown: its line (1-based, 0 for none) and its text as printed after
     /// "FILE:LINE: ". Empty text when none was shown.
@@ -63,6 +67,7 @@ private:
     CCliScriptText& m_text;
     int m_nLastLine = 0;
     QString m_strLastMessage;
+    std::function<void()> m_fnBefore;
 };
 
 } // namespace pakrun::cli

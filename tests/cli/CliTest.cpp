@@ -168,6 +168,7 @@ private slots:
     void logReplacedWholeAtEveryEnd();
     void receiveTimeout_data();
     void receiveTimeout();
+    void timeoutBoxFollowsTheLogBeforeIt();
     void reportsOfACall();
     void failFastStopsAfterTheFirstFailure();
     void interruptEndsTheCallWithItsReport();
@@ -725,6 +726,21 @@ void TestCli::receiveTimeout()
     QCOMPARE(MaskTimeStamps(result.out), strExpected);
     QCOMPARE(ReadFile(strLog), ToCp932(QString::fromUtf8(result.out)));
     QCOMPARE(device.ReadAvailable(), std::string("\x05"));  // the send after it never ran
+}
+
+void TestCli::timeoutBoxFollowsTheLogBeforeIt()
+{
+    // On a terminal that shows both streams, the box stands after the receive it ends.
+    CScriptDir dir;
+    const QString strPath = dir.Write(QStringLiteral("echo.txt"), "#Pakrun\r\n$Timeout 200\r\n$[0] 5\r\n>START\r\n>SEND[0]\r\n>RECEIVE 3\r\n");
+    QProcess process;
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(CliPath(), {QStringLiteral("--device"), QStringLiteral("loop://"), strPath});
+    QVERIFY(process.waitForFinished(kProcessBoundMs));
+    QCOMPARE(process.exitCode(), 4);
+    const QString strOut = QString::fromUtf8(process.readAll());
+    QVERIFY2(strOut.endsWith(TabDash() + QStringLiteral("\r\n") + strPath + QStringLiteral(":6: ★ 受信タイムアウト（200 ms）\n")),
+             qPrintable(strOut));
 }
 
 /// A call of three scripts on one pty device: one that passes (the device answers its
