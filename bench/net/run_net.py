@@ -1,8 +1,10 @@
 #!/usr/bin/python3
 """Round trip over the network: pakrun-cli on rfc2217:// to ser2net against a plain TCP
-client doing the same exchange on ser2net's raw port of the same device. The device is the
-echo of bench_e2e on a pseudo-terminal; each figure is the span from the first byte echoed
-to the last, the median over the rounds, and the ratio the median of the rounds' ratios.
+client doing the same exchange on the same port (the exchange has no IAC byte, so the plain
+client needs no Telnet), and pakrun-cli on socket:// against the plain client on ser2net's
+raw port of the same device. The device is the echo of bench_e2e on a pseudo-terminal;
+each figure is the span from the first byte echoed to the last, the median over the rounds,
+and each ratio the median of the rounds' ratios. The contenders take turns in every round.
 
   run_net.py --bench-dir BUILD/bench --cli BUILD/src/cli/pakrun-cli [--runs N]
 """
@@ -39,23 +41,25 @@ def main():
             lines = ["#Pakrun", '$Setting "115200,n,8,1"', f"$[0] {PACKET}", f"$[1] {PACKET}", ">START"]
             lines += [">SEND[0]", ">RECEIVE[1]"] * ROUND_TRIPS + [">END"]
             f.write("".join(line + "\r\n" for line in lines))
+        client = os.path.join(args.bench_dir, "bench_c_tcp_roundtrip")
         contenders = {
-            "plain TCP client (raw port)": serve + [os.path.join(args.bench_dir, "bench_c_tcp_roundtrip"),
-                                                    "127.0.0.1", "{rawport}", str(ROUND_TRIPS)],
+            "plain TCP client (raw port)": serve + [client, "127.0.0.1", "{rawport}", str(ROUND_TRIPS)],
+            "plain TCP client (rfc2217 port)": serve + [client, "127.0.0.1", "{rfcport}", str(ROUND_TRIPS)],
+            "pakrun-cli socket://": serve + [args.cli, "--device", "socket://127.0.0.1:{rawport}", script],
             "pakrun-cli rfc2217://": serve + [args.cli, "--device", "{url}", script],
         }
         results = {name: [] for name in contenders}
         for _ in range(args.runs):
             for name, command in contenders.items():
                 results[name].append(measure(args.bench_dir, command))
-    base = results["plain TCP client (raw port)"]
-    ours = results["pakrun-cli rfc2217://"]
     print(f"== Round trip over ser2net: {ROUND_TRIPS:,} x 8-byte packet to an echo and back (median of {args.runs})")
     for name, figures in results.items():
         median = statistics.median(figures)
-        print(f"  {name:30s} {median:7.3f} s  {median / ROUND_TRIPS * 1e6:7.1f} us per round trip")
-    ratio = statistics.median(o / b for o, b in zip(ours, base))
-    print(f"  pakrun-cli rfc2217:// / plain TCP client: {ratio:.2f}x (goal: at most 1.5x)")
+        print(f"  {name:32s} {median:7.3f} s  {median / ROUND_TRIPS * 1e6:7.1f} us per round trip")
+    for ours, base in (("pakrun-cli rfc2217://", "plain TCP client (rfc2217 port)"),
+                       ("pakrun-cli socket://", "plain TCP client (raw port)")):
+        ratio = statistics.median(o / b for o, b in zip(results[ours], results[base]))
+        print(f"  {ours} / {base}: {ratio:.2f}x (goal: at most 1.5x)")
 
 
 if __name__ == "__main__":

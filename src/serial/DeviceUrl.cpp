@@ -94,7 +94,6 @@ std::optional<DeviceUrl> ParseDeviceUrl(const std::string& strDevice, std::strin
         url.eKind = strScheme == "socket" ? EDeviceKind::Socket : EDeviceKind::Rfc2217;
         if (SplitHostPort(strRest, url, strError))
             return url;
-        strError = strScheme + "://: " + strError;
         return std::nullopt;
     }
     strError = "unknown kind of device \"" + strScheme + "://\": " + kKnownForms;

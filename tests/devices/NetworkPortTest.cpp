@@ -174,11 +174,12 @@ TEST_F(NetworkPort, ASocketPortChecksTheSettingsButSetsNothing)
     EXPECT_EQ(cfgetospeed(&tio), B9600);
 }
 
-/// A listening socket whose queue of pending connections is full, so that the system
-/// answers no further connection attempt.
+/// A listening socket that never accepts. With bFill, its queue of pending connections is
+/// full, so that the system answers no further connection attempt; without, a connection
+/// is made but nothing ever reads what is sent on it.
 class CFullListener {
 public:
-    CFullListener()
+    explicit CFullListener(bool bFill = true)
     {
         sockaddr_in addr{};
         addr.sin_family = AF_INET;
@@ -188,7 +189,8 @@ public:
         ::listen(m_nListen, 0);
         ::getsockname(m_nListen, reinterpret_cast<sockaddr*>(&addr), &nLength);
         m_nPort = ntohs(addr.sin_port);
-        ::connect(m_nFiller, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+        if (bFill)
+            ::connect(m_nFiller, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
     }
     ~CFullListener()
     {
@@ -230,6 +232,34 @@ TEST(NetworkFailure, EachNamesHostPortAndCauseWithinItsBound)
         }
         EXPECT_LT(took, 5s + kBound) << c.strUrl;
     }
+}
+
+TEST(NetworkFailure, AServerThatTakesNoDataLosesTheLineAfterTheBound)
+{
+    CFullListener deaf(false);
+    const std::string strUrl = "socket://127.0.0.1:" + std::to_string(deaf.Port());
+    CSerialPort port(strUrl);
+    port.OpenPort(1, "9600,n,8,1");
+    // More than the system buffers: the rest stays unsent.
+    const std::string strBlock(1 << 20, 'x');
+    for (int i = 0; i < 32 && port.OutBufferCount() == 0; ++i)
+        Write(port, strBlock);
+    ASSERT_GT(port.OutBufferCount(), 0);
+    QElapsedTimer timer;
+    timer.start();
+    std::string strCause;
+    PumpUntil([&] {
+        try {
+            port.OutBufferCount();
+        } catch (const CCommError& e) {
+            strCause = e.Cause();
+            EXPECT_TRUE(e.IsLineLost());
+        }
+        return !strCause.empty();
+    }, 5s + kBound);
+    EXPECT_NE(strCause.find("127.0.0.1:" + std::to_string(deaf.Port()) + " took no data for 5 seconds"), std::string::npos)
+        << strCause;
+    EXPECT_GE(timer.elapsed(), 4500);
 }
 
 } // namespace
