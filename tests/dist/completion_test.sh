@@ -14,7 +14,7 @@ source "$COMPLETION"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work" || exit 1
-touch script.txt run.log
+touch script.txt run.log report.xml
 mkdir sub
 
 failures=0
@@ -60,9 +60,12 @@ expect "//" pakrun-cli --device loop :
 expect "loop://" pakrun-cli --device = lo
 expect "1 10 11 12 13 14 15 16" pakrun-cli --port 1
 expect "" pakrun-cli --timeout ""
-expect "run.log" pakrun-cli --log r
+expect "" pakrun-cli --receive-timeout ""
+expect "sub" pakrun-cli --log-dir ""
+expect "report.xml sub" pakrun-cli --report ""
+expect "run.log" pakrun-cli --log ru
 expect "script.txt sub" pakrun-cli --device loop : // s
-expect "run.log script.txt sub" pakrun-cli --check ""
+expect "report.xml run.log script.txt sub" pakrun-cli --check ""
 expect "" pakrun-cli --check = x
 
 if ((failures > 0)); then
