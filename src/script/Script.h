@@ -103,6 +103,11 @@ public:
     bool m_bStrict = false;
 
 private:
+    /// The settings the port will open with (the last $Setting line's, or the default),
+    /// checked once the header is read; a string no port can open is reported on the
+    /// line that gave it, with what is wrong on a second line.
+    bool CheckSettings();
+
     /// What one header line does to the scan.
     enum class EHeaderLine { Next, Start, Failed };
     EHeaderLine ScanHeaderLine(const std::string& strLine);
@@ -117,6 +122,7 @@ private:
     /// Reports an extension of the language at m_nCurLine when strict; true then.
     bool RefuseExtension(const char* pszName);
 
+    int m_nSettingLine = -1;  ///< the line of the last $Setting seen by the header scan
     IScriptText& m_text;
     IAlerts& m_alerts;
     IPump* m_pPump;

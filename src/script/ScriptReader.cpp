@@ -1,3 +1,4 @@
+#include "script/LineSettings.h"
 #include "script/Messages.h"
 #include "script/Script.h"
 #include "script/ScriptScan.h"
@@ -58,6 +59,7 @@ int CScript::ScanHeader()
 {
     const int nLines = GetLineCount();
     m_nCurLine = 0;
+    m_nSettingLine = -1;
     std::string strLine;
     for (; m_nCurLine < nLines; ++m_nCurLine) {
         GetScriptLine(m_nCurLine, strLine);
@@ -65,6 +67,8 @@ int CScript::ScanHeader()
         if (eResult == EHeaderLine::Failed)
             return 0;
         if (eResult == EHeaderLine::Start) {
+            if (!CheckSettings())
+                return 0;
             ++m_nCurLine;
             return 1;
         }
@@ -76,8 +80,10 @@ int CScript::ScanHeader()
 CScript::EHeaderLine CScript::ScanHeaderLine(const std::string& strLine)
 {
     if (StartsWithKeyword(strLine, "$Setting")) {
-        if (ParseSetting(strLine))
+        if (ParseSetting(strLine)) {
+            m_nSettingLine = m_nCurLine;
             return EHeaderLine::Next;
+        }
         ReportAtCurrentLine(msg::kSettingError);
         return EHeaderLine::Failed;
     }
@@ -103,6 +109,17 @@ CScript::EHeaderLine CScript::ScanHeaderLine(const std::string& strLine)
         return EHeaderLine::Start;
     ReportAtCurrentLine(strLine[0] == '>' ? msg::kStartMissing : msg::kUnknownLine);
     return EHeaderLine::Failed;
+}
+
+bool CScript::CheckSettings()
+{
+    SettingsFault fault;
+    if (ParseLineSettings(m_strSettings, fault))
+        return true;
+    m_nCurLine = m_nSettingLine;
+    const std::string strMessage = std::string(msg::kSettingError) + "\n" + DescribeSettingsFault(fault);
+    ReportAtCurrentLine(strMessage.c_str());
+    return false;
 }
 
 bool CScript::PrepareRun()

@@ -1,13 +1,13 @@
 #pragma once
-// The line settings of a script, "baud,parity,data,stop" as in "9600,n,8,1".
+// The line settings a port opens with, parsed by the script language's one settings parser,
+// with the description of a refusal in English for the port's failure message.
+
+#include "script/LineSettings.h"
 
 #include <optional>
 #include <string>
 
 namespace pakrun {
-
-enum class EParity { None, Even, Odd, Mark, Space };
-enum class EStopBits { One, OneAndHalf, Two };
 
 class CSerialSettings {
 public:
@@ -20,9 +20,5 @@ public:
     int m_nDataBits = 8;
     EStopBits m_stopBits = EStopBits::One;
 };
-
-/// strText in double quotes, with bytes outside printable ASCII written as \xNN, so that
-/// script bytes (CP932) can go into a UTF-8 message.
-std::string QuoteForMessage(const std::string& strText);
 
 } // namespace pakrun

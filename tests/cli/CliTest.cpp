@@ -229,6 +229,9 @@ void TestCli::checkReportsFirstError_data()
                               << QStringLiteral("★ 「>START」コマンドが見当たりません！");
     QTest::newRow("bad setting, LF lines") << QByteArray("#Pakrun\n# x\n$Setting 9600\n>START\n") << QStringLiteral(":3")
                                            << QStringLiteral("★ $Setting：指定ミスがあります。");
+    QTest::newRow("setting no port opens") << QByteArray("#Pakrun\r\n$Setting \"9600,n,8,1\"\r\n$Setting \"9600,x,8,1\"\r\n>START\r\n")
+                                           << QStringLiteral(":3")
+                                           << QStringLiteral("★ $Setting：指定ミスがあります。パリティ \"x\" は使えません。n, e, o, m, s のいずれかで指定して下さい。");
     QTest::newRow("packet gap keeps one line") << QByteArray("#Pakrun\r\n$[1] 00\r\n>START\r\n") << QStringLiteral(":2")
                                                << QStringLiteral("★ パケット番号に空き、または重複があります！");
     QTest::newRow("bad BCC, CR lines") << QByteArray("#Pakrun\r$[0] 1,2,BCC(1:1)\r>START\r") << QStringLiteral(":2")

@@ -147,7 +147,7 @@ TEST_P(EndToEndOpen, OpenFailedAndNothingLogged)
     const EOpenTrouble eTrouble = GetParam().eTrouble;
     std::vector<std::string> header = kHeader;
     if (eTrouble == EOpenTrouble::BadSettings)
-        header.push_back("$Setting \"9600,x,8,1\"");
+        header.push_back("$Setting \"9600,n,8,1.5\"");  // valid, but no Linux device sets it
     const std::string strDevice = eTrouble == EOpenTrouble::NoDevice ? "/dev/pakrun-no-such-device" : std::string();
     CPtyRig rig(header, {">SEND[0]", ">END"}, strDevice);
     CSerialPort other(rig.m_device.SlavePath());

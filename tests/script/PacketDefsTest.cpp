@@ -189,11 +189,11 @@ TEST(PacketDefs, SettingLines)
     };
     const Case cases[] = {
         {"$Setting \"4800,e,7,2\"", "", "4800,e,7,2"},
-        {"$setting  \"x\" trailing", "", "x"},
-        {"$SETTING\t\"a b\"", "", "a b"},
-        {"$Setting \"\"", "", ""},
-        {"$Setting\"x\"", "", "x"},
-        {"$Setting \"1\"\r\n$Setting \"2\"", "", "2"},  // the last one wins
+        {"$setting  \"1200,n,8,1\" trailing", "", "1200,n,8,1"},
+        {"$SETTING\t\" 300 , o , 5 , 1.5 \"", "", " 300 , o , 5 , 1.5 "},
+        {"$Setting\"2400,S,6,2\"", "", "2400,S,6,2"},
+        // The last one wins, and only the one the port opens with must be good.
+        {"$Setting \"x\"\r\n$Setting \"2400,n,8,1\"", "", "2400,n,8,1"},
         {"", "", kDefaultSettings},
         {"$Setting 9600", msg::kSettingError, kDefaultSettings},
         {"$SettingX \"9600\"", msg::kSettingError, kDefaultSettings},
@@ -213,6 +213,39 @@ TEST(PacketDefs, SettingLines)
     EXPECT_FALSE(f.script.ParseSetting("$Setting \"abc"));
     EXPECT_FALSE(f.script.ParseSetting("$Setting \"abc\r\"def\""));
     EXPECT_TRUE(f.alerts.m_messages.empty());  // the scan reports, not the parser
+}
+
+// A value that no port can open is refused with the header, on the line that gave it, with
+// what is wrong on a second line.
+TEST(PacketDefs, SettingValuesAreCheckedWithTheHeader)
+{
+    struct Case {
+        const char* pszValue;
+        const char* pszWrong;  // the second line of the message
+    };
+    const Case cases[] = {
+        {"", "項目が 1 個あります。「ボーレート,パリティ,データビット,ストップビット」の 4 項目を「,」で区切って指定して下さい（例: 9600,n,8,1）。"},
+        {"9600,n,8", "項目が 3 個あります。「ボーレート,パリティ,データビット,ストップビット」の 4 項目を「,」で区切って指定して下さい（例: 9600,n,8,1）。"},
+        {"9600,n,8,1,", "項目が 5 個あります。「ボーレート,パリティ,データビット,ストップビット」の 4 項目を「,」で区切って指定して下さい（例: 9600,n,8,1）。"},
+        {"0,n,8,1", "ボーレート \"0\" は使えません。1 以上の整数で指定して下さい。"},
+        {"96OO,n,8,1", "ボーレート \"96OO\" は使えません。1 以上の整数で指定して下さい。"},
+        {" ,n,8,1", "ボーレートがありません。1 以上の整数で指定して下さい。"},
+        {"9600,x,8,1", "パリティ \"x\" は使えません。n, e, o, m, s のいずれかで指定して下さい。"},
+        {"9600,\x82\xCE,8,1", "パリティ \"\\x82\\xCE\" は使えません。n, e, o, m, s のいずれかで指定して下さい。"},
+        {"9600,n,9,1", "データビット \"9\" は使えません。5, 6, 7, 8 のいずれかで指定して下さい。"},
+        {"9600,n,8,3", "ストップビット \"3\" は使えません。1, 1.5, 2 のいずれかで指定して下さい。"},
+        {"9600,n,8, ", "ストップビットがありません。1, 1.5, 2 のいずれかで指定して下さい。"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pszValue);
+        CScriptFixture f(std::string("#Pakrun\r\n$Setting \"9600,n,8,1\"\r\n$[0] 1\r\n$Setting \"") + c.pszValue +
+                         "\"\r\n$[1] 2\r\n>START\r\n>SEND[0]\r\n");
+        EXPECT_FALSE(f.script.CheckBeforeRun());
+        EXPECT_EQ(f.alerts.Only(), std::string(msg::kSettingError) + "\n" + c.pszWrong);
+        EXPECT_EQ(f.text.m_nSelected, 3);
+        EXPECT_EQ(f.script.m_nCurLine, 3);
+        EXPECT_TRUE(TableIsEmpty(f.script));
+    }
 }
 
 TEST(PacketDefs, FiftyDefinitionsFillTheTableAndAFiftyFirstIsRefused)

@@ -124,9 +124,9 @@ TEST(ScriptReader, ScriptsOfMoreThan65536LinesAreReadByTheirFullLineIndex)
 
 TEST(ScriptReader, PrepareRunResetsSettingsAndNumbering)
 {
-    CScriptFixture f("#Pakrun\r\n$Setting \"a\"\r\n$[0] 1\r\n$[1] 2\r\n>START\r\n");
+    CScriptFixture f("#Pakrun\r\n$Setting \"4800,e,7,2\"\r\n$[0] 1\r\n$[1] 2\r\n>START\r\n");
     ASSERT_TRUE(f.script.PrepareRun());
-    EXPECT_EQ(f.script.m_strSettings, "a");
+    EXPECT_EQ(f.script.m_strSettings, "4800,e,7,2");
     EXPECT_EQ(f.script.m_nLastPacket, 1);
 
     // A second run starts from scratch: numbering restarts and the old table is gone.

@@ -221,6 +221,9 @@ void CRunTest::ScriptErrorsSelectTheirLine_data()
                                   << QString::fromUtf8(msg::kNoSignature) << QString();
     QTest::newRow("no >START") << QStringLiteral("#Pakrun\n$[0] 01H\n")
                                << QString::fromUtf8(msg::kStartNotFound) << QString();
+    QTest::newRow("setting no port opens") << QStringLiteral("#Pakrun\n$Setting \"9600,n,9,1\"\n$[0] 01H\n>START\n>SEND[0]")
+                                           << QString::fromUtf8(msg::kSettingError) + QStringLiteral("\nデータビット \"9\" は使えません。5, 6, 7, 8 のいずれかで指定して下さい。")
+                                           << QStringLiteral("$Setting \"9600,n,9,1\"");
     QTest::newRow("command before >START") << QStringLiteral("#Pakrun\n$[0] 01H\n >SEND[0]\n>START")
                                            << QString::fromUtf8(msg::kStartMissing) << QStringLiteral(" >SEND[0]");
     QTest::newRow("unknown body line") << QStringLiteral("#Pakrun\n$[0] 01H\n>START\n>SEND[0]\nhello\n>END")

@@ -1,0 +1,150 @@
+#include "script/LineSettings.h"
+
+#include <climits>
+#include <vector>
+
+namespace pakrun {
+
+namespace {
+
+std::string Trim(const std::string& str)
+{
+    const auto nFirst = str.find_first_not_of(" \t");
+    if (nFirst == std::string::npos)
+        return {};
+    const auto nLast = str.find_last_not_of(" \t");
+    return str.substr(nFirst, nLast - nFirst + 1);
+}
+
+std::vector<std::string> SplitFields(const std::string& strText)
+{
+    std::vector<std::string> fields;
+    std::size_t nStart = 0;
+    for (;;) {
+        const auto nComma = strText.find(',', nStart);
+        fields.push_back(Trim(strText.substr(nStart, nComma - nStart)));
+        if (nComma == std::string::npos)
+            return fields;
+        nStart = nComma + 1;
+    }
+}
+
+/// A decimal number of digits only, or nothing when it has another character or exceeds
+/// INT_MAX.
+std::optional<int> ParseDigits(const std::string& str)
+{
+    if (str.empty())
+        return std::nullopt;
+    long long nValue = 0;
+    for (const char ch : str) {
+        if (ch < '0' || ch > '9')
+            return std::nullopt;
+        nValue = nValue * 10 + (ch - '0');
+        if (nValue > INT_MAX)
+            return std::nullopt;
+    }
+    return static_cast<int>(nValue);
+}
+
+std::optional<EParity> ParseParity(const std::string& str)
+{
+    if (str.size() != 1)
+        return std::nullopt;
+    switch (str[0]) {
+    case 'n': case 'N': return EParity::None;
+    case 'e': case 'E': return EParity::Even;
+    case 'o': case 'O': return EParity::Odd;
+    case 'm': case 'M': return EParity::Mark;
+    case 's': case 'S': return EParity::Space;
+    default: return std::nullopt;
+    }
+}
+
+std::optional<EStopBits> ParseStopBits(const std::string& str)
+{
+    if (str == "1")
+        return EStopBits::One;
+    if (str == "1.5")
+        return EStopBits::OneAndHalf;
+    if (str == "2")
+        return EStopBits::Two;
+    return std::nullopt;
+}
+
+std::nullopt_t Refuse(SettingsFault& fault, ESettingsFault eFault, const std::string& strPart)
+{
+    fault.eFault = eFault;
+    fault.strPart = strPart;
+    return std::nullopt;
+}
+
+} // namespace
+
+std::optional<LineSettings> ParseLineSettings(const std::string& strText, SettingsFault& fault)
+{
+    const std::vector<std::string> fields = SplitFields(strText);
+    fault.nParts = static_cast<int>(fields.size());
+    if (fields.size() != 4)
+        return Refuse(fault, ESettingsFault::PartCount, strText);
+    LineSettings settings;
+    const auto nBaud = ParseDigits(fields[0]);
+    if (!nBaud || *nBaud < 1)
+        return Refuse(fault, ESettingsFault::Baud, fields[0]);
+    settings.nBaud = *nBaud;
+    const auto parity = ParseParity(fields[1]);
+    if (!parity)
+        return Refuse(fault, ESettingsFault::Parity, fields[1]);
+    settings.parity = *parity;
+    const auto nDataBits = ParseDigits(fields[2]);
+    if (!nDataBits || *nDataBits < 5 || *nDataBits > 8)
+        return Refuse(fault, ESettingsFault::DataBits, fields[2]);
+    settings.nDataBits = *nDataBits;
+    const auto stopBits = ParseStopBits(fields[3]);
+    if (!stopBits)
+        return Refuse(fault, ESettingsFault::StopBits, fields[3]);
+    settings.stopBits = *stopBits;
+    return settings;
+}
+
+std::string DescribeSettingsFault(const SettingsFault& fault)
+{
+    struct PartText {
+        const char* pszName;
+        const char* pszExpected;
+    };
+    static const PartText kParts[] = {
+        {"", ""},
+        {"ボーレート", "1 以上の整数"},
+        {"パリティ", "n, e, o, m, s のいずれか"},
+        {"データビット", "5, 6, 7, 8 のいずれか"},
+        {"ストップビット", "1, 1.5, 2 のいずれか"},
+    };
+    if (fault.eFault == ESettingsFault::PartCount)
+        return "項目が " + std::to_string(fault.nParts) +
+               " 個あります。「ボーレート,パリティ,データビット,ストップビット」の 4 項目を"
+               "「,」で区切って指定して下さい（例: 9600,n,8,1）。";
+    const PartText& part = kParts[static_cast<int>(fault.eFault)];
+    const std::string strWhat = fault.strPart.empty()
+        ? std::string(part.pszName) + "がありません。"
+        : std::string(part.pszName) + " " + QuoteForMessage(fault.strPart) + " は使えません。";
+    return strWhat + part.pszExpected + "で指定して下さい。";
+}
+
+std::string QuoteForMessage(const std::string& strText)
+{
+    static const char szHex[] = "0123456789ABCDEF";
+    std::string strOut = "\"";
+    for (const char ch : strText) {
+        const auto by = static_cast<unsigned char>(ch);
+        if (by >= 0x20 && by < 0x7F && ch != '\\' && ch != '"') {
+            strOut += ch;
+        } else {
+            strOut += "\\x";
+            strOut += szHex[by >> 4];
+            strOut += szHex[by & 0x0F];
+        }
+    }
+    return strOut + "\"";
+}
+
+} // namespace pakrun

@@ -1,0 +1,41 @@
+#pragma once
+// The line settings of a script, "baud,parity,data,stop" as in "9600,n,8,1": the one parser
+// that the header scan checks a $Setting value with and that every port opens with.
+
+#include <optional>
+#include <string>
+
+namespace pakrun {
+
+enum class EParity { None, Even, Odd, Mark, Space };
+enum class EStopBits { One, OneAndHalf, Two };
+
+struct LineSettings {
+    int nBaud = 9600;
+    EParity parity = EParity::None;
+    int nDataBits = 8;
+    EStopBits stopBits = EStopBits::One;
+};
+
+/// Which part of a settings string is wrong, and how it reads.
+enum class ESettingsFault { PartCount, Baud, Parity, DataBits, StopBits };
+
+struct SettingsFault {
+    ESettingsFault eFault = ESettingsFault::PartCount;
+    std::string strPart;  ///< the bad part, trimmed (empty when it is missing)
+    int nParts = 0;       ///< PartCount: how many parts the string has
+};
+
+/// Parses "baud,parity,data,stop": baud a whole number from 1 to 2147483647, parity one of
+/// n e o m s (any case), data bits 5 to 8, stop bits 1, 1.5 or 2; blanks around each part
+/// are allowed. On refusal gives nothing and fills fault.
+std::optional<LineSettings> ParseLineSettings(const std::string& strText, SettingsFault& fault);
+
+/// What is wrong, for the second line of the $Setting message (Japanese, UTF-8).
+std::string DescribeSettingsFault(const SettingsFault& fault);
+
+/// strText in double quotes, with bytes outside printable ASCII written as \xNN, so that
+/// script bytes (CP932) can go into a UTF-8 message.
+std::string QuoteForMessage(const std::string& strText);
+
+} // namespace pakrun
