@@ -173,6 +173,7 @@ private slots:
     void failFastStopsAfterTheFirstFailure();
     void interruptEndsTheCallWithItsReport();
     void checkOfSeveralScripts();
+    void reportThatCannotBeMadeStopsBeforeAnyRun();
     void unwritableLogFile();
     void logToPipeWritesThrough();
     void timeOutCountsFromTheStart_data();
@@ -884,6 +885,17 @@ void TestCli::interruptEndsTheCallWithItsReport()
                               SlowScript(call.scripts[1], QStringLiteral("cancelled"), 3, QStringLiteral("CANCELED"), 0, 60000)};
     const QString strFaults = CheckReports(strXml, strJson, expected);
     QVERIFY2(strFaults.isEmpty(), qPrintable(strFaults));
+}
+
+void TestCli::reportThatCannotBeMadeStopsBeforeAnyRun()
+{
+    CScriptDir dir;
+    const QString strPath = dir.Write(QStringLiteral("any.txt"), "#Pakrun\r\n>START\r\n>END\r\n");
+    const QString strReport = dir.Path(QStringLiteral("no-such-dir/report.json"));
+    const CliResult result = RunCli({QStringLiteral("--device"), QStringLiteral("loop://"), QStringLiteral("--report"), strReport, strPath});
+    QVERIFY2(QString::fromUtf8(result.err).contains(strReport), result.err.constData());
+    QCOMPARE(result.out, QByteArray());
+    QCOMPARE(result.nExit, 2);
 }
 
 void TestCli::checkOfSeveralScripts()
