@@ -88,11 +88,11 @@ public:
     }
 
 private:
+    /// Reads and checks the script, then runs it.
     int RunChecked()
     {
-        const auto fnCancelled = [this] { return m_cancel.Poll(); };
         QString strError;
-        std::optional<std::string> bytes = ReadScriptFile(m_strScript, strError, fnCancelled);
+        std::optional<std::string> bytes = ReadScriptFile(m_strScript, strError, [this] { return m_cancel.Poll(); });
         if (m_cancel.IsCancelled())
             return Cancelled(0);
         if (!bytes)
@@ -109,13 +109,18 @@ private:
             return AlertShown(EScriptOutcome::ScriptError, alerts, kExitScriptError);
         if (m_cancel.Poll())
             return Cancelled(0);
+        return RunWithLogFile(script, alerts);
+    }
 
-        // The log file is opened before the port, so no run is made for a log that cannot be
-        // kept. It is written as the run goes and takes its place only when the run is over.
+    /// Opens the log file (before the port, so that no run is made for a log that cannot be
+    /// kept), runs the checked script, and puts the log in place when the run has one.
+    int RunWithLogFile(CScript& script, CConsoleAlerts& alerts)
+    {
+        QString strError;
         std::unique_ptr<CAtomicFile> pLogFile;
         if (!m_strLogFile.isEmpty()) {
             pLogFile = std::make_unique<CAtomicFile>(m_strLogFile, QStringLiteral("log"));
-            if (!pLogFile->Open(strError, fnCancelled)) {
+            if (!pLogFile->Open(strError, [this] { return m_cancel.Poll(); })) {
                 if (m_cancel.IsCancelled())
                     return Cancelled(0);
                 return Failed(EScriptOutcome::ScriptError, strError, kExitIoFailed);
@@ -123,20 +128,9 @@ private:
         }
         if (m_cancel.Poll())
             return Cancelled(0);
-        CCliLogSink sink(pLogFile.get(), m_bRecord ? &m_strLog : nullptr);
-        CCliRunHost host(ToCp932(QFileInfo(m_strScript).fileName()), sink, m_cancel);
-        if (m_bRecord)
-            host.KeepSteps(&m_steps);
-        const std::unique_ptr<CSerialPort> pPort = MakePort(m_opts);
-        CRunEngine engine(script, *pPort, host, alerts, sink);
-        m_cancel.SetHandler([&engine] { engine.OnCommCancel(); });
-        alerts.SetBeforeAlert([&sink] { sink.Flush(true); });
-        const RunOutcome outcome = engine.RunBody(m_opts.nPort);
-        alerts.SetBeforeAlert(nullptr);
-        m_cancel.SetHandler(nullptr);
-        sink.Flush(true);
-
-        int nExit = Outcome(outcome, alerts, host.CurrentLine() + 1);
+        int nLine = 0;
+        const RunOutcome outcome = RunOnPort(script, alerts, pLogFile.get(), nLine);
+        int nExit = Outcome(outcome, alerts, nLine);
         if (!pLogFile)
             return nExit;
         // A run without a log to show (the port did not open, a script error) keeps no file.
@@ -151,6 +145,26 @@ private:
             nExit = kExitIoFailed;
         }
         return nExit;
+    }
+
+    /// The run on the port, its log streamed to the console and pLogFile (may be null);
+    /// nLine gets the line (from 1) it was on when it ended.
+    RunOutcome RunOnPort(CScript& script, CConsoleAlerts& alerts, CAtomicFile* pLogFile, int& nLine)
+    {
+        CCliLogSink sink(pLogFile, m_bRecord ? &m_strLog : nullptr);
+        CCliRunHost host(ToCp932(QFileInfo(m_strScript).fileName()), sink, m_cancel);
+        if (m_bRecord)
+            host.KeepSteps(&m_steps);
+        const std::unique_ptr<CSerialPort> pPort = MakePort(m_opts);
+        CRunEngine engine(script, *pPort, host, alerts, sink);
+        m_cancel.SetHandler([&engine] { engine.OnCommCancel(); });
+        alerts.SetBeforeAlert([&sink] { sink.Flush(true); });
+        const RunOutcome outcome = engine.RunBody(m_opts.nPort);
+        alerts.SetBeforeAlert(nullptr);
+        m_cancel.SetHandler(nullptr);
+        sink.Flush(true);
+        nLine = host.CurrentLine() + 1;
+        return outcome;
     }
 
     /// The exit code of a run that passed its checks, with its message on stderr.
