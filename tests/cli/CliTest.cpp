@@ -417,6 +417,9 @@ void TestCli::usageErrors_data()
     QTest::newRow("timeout twice") << QStringList{QStringLiteral("--timeout=5"), QStringLiteral("--timeout=1"), s};
     QTest::newRow("check twice") << QStringList{QStringLiteral("--check"), QStringLiteral("--check"), s};
     QTest::newRow("strict without check") << QStringList{QStringLiteral("--strict"), s};
+    QTest::newRow("no-dtr with a value") << QStringList{QStringLiteral("--no-dtr=1"), s};
+    QTest::newRow("no-rts twice") << QStringList{QStringLiteral("--no-rts"), QStringLiteral("--no-rts"), s};
+    QTest::newRow("check with no-dtr") << QStringList{QStringLiteral("--check"), QStringLiteral("--no-dtr"), s};
     QTest::newRow("receive-timeout negative") << QStringList{QStringLiteral("--receive-timeout=-1"), s};
     QTest::newRow("receive-timeout beyond 32 bits") << QStringList{QStringLiteral("--receive-timeout=4294967296"), s};
     QTest::newRow("receive-timeout in seconds") << QStringList{QStringLiteral("--receive-timeout=1.5"), s};
