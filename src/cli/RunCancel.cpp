@@ -22,6 +22,8 @@ CRunCancel::CRunCancel(int nTimeoutMs)
 void CRunCancel::NextRun()
 {
     m_fnCancel = nullptr;
+    if (m_bInterrupted)
+        return;  // a signal stops the whole call: the next run is cancelled at its first look
     m_strReason.clear();
     StartTimeout();
 }

@@ -19,8 +19,8 @@ public:
     CRunCancel(const CRunCancel&) = delete;
     CRunCancel& operator=(const CRunCancel&) = delete;
 
-    /// The next script of the call: its own time-out from now, and no cancel yet. Call only
-    /// while IsInterrupted() is false; a signal stops the whole call.
+    /// The next script of the call: its own time-out from now, and no cancel yet. After a
+    /// signal the cancel stays: a signal stops the whole call.
     void NextRun();
     /// fnCancel runs inside the event loop when the run is cancelled from now on.
     void SetHandler(std::function<void()> fnCancel) { m_fnCancel = std::move(fnCancel); }

@@ -12,6 +12,8 @@
 #include <QTest>
 #include <QThread>
 
+#include <csignal>
+
 using namespace pakrun;
 using namespace pakrun::cli;
 
@@ -20,6 +22,8 @@ class TestRunCancel : public QObject {
 
 private slots:
     void timeOutEndsLinesWithoutIo();
+    void eachRunOfACallHasItsOwnTimeOut();
+    void aSignalCancelsTheRestOfTheCall();
 };
 
 void TestRunCancel::timeOutEndsLinesWithoutIo()
@@ -54,6 +58,29 @@ void TestRunCancel::timeOutEndsLinesWithoutIo()
     const QByteArray bytes = log.readAll();
     QVERIFY(bytes.startsWith("Pakrun - "));
     QVERIFY(!bytes.contains(">END"));
+}
+
+void TestRunCancel::eachRunOfACallHasItsOwnTimeOut()
+{
+    CRunCancel cancel(50);
+    QTRY_VERIFY_WITH_TIMEOUT(cancel.IsCancelled(), 10000);
+    QVERIFY(!cancel.IsInterrupted());
+    // The next script starts afresh and runs out of its own time again.
+    cancel.NextRun();
+    QVERIFY(!cancel.Poll());
+    QTRY_VERIFY_WITH_TIMEOUT(cancel.IsCancelled(), 10000);
+    QVERIFY(cancel.Reason().startsWith(QStringLiteral("timed out")));
+}
+
+void TestRunCancel::aSignalCancelsTheRestOfTheCall()
+{
+    CRunCancel cancel(0);
+    QCOMPARE(::raise(SIGINT), 0);
+    QTRY_VERIFY_WITH_TIMEOUT(cancel.IsCancelled(), 10000);
+    QVERIFY(cancel.IsInterrupted());
+    cancel.NextRun();
+    QVERIFY(cancel.IsCancelled());
+    QVERIFY(cancel.Reason().contains(QStringLiteral("SIGINT")));
 }
 
 QTEST_GUILESS_MAIN(TestRunCancel)
