@@ -107,8 +107,8 @@ TEST_P(ExampleScripts, PassTheChecksOfARun)
 }
 
 INSTANTIATE_TEST_SUITE_P(Examples, ExampleScripts,
-                         ::testing::Values("loopback.txt", "polling.txt", "startup_message.txt",
-                                           "stx_etx_ack.txt"),
+                         ::testing::Values("loopback.txt", "modbus_crc.txt", "polling.txt",
+                                           "startup_message.txt", "stx_etx_ack.txt"),
                          [](const auto& info) {
                              std::string strName = info.param;
                              return strName.substr(0, strName.find('.'));
@@ -145,6 +145,24 @@ TEST(ExampleScripts, LoopbackRunsToItsEndOnAnEchoingDevice)
     ASSERT_NE(nTail, std::string::npos);
     EXPECT_EQ(strLog.substr(nTail, strEnd.size()), strEnd);
     EXPECT_EQ(strLog.size(), nTail + strEnd.size() + 19 + 2);
+}
+
+TEST(ExampleScripts, ModbusRequestCarriesItsCrcAndComesBack)
+{
+    CTextLines text(ReadExample("modbus_crc.txt"));
+    CRecordedAlerts alerts;
+    CScript script(text, alerts);
+    ASSERT_TRUE(script.PrepareRun()) << alerts.m_strAlerts;
+    EXPECT_EQ(script.m_nReceiveTimeout, 1000u);
+    CEchoPort port;
+    CInstantHost host;
+    std::string strLog;
+    CRunEngine engine(script, port, host, alerts, strLog);
+
+    EXPECT_EQ(engine.RunBody(1).eEnd, ERunEnd::Finished);
+    EXPECT_EQ(alerts.m_strAlerts, "");
+    EXPECT_NE(strLog.find("0000 ; 01 03 00 00 00 02 C4 0B "), std::string::npos);
+    EXPECT_EQ(CountOf(strLog, " Status:OK\r\n"), 1u);
 }
 
 } // namespace
