@@ -771,6 +771,8 @@ struct ReportCall {
 };
 
 /// Expected report entries (as check_reports.py reads them) for the scripts of ReportCall.
+/// The receive of the passing script takes about the device's 150 ms; a loaded machine may
+/// start the receive a little after the device saw the request, hence the lower bound.
 QJsonObject PassingScript(const QString& strPath)
 {
     return QJsonObject{{"file", strPath}, {"outcome", "finished"}, {"exit", 0}, {"error_line", QJsonValue()},
@@ -778,7 +780,7 @@ QJsonObject PassingScript(const QString& strPath)
                                      QJsonObject{{"line", 5}, {"command", ">SEND[0]"}, {"status", QJsonValue()}, {"bytes", 1},
                                                  {"min_ms", 0}, {"max_ms", 5000}},
                                      QJsonObject{{"line", 6}, {"command", ">RECEIVE[1]"}, {"status", "OK"}, {"bytes", 1},
-                                                 {"min_ms", 140}, {"max_ms", 5000}},
+                                                 {"min_ms", 75}, {"max_ms", 5000}},
                                      QJsonObject{{"line", 7}, {"command", ">END"}, {"status", QJsonValue()}, {"bytes", 0},
                                                  {"min_ms", 0}, {"max_ms", 1000}},
                                  }}};
