@@ -14,6 +14,8 @@
 #include <QTextBlock>
 #include <QTextDocument>
 
+#include <cerrno>
+
 namespace pakrun {
 
 namespace {
@@ -174,16 +176,29 @@ void CPakrunDoc::OfferUtf8Copy(int nBadChar, const QString& strText)
 bool CPakrunDoc::WriteFile(const QString& strPath, const QByteArray& baBytes)
 {
     // QSaveFile writes beside the target and renames at the end, so a failure mid-way
-    // leaves the old file whole.
+    // leaves the old file whole. Unbuffered, so that the disk's refusal comes from this
+    // write: one cut short (a full disk) leaves QSaveFile with no cause ("Unknown error"),
+    // while errno still has it.
     QSaveFile file(strPath);
-    if (file.open(QIODevice::WriteOnly) && file.write(baBytes) == baBytes.size() && file.commit())
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
+        ShowSaveFailure(strPath, file.errorString());
+        return false;
+    }
+    errno = 0;
+    const bool bWritten = file.write(baBytes) == baBytes.size();
+    const int nWriteErrno = errno;
+    if (bWritten && file.commit())
         return true;
-    const QString strError = file.errorString();
+    const QString strError = !bWritten && nWriteErrno != 0 ? qt_error_string(nWriteErrno) : file.errorString();
     file.cancelWriting();
-    ShowChoiceBox(DialogParent(), QMessageBox::Critical, kAppCaption,
-                  QStringLiteral("%1 に保存できません。\n%2").arg(strPath, strError),
-                  {QStringLiteral("OK")});
+    ShowSaveFailure(strPath, strError);
     return false;
+}
+
+void CPakrunDoc::ShowSaveFailure(const QString& strPath, const QString& strCause)
+{
+    ShowChoiceBox(DialogParent(), QMessageBox::Critical, kAppCaption,
+                  QStringLiteral("%1 に保存できません。\n%2").arg(strPath, strCause), {QStringLiteral("OK")});
 }
 
 void CPakrunDoc::SetTitle(const QString& strTitle)

@@ -79,6 +79,7 @@ private:
     bool ConfirmNormalising();
     void OfferUtf8Copy(int nBadChar, const QString& strText);
     bool WriteFile(const QString& strPath, const QByteArray& baBytes);
+    void ShowSaveFailure(const QString& strPath, const QString& strCause);
     void SetReadOnly(bool bReadOnly);
     /// Shows a decoded text; bKeepBytes: an unchanged text is saved as baBytes.
     void TakeDecoded(Cp932File decoded, const QByteArray& baBytes, bool bKeepBytes);

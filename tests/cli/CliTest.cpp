@@ -2,6 +2,7 @@
 // on a pseudo-terminal device, cancels by --timeout and SIGINT, port failures, --log.
 
 #include "PtyDevice.h"
+#include "SmallDisk.h"
 
 #include <QDir>
 #include <QFile>
@@ -178,6 +179,7 @@ private slots:
     void logToPipeWritesThrough();
     void timeOutCountsFromTheStart_data();
     void timeOutCountsFromTheStart();
+    void logOnFullDiskKeepsOldFile();
     void brokenStdoutStopsPrintingOnly_data();
     void brokenStdoutStopsPrintingOnly();
     void deviceControlBytesStayOffTheTerminal();
@@ -976,6 +978,36 @@ void TestCli::timeOutCountsFromTheStart()
     QCOMPARE(QString::fromUtf8(result.err), QStringLiteral("pakrun-cli: run cancelled: timed out after 1 s\n"));
     QCOMPARE(result.out, QByteArray());
     QCOMPARE(result.nExit, 3);
+}
+
+void TestCli::logOnFullDiskKeepsOldFile()
+{
+    // A log of some hundred kilobytes on a disk of 64 KiB that holds a good log already:
+    // the run is printed whole, the old log stays as it was, no temporary file is left, and
+    // the message gives the real cause.
+    pakrun::test::CSmallDisk disk(64 * 1024);
+    if (!disk.IsMounted())
+        QSKIP(disk.Failure().c_str());
+    const QString strDisk = QString::fromStdString(disk.Path());
+    const QString strLog = strDisk + QStringLiteral("/run.log");
+    const QByteArray oldLog = QByteArray("an older log\r\n").repeated(100);
+    WriteFile(strLog, oldLog);
+    QByteArray script = "#Pakrun\r\n$[0] ";
+    for (int k = 0; k < 250; ++k)
+        script += QByteArray::number(k % 200) + (k < 249 ? "," : "\r\n");
+    script += ">START\r\n" + QByteArray(">SEND[0]\r\n").repeated(100) + ">END\r\n";
+    CScriptDir dir;
+    const QString strPath = dir.Write(QStringLiteral("big.txt"), script);
+
+    const CliResult result =
+        RunCli({QStringLiteral("--device"), QStringLiteral("loop://"), QStringLiteral("--log"), strLog, strPath});
+    QCOMPARE(result.nExit, 2);
+    QVERIFY2(result.err.contains(strLog.toUtf8()) && result.err.contains("No space left on device"), result.err.constData());
+    QVERIFY2(result.err.count('\n') == 1, result.err.constData());
+    QVERIFY2(MaskTimeStamps(result.out).endsWith(QStringLiteral(">END  at YYYY-MM-DD hh:mm:ss\r\n")), result.out.right(200).constData());
+    QVERIFY(result.out.size() > 128 * 1024);
+    QCOMPARE(ReadFile(strLog), oldLog);
+    QCOMPARE(QDir(strDisk).entryList(QDir::Files | QDir::Hidden | QDir::System), QStringList{QStringLiteral("run.log")});
 }
 
 void TestCli::brokenStdoutStopsPrintingOnly_data()

@@ -2,6 +2,7 @@
 // character forms are kept, and files or texts that CP932 cannot carry are never changed
 // without the user's say.
 
+#include "SmallDisk.h"
 #include "ViewTestSupport.h"
 #include "ViewTests.h"
 
@@ -10,6 +11,7 @@
 #include "doc/Cp932Codec.h"
 #include "doc/PakrunDoc.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
@@ -56,6 +58,7 @@ private slots:
     void SavePromptAnswers_data();
     void SavePromptAnswers();
     void FailedSaveKeepsTheOldFile();
+    void SaveOnFullDiskKeepsTheOldFile();
     void HandedOverLogSavesItsOwnBytes();
 
 private:
@@ -368,6 +371,29 @@ void CCp932FileTest::FailedSaveKeepsTheOldFile()
     QCOMPARE(boxes.size(), 1);
     QCOMPARE(boxes[0].icon, QMessageBox::Critical);
     QCOMPARE(ReadAll(Path("keep.txt")), QByteArray("keep\r\n"));
+}
+
+void CCp932FileTest::SaveOnFullDiskKeepsTheOldFile()
+{
+    // A document larger than the room left: the old file stays whole, no temporary file is
+    // left, and the box gives the real cause.
+    CSmallDisk disk(64 * 1024);
+    if (!disk.IsMounted())
+        QSKIP(disk.Failure().c_str());
+    const QString strDisk = QString::fromStdString(disk.Path());
+    const QString strFile = strDisk + QStringLiteral("/keep.txt");
+    const QByteArray baOld = QByteArray("keep\r\n").repeated(1000);
+    WriteAll(strFile, baOld);
+    CPakrunDoc doc;
+    QVERIFY(doc.OnOpenDocument(strFile));
+    doc.SetText(QStringLiteral("a longer text that does not fit\n").repeated(4000));
+    AnswerNextBox();
+    QVERIFY(!doc.OnSaveDocument(strFile));
+    const QList<SeenBox> boxes = TakeSeenBoxes();
+    QCOMPARE(boxes.size(), 1);
+    QVERIFY2(boxes[0].strText.contains(QStringLiteral("No space left on device")), qPrintable(boxes[0].strText));
+    QCOMPARE(ReadAll(strFile), baOld);
+    QCOMPARE(QDir(strDisk).entryList(QDir::Files | QDir::Hidden | QDir::System), QStringList{QStringLiteral("keep.txt")});
 }
 
 int RunCp932FileTests(int argc, char** argv)
