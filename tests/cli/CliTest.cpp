@@ -179,7 +179,8 @@ private slots:
     void logToPipeWritesThrough();
     void timeOutCountsFromTheStart_data();
     void timeOutCountsFromTheStart();
-    void logOnFullDiskKeepsOldFile();
+    void outputOnFullDiskKeepsOldFile_data();
+    void outputOnFullDiskKeepsOldFile();
     void brokenStdoutStopsPrintingOnly_data();
     void brokenStdoutStopsPrintingOnly();
     void deviceControlBytesStayOffTheTerminal();
@@ -980,34 +981,61 @@ void TestCli::timeOutCountsFromTheStart()
     QCOMPARE(result.nExit, 3);
 }
 
-void TestCli::logOnFullDiskKeepsOldFile()
+/// Fills the file system that holds strFolder to its last byte with a file named "filler".
+void FillDisk(const QString& strFolder)
 {
-    // A log of some hundred kilobytes on a disk of 64 KiB that holds a good log already:
-    // the run is printed whole, the old log stays as it was, no temporary file is left, and
-    // the message gives the real cause.
+    QFile filler(strFolder + QStringLiteral("/filler"));
+    QVERIFY(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+    const QByteArray block(4096, 'f');
+    while (filler.write(block) == block.size()) {
+    }
+}
+
+void TestCli::outputOnFullDiskKeepsOldFile_data()
+{
+    QTest::addColumn<QString>("option");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("fullFirst");  // the disk is full before the run, else the file fills it
+    QTest::newRow("log, full part-way") << QStringLiteral("--log") << QStringLiteral("run.log") << false;
+    QTest::newRow("log, full before") << QStringLiteral("--log") << QStringLiteral("run.log") << true;
+    QTest::newRow("JSON report") << QStringLiteral("--report") << QStringLiteral("run.json") << true;
+    QTest::newRow("JUnit report") << QStringLiteral("--report") << QStringLiteral("run.xml") << true;
+}
+
+void TestCli::outputOnFullDiskKeepsOldFile()
+{
+    // A file written on a disk that has no room left, where a good file of that name lies:
+    // the run is printed whole, the old file stays as it was, no temporary file is left,
+    // and the one message gives the real cause.
+    QFETCH(QString, option);
+    QFETCH(QString, name);
+    QFETCH(bool, fullFirst);
     pakrun::test::CSmallDisk disk(64 * 1024);
     if (!disk.IsMounted())
         QSKIP(disk.Failure().c_str());
     const QString strDisk = QString::fromStdString(disk.Path());
-    const QString strLog = strDisk + QStringLiteral("/run.log");
-    const QByteArray oldLog = QByteArray("an older log\r\n").repeated(100);
-    WriteFile(strLog, oldLog);
-    QByteArray script = "#Pakrun\r\n$[0] ";
-    for (int k = 0; k < 250; ++k)
-        script += QByteArray::number(k % 200) + (k < 249 ? "," : "\r\n");
-    script += ">START\r\n" + QByteArray(">SEND[0]\r\n").repeated(100) + ">END\r\n";
+    const QString strOutput = strDisk + u'/' + name;
+    const QByteArray old = QByteArray("an older file\r\n").repeated(100);
+    WriteFile(strOutput, old);
+    if (fullFirst)
+        FillDisk(strDisk);
+    // A hundred sends of 250 bytes: a log of about 130 KiB.
+    QByteArray script = "#Pakrun\r\n$[0] 41H" + QByteArray(",42H").repeated(249) + "\r\n>START\r\n";
+    script += QByteArray(">SEND[0]\r\n").repeated(100) + ">END\r\n";
     CScriptDir dir;
-    const QString strPath = dir.Write(QStringLiteral("big.txt"), script);
+    const QString strPath = dir.Write(QStringLiteral("send.txt"), script);
 
-    const CliResult result =
-        RunCli({QStringLiteral("--device"), QStringLiteral("loop://"), QStringLiteral("--log"), strLog, strPath});
+    const CliResult result = RunCli({QStringLiteral("--device"), QStringLiteral("loop://"), option, strOutput, strPath});
     QCOMPARE(result.nExit, 2);
-    QVERIFY2(result.err.contains(strLog.toUtf8()) && result.err.contains("No space left on device"), result.err.constData());
+    QVERIFY2(result.err.contains(strOutput.toUtf8()) && result.err.contains("No space left on device"), result.err.constData());
     QVERIFY2(result.err.count('\n') == 1, result.err.constData());
     QVERIFY2(MaskTimeStamps(result.out).endsWith(QStringLiteral(">END  at YYYY-MM-DD hh:mm:ss\r\n")), result.out.right(200).constData());
-    QVERIFY(result.out.size() > 128 * 1024);
-    QCOMPARE(ReadFile(strLog), oldLog);
-    QCOMPARE(QDir(strDisk).entryList(QDir::Files | QDir::Hidden | QDir::System), QStringList{QStringLiteral("run.log")});
+    QCOMPARE(ReadFile(strOutput), old);
+    QStringList expected{name};
+    if (fullFirst)
+        expected << QStringLiteral("filler");
+    expected.sort();
+    QCOMPARE(QDir(strDisk).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name), expected);
 }
 
 void TestCli::brokenStdoutStopsPrintingOnly_data()
