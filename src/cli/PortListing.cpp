@@ -8,9 +8,13 @@ namespace pakrun::cli {
 
 namespace {
 
+/// A field as printed: "-" when empty; the texts come from the devices themselves (a USB
+/// description), so their control characters are written out, a tab or line feed included.
 QString OrDash(const std::string& str)
 {
-    return str.empty() ? QStringLiteral("-") : QString::fromStdString(str);
+    if (str.empty())
+        return QStringLiteral("-");
+    return ShowControls(QString::fromStdString(str)).replace(u'\n', QStringLiteral("\\x0A"));
 }
 
 } // namespace
