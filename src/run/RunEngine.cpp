@@ -151,7 +151,7 @@ bool CRunEngine::ExecuteCommand(const BodyCommand& cmd)
 void CRunEngine::ExecuteSend(int n)
 {
     const PacketDef& packet = m_script.m_packets[static_cast<size_t>(n)];
-    // A refused send (its warning shown) is logged all the same and the run goes on.
+    // Logged once the bytes have left; a port failure throws past the entry.
     if (SendBytes(packet.pData.get(), packet.nLength))
         m_step.nBytes = packet.nLength;
     m_log.LogSend(n, packet.pData.get(), packet.nLength);
@@ -211,6 +211,9 @@ void CRunEngine::ExecuteWait(unsigned int ms)
 
 bool CRunEngine::OpenPort(int nPort, const std::string& strSettings)
 {
+    // The header scan has checked the settings; a run without one waits at the default speed.
+    SettingsFault fault;
+    m_lineSettings = ParseLineSettings(strSettings, fault).value_or(LineSettings());
     // Left set when the open throws: the host ends such a run at its next idle moment.
     m_bOpeningPort = true;
     m_port.OpenPort(nPort, strSettings);
@@ -225,14 +228,26 @@ void CRunEngine::ClosePort()
 
 bool CRunEngine::SendBytes(const unsigned char* pData, int nLength)
 {
-    if (static_cast<long long>(m_port.OutBufferCount()) + nLength > kOutBufferSize) {
-        m_alerts.ShowAlert(msg::kSendBufferFull, EAlertIcon::Warning);
-        return false;
-    }
+    // The port takes the whole packet and hands it to the driver in pieces as it takes them.
     m_port.WriteBytes(pData, nLength);
-    while (m_bCommActive && m_port.OutBufferCount() > 0)
-        m_host.PumpOneMessage();
+    WaitUntilSent();
     return true;
+}
+
+void CRunEngine::WaitUntilSent()
+{
+    // Sleeps for the time the line needs for what is still queued, then looks again: no
+    // spin, and no faster look than the line can empty the queue.
+    while (m_bCommActive) {
+        const int nQueued = m_port.OutBufferCount();
+        if (nQueued <= 0)
+            return;
+        bool bDue = false;
+        CWaitTimerGuard timer(m_host);
+        m_host.StartWaitTimer(LineTimeMs(m_lineSettings, nQueued), [&bDue] { bDue = true; });
+        while (!bDue && m_bCommActive)
+            m_host.PumpOneMessage();
+    }
 }
 
 void CRunEngine::OnCommCancel()

@@ -4,6 +4,7 @@
 #include "log/ResultLog.h"
 #include "run/CommPort.h"
 #include "run/RunHost.h"
+#include "script/LineSettings.h"
 #include "script/Script.h"
 
 #include <string>
@@ -14,7 +15,6 @@ namespace pakrun {
 class CPacketMatcher;
 
 inline constexpr int IDT_WAIT = 61218;
-inline constexpr int kOutBufferSize = 512;
 
 /// How a run that passed its checks ended.
 enum class ERunEnd {
@@ -66,6 +66,8 @@ public:
     // Port operations of the communicating dialog.
     bool OpenPort(int nPort, const std::string& strSettings);
     void ClosePort();
+    /// Writes the whole packet and returns when it has left the driver (or on a cancel).
+    /// A failure of the port throws; the packet is then not logged as sent.
     bool SendBytes(const unsigned char* pData, int nLength);
 
     /// Cancel of the run: closes the port and clears m_bCommActive.
@@ -80,6 +82,8 @@ public:
     bool m_bReceiveTimedOut = false;
 
 private:
+    /// Waits until the port has no byte left to send, at the pace of the line.
+    void WaitUntilSent();
     /// Walks the body lines from m_nCurLine; ExecuteBody's loop.
     bool WalkBody();
     /// Carries out one recognised line as a step reported to the host; false when the run
@@ -104,6 +108,7 @@ private:
     IRunHost& m_host;
     IAlerts& m_alerts;
     CResultLog m_log;
+    LineSettings m_lineSettings;  ///< of the open port: how fast its line sends
     RunStep m_step;  ///< the step being carried out; the commands fill in bytes and status
 };
 

@@ -1,5 +1,6 @@
 #include "script/LineSettings.h"
 
+#include <algorithm>
 #include <climits>
 #include <vector>
 
@@ -104,6 +105,17 @@ std::optional<LineSettings> ParseLineSettings(const std::string& strText, Settin
         return Refuse(fault, ESettingsFault::StopBits, fields[3]);
     settings.stopBits = *stopBits;
     return settings;
+}
+
+unsigned int LineTimeMs(const LineSettings& settings, long long nBytes)
+{
+    // In half bits, so that 1.5 stop bits stay whole.
+    const long long nStopHalfBits = settings.stopBits == EStopBits::One ? 2 : settings.stopBits == EStopBits::OneAndHalf ? 3 : 4;
+    const long long nHalfBits = 2 * (1 + settings.nDataBits + (settings.parity == EParity::None ? 0 : 1)) + nStopHalfBits;
+    const long long nBaud = settings.nBaud > 0 ? settings.nBaud : 1;
+    const long long nDivisor = 2 * nBaud;
+    const long long nMs = (std::max(0LL, nBytes) * nHalfBits * 1000 + nDivisor - 1) / nDivisor;
+    return static_cast<unsigned int>(std::clamp(nMs, 1LL, static_cast<long long>(UINT_MAX)));
 }
 
 std::string DescribeSettingsFault(const SettingsFault& fault)

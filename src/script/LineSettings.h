@@ -31,6 +31,10 @@ struct SettingsFault {
 /// are allowed. On refusal gives nothing and fills fault.
 std::optional<LineSettings> ParseLineSettings(const std::string& strText, SettingsFault& fault);
 
+/// Milliseconds the line needs to send nBytes with these settings (start bit, data bits,
+/// parity bit, stop bits per character), rounded up and at least 1.
+unsigned int LineTimeMs(const LineSettings& settings, long long nBytes);
+
 /// What is wrong, for the second line of the $Setting message (Japanese, UTF-8).
 std::string DescribeSettingsFault(const SettingsFault& fault);
 

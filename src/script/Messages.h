@@ -23,7 +23,6 @@ inline constexpr const char* kWaitError = "★ >WAIT：指定ミスがありま�
 inline constexpr const char* kTimeoutError = "★ $Timeout：指定ミスがあります。";
 inline constexpr const char* kBadPacketNumber = "★ パケット番号が不適当です！";
 inline constexpr const char* kBadReceive = "★ 受信待ちコマンドの指定が不適当です！";
-inline constexpr const char* kSendBufferFull = "★ 送信バッファにデータがたまりすぎです！";
 inline constexpr const char* kReceiveBuffer = "★ 受信バッファの獲得に失敗しました！";
 
 /// Box of a run whose receive timed out after nMs milliseconds.

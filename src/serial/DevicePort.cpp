@@ -10,13 +10,35 @@
 
 #ifdef Q_OS_UNIX
 #include <cerrno>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
+#endif
+#ifdef Q_OS_LINUX
+#include <sys/sysmacros.h>
+#endif
+#ifdef Q_OS_WIN
+#include <windows.h>
 #endif
 
 namespace pakrun {
 
 namespace {
+
+#ifdef Q_OS_LINUX
+/// A pseudo-terminal has no line: what it holds waits for the program on its other side,
+/// not for the wire. Linux gives its slaves the device majors 136 to 143 (and 3 to the old
+/// BSD-style ones).
+bool IsPseudoTerminal(int fd)
+{
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISCHR(info.st_mode))
+        return false;
+    const unsigned int nMajor = major(info.st_rdev);
+    return (nMajor >= 136 && nMajor <= 143) || nMajor == 3;
+}
+#endif
 
 QSerialPort::Parity ToQtParity(EParity parity)
 {
@@ -110,6 +132,9 @@ void CDevicePort::OpenPort(int nPort, const std::string& strSettings)
     m_port.setPortName(QString::fromStdString(m_strDevice));
     if (!m_port.open(QIODevice::ReadWrite))
         throw CCommError(m_strDevice, DescribeOpenFailure());
+#ifdef Q_OS_LINUX
+    m_bHasLine = !IsPseudoTerminal(m_port.handle());
+#endif
     ApplySettings(*settings);
     RaiseModemLines();
 }
@@ -133,7 +158,25 @@ int CDevicePort::InBufferCount()
 int CDevicePort::OutBufferCount()
 {
     CheckUsable();
-    return ClampCount(m_port.bytesToWrite());
+    return ClampCount(m_port.bytesToWrite() + DriverQueue());
+}
+
+qint64 CDevicePort::DriverQueue()
+{
+    if (!m_bHasLine)
+        return 0;
+#if defined(Q_OS_UNIX) && defined(TIOCOUTQ)
+    int nQueued = 0;
+    if (::ioctl(m_port.handle(), TIOCOUTQ, &nQueued) == 0 && nQueued > 0)
+        return nQueued;
+#elif defined(Q_OS_WIN)
+    // The comm driver's output queue: ClearCommError fills COMSTAT.cbOutQue.
+    DWORD dwErrors = 0;
+    COMSTAT stat{};
+    if (::ClearCommError(m_port.handle(), &dwErrors, &stat))
+        return static_cast<qint64>(stat.cbOutQue);
+#endif
+    return 0;
 }
 
 int CDevicePort::ReadBytes(unsigned char* pDst, int n)

@@ -24,6 +24,8 @@ public:
     bool IsOpen() const override { return m_port.isOpen(); }
     std::string DeviceName() const override { return m_strDevice; }
     int InBufferCount() override;
+    /// Bytes not yet on the wire: QSerialPort's queue and the driver's (TIOCOUTQ; on
+    /// Windows the comm driver's output queue). A pseudo-terminal counts only the first.
     int OutBufferCount() override;
     int ReadBytes(unsigned char* pDst, int n) override;
     void WriteBytes(const unsigned char* pData, int nLength) override;
@@ -42,6 +44,8 @@ private:
     /// when QSerialPort is to write the rest itself now, and meet and report any failure.
     bool WriteDirect(const unsigned char* pData, int nLength, int& nSent);
     void OnErrorOccurred(QSerialPort::SerialPortError error);
+    /// Bytes the driver holds that have not gone out on the line.
+    qint64 DriverQueue();
     void CheckUsable() const;
 
     QSerialPort m_port;
@@ -49,6 +53,7 @@ private:
     ModemLines m_lines;
     std::string m_strFailure;  ///< why the line was lost while open; empty when it was not
     QByteArray m_lastBytes;    ///< bytes received before the line was lost, not yet read
+    bool m_bHasLine = true;    ///< false for a pseudo-terminal, whose driver queue is no line
 };
 
 } // namespace pakrun

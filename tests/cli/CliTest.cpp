@@ -164,6 +164,7 @@ private slots:
     void cancelDuringReceive_data();
     void cancelDuringReceive();
     void missingDeviceFails();
+    void hangUpDuringRun_data();
     void hangUpDuringRun();
     void logReplacedWholeAtEveryEnd_data();
     void logReplacedWholeAtEveryEnd();
@@ -625,15 +626,26 @@ void TestCli::missingDeviceFails()
     QVERIFY(!QFile::exists(strLog));
 }
 
+void TestCli::hangUpDuringRun_data()
+{
+    QTest::addColumn<QByteArray>("waiting");  // the command the run waits in
+    QTest::addColumn<QByteArray>("tail");     // how the log ends after the hang-up
+    QTest::newRow("receive") << QByteArray(">RECEIVE 9") << QByteArray(">RECEIVE 9\r\n\t<< 0 byte(s) received. Status:LINE LOST\r\n");
+    QTest::newRow("wait") << QByteArray(">WAIT 600000") << QByteArray(">WAIT  600000\r\n\t<< 0 byte(s) received. Status:LINE LOST\r\n");
+}
+
 void TestCli::hangUpDuringRun()
 {
     // The device answers the first request and then goes away while the run waits for more:
-    // the run fails with the device named, and what was logged up to then is kept.
+    // the run fails with the device named, the waiting command logs LINE LOST, and what was
+    // logged up to then is kept.
+    QFETCH(QByteArray, waiting);
+    QFETCH(QByteArray, tail);
     pakrun::test::CPtyDevice device;
     device.Answer("\x05", "\x06");
     CScriptDir dir;
     const QString strPath =
-        dir.Write(QStringLiteral("hang.txt"), "#Pakrun\r\n$[0] 05H\r\n>START\r\n>SEND[0]\r\n>RECEIVE 1\r\n>RECEIVE 9\r\n>END\r\n");
+        dir.Write(QStringLiteral("hang.txt"), "#Pakrun\r\n$[0] 05H\r\n>START\r\n>SEND[0]\r\n>RECEIVE 1\r\n" + waiting + "\r\n>END\r\n");
     const QString strLog = dir.Path(QStringLiteral("hang.log"));
     const QString strDevice = QString::fromStdString(device.SlavePath());
 
@@ -641,7 +653,7 @@ void TestCli::hangUpDuringRun()
     process.start(CliPath(), {QStringLiteral("--device"), strDevice, QStringLiteral("--log"), strLog, strPath});
     QVERIFY(process.waitForStarted());
     QByteArray out;
-    QVERIFY2(WaitForOutput(process, out, ">RECEIVE 9\r\n"), out.constData());
+    QVERIFY2(WaitForOutput(process, out, tail.left(tail.indexOf('\n') + 1)), out.constData());
     device.HangUp();
     QVERIFY(process.waitForFinished(kProcessBoundMs));
     out += process.readAllStandardOutput();
@@ -649,6 +661,7 @@ void TestCli::hangUpDuringRun()
     QCOMPARE(process.exitCode(), 2);
     QVERIFY2(strErr.contains(strDevice), qPrintable(strErr));
     QVERIFY2(out.contains("\t<< 1 byte(s) received. Status:OK\r\n"), out.constData());
+    QVERIFY2(out.endsWith(tail), out.constData());
     QCOMPARE(ReadFile(strLog), ToCp932(QString::fromUtf8(out)));
 }
 

@@ -1,5 +1,7 @@
 #include "FakeRun.h"
 
+#include <algorithm>
+
 namespace pakrun::test {
 
 namespace {
@@ -43,7 +45,14 @@ int CFakePort::InBufferCount()
 int CFakePort::OutBufferCount()
 {
     Check();
-    return m_nOutPending + m_nOutExtra;
+    const long long nSent = m_nDriverMs * m_nDriverBytesPerSecond / 1000;
+    const long long nDriverQueue = std::max(0LL, m_nDriverWritten - nSent);
+    return m_nOutPending + m_nOutExtra + static_cast<int>(nDriverQueue);
+}
+
+void CFakePort::Elapse(unsigned int ms)
+{
+    m_nDriverMs += ms;
 }
 
 int CFakePort::ReadBytes(unsigned char* pDst, int n)
@@ -61,8 +70,13 @@ int CFakePort::ReadBytes(unsigned char* pDst, int n)
 void CFakePort::WriteBytes(const unsigned char* pData, int nLength)
 {
     Check();
+    if (!m_strWriteError.empty())
+        throw CCommError(DeviceName(), m_strWriteError);
     m_written.insert(m_written.end(), pData, pData + nLength);
-    m_nOutPending += nLength;
+    if (m_nDriverBytesPerSecond > 0)
+        m_nDriverWritten += nLength;
+    else
+        m_nOutPending += nLength;
 }
 
 void CFakePort::DiscardInput()
@@ -86,6 +100,7 @@ void CFakeHost::PumpOneMessage()
     if (m_fnTimer) {
         auto fnExpired = std::move(m_fnTimer);
         m_fnTimer = nullptr;
+        m_port.Elapse(m_nTimerMs);
         fnExpired();
         return;
     }
@@ -96,6 +111,7 @@ void CFakeHost::PumpOneMessage()
 void CFakeHost::StartWaitTimer(unsigned int ms, std::function<void()> fnExpired)
 {
     m_timers.push_back(ms);
+    m_nTimerMs = ms;
     m_fnTimer = std::move(fnExpired);
 }
 

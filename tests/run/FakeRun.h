@@ -37,12 +37,18 @@ public:
     /// The line is lost: from now on every operation but ClosePort throws CCommError with
     /// this cause.
     void Fail(const std::string& strCause) { m_strFailure = strCause; }
-    /// Sends what was written (the host's pump calls this).
+    /// Sends what was written (the host's pump calls this), unless a driver queue holds it.
     void Transmit() { m_nOutPending = 0; }
+    /// The fake clock moves by ms (the host's wait timer moves it): the driver queue drains.
+    void Elapse(unsigned int ms);
     Bytes Waiting() const { return Bytes(m_in.begin(), m_in.end()); }
 
     std::string m_strOpenError;        ///< when set, OpenPort throws with it
+    std::string m_strWriteError;       ///< when set, WriteBytes throws with it (a refusal)
     int m_nOutExtra = 0;               ///< unsent bytes that never leave (a stuck line)
+    /// When above 0, written bytes wait in a driver queue that sends this many bytes a
+    /// second of the fake clock, as a UART's does.
+    int m_nDriverBytesPerSecond = 0;
     bool m_bOpen = false;
     int m_nOpenedPort = 0;
     std::string m_strOpenedSettings;
@@ -57,6 +63,8 @@ private:
 
     std::deque<unsigned char> m_in;
     int m_nOutPending = 0;
+    long long m_nDriverWritten = 0;  ///< bytes that went into the driver queue
+    long long m_nDriverMs = 0;       ///< fake time since the driver queue began
     std::string m_strFailure;
 };
 
@@ -93,6 +101,7 @@ public:
 
 private:
     CFakePort& m_port;
+    unsigned int m_nTimerMs = 0;  ///< of the running wait timer
     std::deque<std::function<void()>> m_events;
     std::map<int, std::vector<std::function<void()>>> m_atLine;
     std::map<int, std::vector<std::function<void()>>> m_atLineStart;

@@ -160,47 +160,71 @@ INSTANTIATE_TEST_SUITE_P(Body, RunScriptError,
                                            ScriptErrorCase{">RECEIVE[1]", msg::kBadReceive},
                                            ScriptErrorCase{">WAIT x", msg::kWaitError}));
 
-// The 512-byte output rule: a packet that does not fit is refused with its warning, logged
-// all the same, and the run goes on.
-struct SendSizeCase {
-    int nLength;
-    bool bSent;
-};
-
-class RunSendSize : public ::testing::TestWithParam<SendSizeCase> {};
-
-TEST_P(RunSendSize, RefusedSendIsStillLogged)
+/// "$[0]" with nLength bytes: 01 and then 'x's.
+std::string PacketOfLength(int nLength)
 {
-    const SendSizeCase& c = GetParam();
-    const std::vector<std::string> header = {"$[0] 1,\"" + std::string(static_cast<size_t>(c.nLength - 1), 'x') + "\""};
-    CRunRig rig(MakeScript(header, {">SEND[0]", ">END"}));
+    return nLength > 1 ? "$[0] 1,\"" + std::string(static_cast<size_t>(nLength - 1), 'x') + "\"" : "$[0] 1";
+}
 
-    ASSERT_EQ(rig.Run().eEnd, ERunEnd::Finished);
-
-    Bytes packet(static_cast<size_t>(c.nLength), 'x');
-    packet[0] = 1;
-    EXPECT_EQ(rig.MaskedLog(), CExpectedLog().Send(0, packet).End().Text());
-    EXPECT_EQ(rig.m_port.m_written, c.bSent ? packet : Bytes{});
-    if (c.bSent) {
+// A packet of any length is sent whole, in pieces as the driver takes them, and logged
+// once it has left; no box.
+TEST(RunSend, PacketsOfAnyLengthAreSentWhole)
+{
+    for (const int nLength : {1, 512, 513, 5000}) {
+        SCOPED_TRACE(nLength);
+        const std::vector<std::string> header = {PacketOfLength(nLength)};
+        CRunRig rig(MakeScript(header, {">SEND[0]", ">END"}));
+        rig.m_port.m_nDriverBytesPerSecond = 960;
+        ASSERT_EQ(rig.Run().eEnd, ERunEnd::Finished);
+        Bytes packet(static_cast<size_t>(nLength), 'x');
+        packet[0] = 1;
+        EXPECT_EQ(rig.MaskedLog(), CExpectedLog().Send(0, packet).End().Text());
+        EXPECT_EQ(rig.m_port.m_written, packet);
         EXPECT_TRUE(rig.m_alerts.m_shown.empty());
-    } else {
-        ASSERT_EQ(rig.m_alerts.m_shown.size(), 1u);
-        EXPECT_EQ(rig.m_alerts.m_shown[0].first, msg::kSendBufferFull);
-        EXPECT_EQ(rig.m_alerts.m_shown[0].second, EAlertIcon::Warning);
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Send, RunSendSize, ::testing::Values(SendSizeCase{512, true}, SendSizeCase{513, false}));
-
-// Unsent bytes count against the 512: with 100 bytes still on the line, 413 do not fit.
-TEST(RunSend, UnsentBytesCountAgainstTheBuffer)
+// The send waits for the driver's queue at the line's pace: it sleeps for the time the line
+// needs for what is queued, looks again, and never spins; the >WAIT after it starts later.
+TEST(RunSend, WaitsForTheDriverQueueAtTheLinePace)
 {
-    const std::vector<std::string> header = {"$[0] 1,\"" + std::string(412, 'x') + "\""};
-    CRunRig rig(MakeScript(header, {">SEND[0]", ">END"}));
-    rig.m_port.m_nOutExtra = 100;
-    ASSERT_EQ(rig.Run().eEnd, ERunEnd::Finished);
-    EXPECT_TRUE(rig.m_port.m_written.empty());
-    ASSERT_EQ(rig.m_alerts.m_shown.size(), 1u);
+    struct Case {
+        const char* pszSettings;
+        int nLength;
+        int nDriverBytesPerSecond;          ///< how fast the fake driver really sends
+        std::vector<unsigned int> timers;   ///< the send's sleeps, in ms
+    };
+    const Case cases[] = {
+        {"9600,n,8,1", 512, 960, {534}},                    // 10 bits a byte: 533.3 ms
+        {"1200,e,7,2", 10, 110, {92}},                      // 11 bits a byte: 91.7 ms
+        {"115200,n,8,1", 1, 11520, {1}},                    // under a millisecond: one
+        {"9600,n,8,1", 100, 500, {105, 50, 24, 12, 6, 3}},  // a driver held back: looks again
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.pszSettings) + " " + std::to_string(c.nLength));
+        const std::vector<std::string> header = {std::string("$Setting \"") + c.pszSettings + "\"",
+                                                 PacketOfLength(c.nLength)};
+        CRunRig rig(MakeScript(header, {">SEND[0]", ">WAIT 10", ">END"}));
+        rig.m_port.m_nDriverBytesPerSecond = c.nDriverBytesPerSecond;
+        ASSERT_EQ(rig.Run().eEnd, ERunEnd::Finished);
+        std::vector<unsigned int> expected = c.timers;
+        expected.push_back(10);
+        EXPECT_EQ(rig.m_host.m_timers, expected);
+        EXPECT_EQ(rig.m_host.m_nPumps, static_cast<int>(expected.size()));
+        EXPECT_EQ(rig.m_port.OutBufferCount(), 0);
+    }
+}
+
+// A send that the port refuses is not logged as sent, and the run ends as failed.
+TEST(RunSend, RefusedWriteIsNotLogged)
+{
+    CRunRig rig(MakeScript(kHeader, {">SEND[0]", ">END"}));
+    rig.m_host.AtLineStart(BodyLine(kHeader, 0), [&rig] { rig.m_port.m_strWriteError = "write refused"; });
+    const RunOutcome outcome = rig.Run();
+    EXPECT_EQ(outcome.eEnd, ERunEnd::PortFailed);
+    EXPECT_EQ(outcome.strCause, "write refused");
+    EXPECT_EQ(rig.MaskedLog(), CExpectedLog().Text());
+    EXPECT_TRUE(rig.PacketsReleased());
 }
 
 // Any exception leaving the run still releases the packets and closes the port.

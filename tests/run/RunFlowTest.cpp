@@ -123,7 +123,8 @@ TEST(RunLog, ExampleRunReadsAsDocumented)
     ASSERT_EQ(rig.Run().eEnd, ERunEnd::Finished);
 
     EXPECT_EQ(rig.MaskedLog(), ExampleRunLog());
-    EXPECT_EQ(rig.m_host.m_timers, std::vector<unsigned int>{100});
+    // The send sleeps for the line time of its four bytes at 9600 baud, then the pause.
+    EXPECT_EQ(rig.m_host.m_timers, (std::vector<unsigned int>{5, 100}));
 }
 
 // Input that came before the body started is dropped, never logged.

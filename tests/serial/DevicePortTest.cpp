@@ -126,11 +126,25 @@ TEST_F(DevicePort, KeepsOneMebibyteThatArrivesWhileNobodyReads)
     EXPECT_EQ(Read(m_port, static_cast<int>(kSize) + 1), CPtyDevice::FloodBytes(kSize));
 }
 
+TEST_F(DevicePort, NothingWaitsForTheWireOnAPseudoTerminal)
+{
+    // A pseudo-terminal has no line: bytes its driver holds wait for the device program to
+    // read them, so a send is over as soon as the driver has them, read or not.
+    Write(m_port, std::string(100, 'x'));
+    EXPECT_EQ(m_port.OutBufferCount(), 0);
+    EXPECT_EQ(m_device.ReadExactly(100, kBound), std::string(100, 'x'));
+}
+
 TEST_F(DevicePort, HangUpClosesThePortAndIsReported)
 {
+    // Bytes that came before the hang-up are still handed over; then the loss is reported.
+    m_device.Write("last");
+    ASSERT_TRUE(WaitForInput(4));
     m_device.HangUp();
     ASSERT_TRUE(m_device.WaitUntilSent(kBound));
     EXPECT_TRUE(PumpUntil([&] { return !m_port.IsOpen(); }));
+    EXPECT_EQ(m_port.InBufferCount(), 4);
+    EXPECT_EQ(Read(m_port, 4), "last");
     for (int nTry = 0; nTry < 2; ++nTry) {  // every later operation reports it
         try {
             m_port.InBufferCount();
@@ -138,6 +152,7 @@ TEST_F(DevicePort, HangUpClosesThePortAndIsReported)
         } catch (const CCommError& e) {
             EXPECT_EQ(e.Device(), m_device.SlavePath());
             EXPECT_NE(e.Cause().find("hung up"), std::string::npos) << e.what();
+            EXPECT_TRUE(e.IsLineLost());
         }
     }
     EXPECT_THROW(Write(m_port, "x"), CCommError);
