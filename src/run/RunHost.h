@@ -14,7 +14,7 @@ namespace pakrun {
 /// One body command as the run carried it out, for a host that reports the steps of a run.
 struct RunStep {
     int nLine = 0;                         ///< 0-based script line
-    std::string strCommand;                ///< the line as fetched (CP932), without its line break
+    std::string strCommand;                ///< the line as fetched (CP932), without trailing blanks
     std::optional<EReceiveStatus> status;  ///< how a wait ended: a waiting receive always; others
                                            ///< only when cancelled or when the line was lost
     int nBytes = 0;                        ///< bytes sent, or bytes received
