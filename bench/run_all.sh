@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # Builds the benchmarks and prints every figure side by side:
 #   hex dump speed (bench_hexdump),
-#   (a) receive throughput: >RECEIVE 4000000 from a pty writer, log written, vs a C read loop,
+#   (a) receive throughput: >RECEIVE 16000000 from a pty writer, --log file written, vs a C read loop,
 #   (b) round trip: 2,000 x >SEND[0] / >RECEIVE[1] of 8 bytes against an echo, vs C and
 #       python3-serial, on the idle machine and again with one core kept busy,
 #   (c) CPU of pakrun-cli during an idle >WAIT 3000 and a >RECEIVE that waits for silence,
-#   (d) peak memory of pakrun-cli for a 50 MB script of blank lines.
-#   (e) round trip over ser2net: pakrun-cli on rfc2217:// vs a plain TCP client on the raw port.
+#   (d) peak memory of pakrun-cli for >RECEIVE 64000000 and for 2,000 vs 20,000 round trips,
+#   (e) peak memory of pakrun-cli for a 50 MB script of blank lines,
+#   (f) round trip over ser2net: pakrun-cli on rfc2217:// vs a plain TCP client on the raw port.
 # Each end-to-end figure is the median of RUNS rounds (default 5; bench/e2e/run_e2e.py).
 # Usage: bench/run_all.sh   (BUILD_DIR=... RUNS=... to change the defaults)
 set -euo pipefail

@@ -8,7 +8,7 @@
 //
 // "{dev}" in the arguments is replaced by the pty's device path. The program's stdout goes
 // to /dev/null. Prints one line: seconds (the timed span), wall, cpu (the program's user +
-// system time from wait4) and the program's exit status.
+// system time from wait4), rss (its peak resident set in MB) and the program's exit status.
 
 #include "BenchPty.h"
 
@@ -119,6 +119,7 @@ public:
         m_nExit = WIFEXITED(nStatus) ? WEXITSTATUS(nStatus) : 128 + WTERMSIG(nStatus);
         m_dCpu = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
                  + static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+        m_dMaxRssMb = static_cast<double>(usage.ru_maxrss) / 1024.0;
         return true;
     }
 
@@ -133,8 +134,8 @@ public:
 
     void Print(const char* pszMode, long nCount, double dSeconds) const
     {
-        std::printf("mode=%s count=%ld seconds=%.6f wall=%.6f cpu=%.6f exit=%d\n", pszMode, nCount, dSeconds,
-                    Seconds(m_start, m_end), m_dCpu, m_nExit);
+        std::printf("mode=%s count=%ld seconds=%.6f wall=%.6f cpu=%.6f rss=%.1f exit=%d\n", pszMode, nCount, dSeconds,
+                    Seconds(m_start, m_end), m_dCpu, m_dMaxRssMb, m_nExit);
     }
 
 private:
@@ -144,6 +145,7 @@ private:
     bool m_bExited = false;
     int m_nExit = -1;
     double m_dCpu = 0;
+    double m_dMaxRssMb = 0;  ///< the program's peak resident set (wait4)
     Clock::time_point m_start, m_end;
 };
 

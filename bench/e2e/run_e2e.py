@@ -13,8 +13,10 @@ import subprocess
 import sys
 import tempfile
 
-FLOOD_BYTES = 4_000_000
+FLOOD_BYTES = 16_000_000
+BIG_RECEIVE_BYTES = 64_000_000
 ROUND_TRIPS = 2000
+MANY_ROUND_TRIPS = 20000
 PACKET = "02H,10H,20H,30H,40H,50H,60H,03H"
 WAIT_SECONDS = 3
 
@@ -27,15 +29,17 @@ def write_scripts(work):
             f.write("".join(line + "\r\n" for line in lines))
         return path
 
-    body = []
-    for _ in range(ROUND_TRIPS):
-        body += [">SEND[0]", ">RECEIVE[1]"]
+    def round_trips(count):
+        return ["#Pakrun", f"$[0] {PACKET}", f"$[1] {PACKET}", ">START"] + [">SEND[0]", ">RECEIVE[1]"] * count + [">END"]
+
     return {
         # 'T' starts the device's flood; 'A' tells it that everything has arrived.
         "flood": script("flood.txt", ["#Pakrun", "$[0] 54H", "$[1] 41H", ">START", ">SEND[0]",
                                       f">RECEIVE {FLOOD_BYTES}", ">SEND[1]", ">END"]),
-        "roundtrip": script("roundtrip.txt", ["#Pakrun", f"$[0] {PACKET}", f"$[1] {PACKET}", ">START"]
-                            + body + [">END"]),
+        "big": script("big.txt", ["#Pakrun", "$[0] 54H", "$[1] 41H", ">START", ">SEND[0]",
+                                  f">RECEIVE {BIG_RECEIVE_BYTES}", ">SEND[1]", ">END"]),
+        "roundtrip": script("roundtrip.txt", round_trips(ROUND_TRIPS)),
+        "many": script("many.txt", round_trips(MANY_ROUND_TRIPS)),
         "base": script("idle_base.txt", ["#Pakrun", ">START", ">END"]),
         "wait": script("idle_wait.txt", ["#Pakrun", ">START", f">WAIT {WAIT_SECONDS * 1000}", ">END"]),
         "recv": script("idle_recv.txt", ["#Pakrun", ">START", ">RECEIVE 1", ">END"]),
@@ -85,7 +89,7 @@ def print_round_trips(r):
               f"  (process CPU {cpu:.3f} s)")
     vs_c = median([a["seconds"] / b["seconds"] for a, b in zip(r["ours"], r["c"])])
     vs_py = median([a["seconds"] / b["seconds"] for a, b in zip(r["ours"], r["py"])])
-    print(f"  pakrun-cli / C: {vs_c:.2f}x (target <= 2x); pakrun-cli / python3-serial: {vs_py:.2f}x (target < 1x)")
+    print(f"  pakrun-cli / C: {vs_c:.2f}x (target <= 1.3x); pakrun-cli / python3-serial: {vs_py:.2f}x (target <= 1x)")
 
 
 def main():
@@ -121,7 +125,7 @@ def main():
         share_huge = median([a["seconds"] / b["seconds"] for a, b in zip(r["c"], r["huge"])])
         mb = FLOOD_BYTES / 1e6
         print(f"  {'C read loop':<46} {c:8.3f} s {mb / c:8.1f} MB/s")
-        print(f"  {'pakrun-cli (receive, 20 MB log, stdout)':<46} {ours:8.3f} s {mb / ours:8.1f} MB/s"
+        print(f"  {'pakrun-cli (receive, --log file, stdout)':<46} {ours:8.3f} s {mb / ours:8.1f} MB/s"
               f"  {100 * share:5.1f}% of C (target >= 30%)")
         print(f"  {'  same, malloc on huge pages (glibc tunable)':<46} {huge:8.3f} s {mb / huge:8.1f} MB/s"
               f"  {100 * share_huge:5.1f}% of C")
@@ -154,6 +158,26 @@ def main():
         for name, label in (("wait", f">WAIT {WAIT_SECONDS * 1000}"), ("recv", ">RECEIVE 1 on a silent line")):
             cpu = median([x["cpu"] - b["cpu"] for x, b in zip(r[name], r["base"])])
             print(f"  {label:<46} {cpu:8.3f} s CPU {100 * cpu / WAIT_SECONDS:6.2f}% of a core (target < 2%)")
+        print()
+
+        print(f"== (d) Peak memory of pakrun-cli (maximum RSS, median of {args.runs})")
+        big_mb = BIG_RECEIVE_BYTES / 1e6
+        r = rounds(args.runs, {
+            "big": lambda: measure(player, ["flood", str(BIG_RECEIVE_BYTES)],
+                                   [cli, "--device", "{dev}", "--log", log, scripts["big"]]),
+            "few": lambda: measure(player, echo, [cli, "--device", "{dev}", "--log", log, scripts["roundtrip"]]),
+            "many": lambda: measure(player, ["echo", str(MANY_ROUND_TRIPS * 8)],
+                                    [cli, "--device", "{dev}", "--log", log, scripts["many"]]),
+        })
+        big = median([x["rss"] for x in r["big"]])
+        print(f"  {f'>RECEIVE {BIG_RECEIVE_BYTES:,}, --log file':<46} {big:8.1f} MB = {big / big_mb:4.2f} x the bytes"
+              f"  (target <= {1.5 * big_mb + 40:.0f} MB)")
+        few = median([x["rss"] for x in r["few"]])
+        many = median([x["rss"] for x in r["many"]])
+        text_mb = (os.path.getsize(scripts["many"]) - os.path.getsize(scripts["roundtrip"])) / 1e6
+        print(f"  {f'{ROUND_TRIPS:,} x >SEND / >RECEIVE[n]':<46} {few:8.1f} MB")
+        print(f"  {f'{MANY_ROUND_TRIPS:,} x >SEND / >RECEIVE[n]':<46} {many:8.1f} MB  (+{many - few:.1f} MB; "
+              f"the longer script text is {text_mb:.1f} MB; target: no more than that)")
     return 0
 
 
