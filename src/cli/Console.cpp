@@ -10,6 +10,11 @@
 #include <cstdio>
 #include <cstring>
 
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
 namespace pakrun::cli {
 
 namespace {
@@ -26,6 +31,19 @@ void WriteOut(const char* pData, std::size_t nSize, bool bFlush)
     const bool bOk = (nSize == 0 || std::fwrite(pData, 1, nSize, stdout) == nSize) && (!bFlush || std::fflush(stdout) == 0);
     if (!bOk)
         g_nStdoutErrno = errno != 0 ? errno : EIO;
+}
+
+/// stdout is the null device (> /dev/null), which discards whatever it is given.
+bool IsStdoutNullDevice()
+{
+#ifdef Q_OS_UNIX
+    struct stat out {};
+    struct stat null {};
+    return ::fstat(STDOUT_FILENO, &out) == 0 && ::stat("/dev/null", &null) == 0 && S_ISCHR(out.st_mode)
+           && out.st_rdev == null.st_rdev;
+#else
+    return false;
+#endif
 }
 
 void WriteErr(const QByteArray& bytes)
@@ -95,7 +113,7 @@ void PrintError(const QString& strMessage)
     PrintErr(QStringLiteral("pakrun-cli: ") + strMessage + u'\n');
 }
 
-CLogPrinter::CLogPrinter() : m_lastFlush(std::chrono::steady_clock::now())
+CLogPrinter::CLogPrinter() : m_lastFlush(std::chrono::steady_clock::now()), m_bDiscarded(IsStdoutNullDevice())
 {
     // Fully buffered even on a terminal: the flushes below decide when the console gets it.
     std::setvbuf(stdout, nullptr, _IOFBF, 64 * 1024);
@@ -103,8 +121,9 @@ CLogPrinter::CLogPrinter() : m_lastFlush(std::chrono::steady_clock::now())
 
 void CLogPrinter::Print(const char* pData, std::size_t nSize)
 {
-    // Nothing is converted for a stdout that failed.
-    if (g_nStdoutErrno != 0)
+    // Nothing is converted for a stdout that failed, nor for one that throws it all away
+    // (a run in CI that keeps only its --log file).
+    if (g_nStdoutErrno != 0 || m_bDiscarded)
         return;
     // Converted in slices, so that the text of a long piece needs no copy of its size.
     constexpr std::size_t kSlice = 256 * 1024;

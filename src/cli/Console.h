@@ -48,6 +48,7 @@ private:
     CCp932ToUtf8 m_converter;
     std::string m_strUtf8;  ///< reused for each piece
     std::chrono::steady_clock::time_point m_lastFlush;
+    bool m_bDiscarded;  ///< stdout is the null device: nothing is converted for it
 };
 
 } // namespace pakrun::cli
