@@ -35,6 +35,21 @@ TEST(EndToEnd, ExampleRunLog)
     EXPECT_FALSE(rig.m_port.IsOpen());
 }
 
+// A packet longer than any output buffer goes out whole, and the device's answer to it
+// is taken by the receive after it.
+TEST(EndToEnd, LongPacketIsSentWhole)
+{
+    const std::string strPacket(6000, 'p');
+    const std::vector<std::string> header = {"$[0] 70H,\"" + strPacket.substr(1) + "\""};
+    CPtyRig rig(header, {">SEND[0]", ">RECEIVE 2", ">END"});
+    rig.m_device.Answer(strPacket, "ok");
+
+    ASSERT_EQ(rig.Run().eEnd, ERunEnd::Finished);
+
+    EXPECT_EQ(MaskTimeStamps(rig.m_strPending),
+              CExpectedLog().Send(0, ToBytes(strPacket)).ReceiveCount(2).Result(ToBytes("ok"), true).End().Text());
+}
+
 // However the answer comes (at once, in pieces, late), the receive takes the noise before
 // the packet and the packet, and nothing after it.
 struct AnswerCase {
