@@ -19,6 +19,9 @@
 #include <sys/sysmacros.h>
 #endif
 #ifdef Q_OS_WIN
+#ifndef NOMINMAX
+#define NOMINMAX  // the Windows SDK would make min and max macros, breaking std::min below
+#endif
 #include <windows.h>
 #endif
 

@@ -14,6 +14,10 @@
 #include <netinet/tcp.h>
 #include <sys/socket.h>
 #endif
+#ifdef Q_OS_WIN
+#include <winsock2.h>
+#include <mstcpip.h>
+#endif
 
 namespace pakrun {
 
@@ -162,6 +166,16 @@ void CTcpLink::TuneSocket()
     ::setsockopt(fd, IPPROTO_TCP, TCP_KEEPIDLE, &nIdle, sizeof nIdle);
     ::setsockopt(fd, IPPROTO_TCP, TCP_KEEPINTVL, &nInterval, sizeof nInterval);
     ::setsockopt(fd, IPPROTO_TCP, TCP_KEEPCNT, &nProbes, sizeof nProbes);
+#elif defined(Q_OS_WIN)
+    // WSAIoctl(SIO_KEEPALIVE_VALS) sets the idle time and the interval (in ms); the number
+    // of probes is the system's own (10 since Vista).
+    tcp_keepalive keepAlive{};
+    keepAlive.onoff = 1;
+    keepAlive.keepalivetime = 5000;
+    keepAlive.keepaliveinterval = 2000;
+    DWORD dwReturned = 0;
+    ::WSAIoctl(static_cast<SOCKET>(m_socket.socketDescriptor()), SIO_KEEPALIVE_VALS, &keepAlive,
+               sizeof keepAlive, nullptr, 0, &dwReturned, nullptr, nullptr);
 #endif
 }
 
