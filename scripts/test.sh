@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Sets up the machine, builds Release with warnings as errors into build/ and runs every
+# Sets up the machine, checks that every text of the sources has its English translation,
+# builds Release with warnings as errors into build/ and runs every
 # test (GUI tests on the offscreen platform); then builds the engine alone (no Qt) with
 # AddressSanitizer and UndefinedBehaviorSanitizer into build-asan/ and runs its tests;
 # cross-builds the engine for Windows into build-windows/ and runs its tests under wine;
@@ -20,6 +21,9 @@ configure() {
   [ -f "$dir/CMakeCache.txt" ] || generator=(-G Ninja)
   cmake -S . -B "$dir" "${generator[@]}" "$@"
 }
+
+echo "== Every text of the sources has its English translation (lupdate)"
+bash scripts/update-translations.sh --check
 
 echo "== Release build with warnings as errors (build/)"
 configure build -DCMAKE_BUILD_TYPE=Release -DPAKRUN_WERROR=ON

@@ -2,6 +2,7 @@
 
 #include "cli/Console.h"
 #include "cli/InputFile.h"
+#include "lang/Translation.h"
 
 namespace pakrun::cli {
 
@@ -55,9 +56,14 @@ void CConsoleAlerts::ShowAlert(const std::string& strText, EAlertIcon /*icon*/)
 
 QString CConsoleAlerts::MessageLine(const std::string& strText)
 {
-    QString strMessage = QString::fromUtf8(strText.data(), static_cast<qsizetype>(strText.size()));
+    QString strMessage = TranslateEngineText(strText);
     strMessage.remove(u'\r');
-    strMessage.remove(u'\n');
+    // Japanese lines join as they are; a line break between Latin words becomes a blank.
+    for (qsizetype n = strMessage.indexOf(u'\n'); n >= 0; n = strMessage.indexOf(u'\n', n)) {
+        const bool bLatin = n > 0 && n + 1 < strMessage.size() && strMessage[n - 1].unicode() < 0x100
+            && strMessage[n + 1].unicode() < 0x100;
+        strMessage.replace(n, 1, bLatin ? QStringLiteral(" ") : QString());
+    }
     return ShowControls(strMessage);
 }
 

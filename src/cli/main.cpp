@@ -6,6 +6,7 @@
 #include "cli/ExitCodes.h"
 #include "cli/PortListing.h"
 #include "cli/RunCommand.h"
+#include "lang/Translation.h"
 #include "PakrunConfig.h"
 
 #include <QCoreApplication>
@@ -48,5 +49,6 @@ int main(int argc, char* argv[])
     // only, instead of a signal that would end the run and lose its log.
     IgnoreBrokenPipeSignal();
     QCoreApplication app(argc, argv);
+    pakrun::InstallTranslation(app, pakrun::ChooseLanguage());
     return FinishStdout(RunCommandLine(app));
 }

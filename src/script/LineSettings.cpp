@@ -1,5 +1,7 @@
 #include "script/LineSettings.h"
 
+#include "script/Messages.h"
+
 #include <algorithm>
 #include <climits>
 #include <vector>
@@ -120,26 +122,23 @@ unsigned int LineTimeMs(const LineSettings& settings, long long nBytes)
 
 std::string DescribeSettingsFault(const SettingsFault& fault)
 {
-    struct PartText {
-        const char* pszName;
-        const char* pszExpected;
+    struct PartTexts {
+        const char* pszMissing;
+        const char* pszBad;
     };
-    static const PartText kParts[] = {
+    static const PartTexts kParts[] = {
         {"", ""},
-        {"ボーレート", "1 以上の整数"},
-        {"パリティ", "n, e, o, m, s のいずれか"},
-        {"データビット", "5, 6, 7, 8 のいずれか"},
-        {"ストップビット", "1, 1.5, 2 のいずれか"},
+        {msg::kBaudMissing, msg::kBaudBad},
+        {msg::kParityMissing, msg::kParityBad},
+        {msg::kDataBitsMissing, msg::kDataBitsBad},
+        {msg::kStopBitsMissing, msg::kStopBitsBad},
     };
     if (fault.eFault == ESettingsFault::PartCount)
-        return "項目が " + std::to_string(fault.nParts) +
-               " 個あります。「ボーレート,パリティ,データビット,ストップビット」の 4 項目を"
-               "「,」で区切って指定して下さい（例: 9600,n,8,1）。";
-    const PartText& part = kParts[static_cast<int>(fault.eFault)];
-    const std::string strWhat = fault.strPart.empty()
-        ? std::string(part.pszName) + "がありません。"
-        : std::string(part.pszName) + " " + QuoteForMessage(fault.strPart) + " は使えません。";
-    return strWhat + part.pszExpected + "で指定して下さい。";
+        return msg::Format(msg::kSettingsPartCount, {std::to_string(fault.nParts)});
+    const PartTexts& part = kParts[static_cast<int>(fault.eFault)];
+    if (fault.strPart.empty())
+        return part.pszMissing;
+    return msg::Format(part.pszBad, {QuoteForMessage(fault.strPart)});
 }
 
 std::string QuoteForMessage(const std::string& strText)

@@ -1,43 +1,76 @@
 #pragma once
-// The texts of the program's error boxes, UTF-8. Each is shown exactly as written.
+// The texts of the program's error boxes, UTF-8, in Japanese: the source texts of the
+// translations. The engine composes them; the programs translate them where they show them
+// (TranslateEngineText, context "Engine"), so the engine itself stays free of any
+// translation system.
 
+#include <initializer_list>
 #include <string>
+
+/// Marks an engine text for translation without translating it; lupdate reads it as
+/// QT_TRANSLATE_NOOP (context, text).
+#define PAKRUN_TRANSLATE_NOOP(context, text) text
 
 namespace pakrun::msg {
 
-inline constexpr const char* kNoSignature = "★ 入力ファイルが「#Pakrun」で始まっていません！！";
-inline constexpr const char* kSettingError = "★ $Setting：指定ミスがあります。";
-inline constexpr const char* kFormatError = "★ 書式エラー発生！";
-inline constexpr const char* kStartMissing = "★ 「>START」コマンドが抜けています！";
-inline constexpr const char* kUnknownLine = "★ 認識不能なパラメータです！";
-inline constexpr const char* kStartNotFound = "★ 「>START」コマンドが見当たりません！";
-inline constexpr const char* kPacketNumberGap = "★ パケット番号に空き、または\n重複があります！";
-inline constexpr const char* kQuotedTextError = "★ 文字列形式のデータ指定で書式エラーを検出しました！";
-inline constexpr const char* kPacketMemory = "★ パケット定義用メモリの取得に失敗しました！";
-inline constexpr const char* kPacketDataRead = "★ パケットデータの読み取りに失敗しました！";
-inline constexpr const char* kBccError = "★ BCC指定にミスがあります！";
-inline constexpr const char* kChecksumError = "★ チェックサム指定にミスがあります！";
-inline constexpr const char* kByteRange = "★ データは 0～255(FFh) にして下さい！";
-inline constexpr const char* kPacketFormat = "★ パケット定義に書式エラーがあります！";
-inline constexpr const char* kWaitError = "★ >WAIT：指定ミスがあります。";
-inline constexpr const char* kTimeoutError = "★ $Timeout：指定ミスがあります。";
-inline constexpr const char* kBadPacketNumber = "★ パケット番号が不適当です！";
-inline constexpr const char* kBadReceive = "★ 受信待ちコマンドの指定が不適当です！";
-inline constexpr const char* kReceiveBuffer = "★ 受信バッファの獲得に失敗しました！";
+/// pszTemplate with %1, %2, ... replaced by the arguments in order (at most nine).
+std::string Format(const char* pszTemplate, std::initializer_list<std::string> args);
+
+inline constexpr const char* kNoSignature = PAKRUN_TRANSLATE_NOOP("Engine", "★ 入力ファイルが「#Pakrun」で始まっていません！！");
+inline constexpr const char* kSettingError = PAKRUN_TRANSLATE_NOOP("Engine", "★ $Setting：指定ミスがあります。");
+inline constexpr const char* kFormatError = PAKRUN_TRANSLATE_NOOP("Engine", "★ 書式エラー発生！");
+inline constexpr const char* kStartMissing = PAKRUN_TRANSLATE_NOOP("Engine", "★ 「>START」コマンドが抜けています！");
+inline constexpr const char* kUnknownLine = PAKRUN_TRANSLATE_NOOP("Engine", "★ 認識不能なパラメータです！");
+inline constexpr const char* kStartNotFound = PAKRUN_TRANSLATE_NOOP("Engine", "★ 「>START」コマンドが見当たりません！");
+inline constexpr const char* kPacketNumberGap = PAKRUN_TRANSLATE_NOOP("Engine", "★ パケット番号に空き、または\n重複があります！");
+inline constexpr const char* kQuotedTextError = PAKRUN_TRANSLATE_NOOP("Engine", "★ 文字列形式のデータ指定で書式エラーを検出しました！");
+inline constexpr const char* kPacketMemory = PAKRUN_TRANSLATE_NOOP("Engine", "★ パケット定義用メモリの取得に失敗しました！");
+inline constexpr const char* kPacketDataRead = PAKRUN_TRANSLATE_NOOP("Engine", "★ パケットデータの読み取りに失敗しました！");
+inline constexpr const char* kBccError = PAKRUN_TRANSLATE_NOOP("Engine", "★ BCC指定にミスがあります！");
+inline constexpr const char* kChecksumError = PAKRUN_TRANSLATE_NOOP("Engine", "★ チェックサム指定にミスがあります！");
+inline constexpr const char* kByteRange = PAKRUN_TRANSLATE_NOOP("Engine", "★ データは 0～255(FFh) にして下さい！");
+inline constexpr const char* kPacketFormat = PAKRUN_TRANSLATE_NOOP("Engine", "★ パケット定義に書式エラーがあります！");
+inline constexpr const char* kWaitError = PAKRUN_TRANSLATE_NOOP("Engine", "★ >WAIT：指定ミスがあります。");
+inline constexpr const char* kTimeoutError = PAKRUN_TRANSLATE_NOOP("Engine", "★ $Timeout：指定ミスがあります。");
+inline constexpr const char* kBadPacketNumber = PAKRUN_TRANSLATE_NOOP("Engine", "★ パケット番号が不適当です！");
+inline constexpr const char* kBadReceive = PAKRUN_TRANSLATE_NOOP("Engine", "★ 受信待ちコマンドの指定が不適当です！");
+inline constexpr const char* kReceiveBuffer = PAKRUN_TRANSLATE_NOOP("Engine", "★ 受信バッファの獲得に失敗しました！");
+
+inline constexpr const char* kReceiveTimeout = PAKRUN_TRANSLATE_NOOP("Engine", "★ 受信タイムアウト（%1 ms）");
+inline constexpr const char* kStrictRefusal = PAKRUN_TRANSLATE_NOOP("Engine", "%1: an extension of the script language, refused by --strict");
 
 /// Box of a run whose receive timed out after nMs milliseconds.
 inline std::string ReceiveTimeout(unsigned int nMs)
 {
-    return "★ 受信タイムアウト（" + std::to_string(nMs) + " ms）";
+    return Format(kReceiveTimeout, {std::to_string(nMs)});
 }
 
 /// An extension of the language that a strict check refuses, named by pszName.
 inline std::string StrictRefusal(const char* pszName)
 {
-    return std::string(pszName) + ": an extension of the script language, refused by --strict";
+    return Format(kStrictRefusal, {pszName});
 }
 
+/// What is wrong with the settings of $Setting, the line below kSettingError.
+inline constexpr const char* kSettingsPartCount = PAKRUN_TRANSLATE_NOOP("Engine", 
+    "項目が %1 個あります。「ボーレート,パリティ,データビット,ストップビット」の 4 項目を"
+    "「,」で区切って指定して下さい（例: 9600,n,8,1）。");
+inline constexpr const char* kBaudMissing = PAKRUN_TRANSLATE_NOOP("Engine", "ボーレートがありません。1 以上の整数で指定して下さい。");
+inline constexpr const char* kBaudBad = PAKRUN_TRANSLATE_NOOP("Engine", "ボーレート %1 は使えません。1 以上の整数で指定して下さい。");
+inline constexpr const char* kParityMissing = PAKRUN_TRANSLATE_NOOP("Engine", "パリティがありません。n, e, o, m, s のいずれかで指定して下さい。");
+inline constexpr const char* kParityBad = PAKRUN_TRANSLATE_NOOP("Engine", "パリティ %1 は使えません。n, e, o, m, s のいずれかで指定して下さい。");
+inline constexpr const char* kDataBitsMissing = PAKRUN_TRANSLATE_NOOP("Engine", "データビットがありません。5, 6, 7, 8 のいずれかで指定して下さい。");
+inline constexpr const char* kDataBitsBad = PAKRUN_TRANSLATE_NOOP("Engine", "データビット %1 は使えません。5, 6, 7, 8 のいずれかで指定して下さい。");
+inline constexpr const char* kStopBitsMissing = PAKRUN_TRANSLATE_NOOP("Engine", "ストップビットがありません。1, 1.5, 2 のいずれかで指定して下さい。");
+inline constexpr const char* kStopBitsBad = PAKRUN_TRANSLATE_NOOP("Engine", "ストップビット %1 は使えません。1, 1.5, 2 のいずれかで指定して下さい。");
+
+/// Every text above with arguments: a program that translates a composed line finds its
+/// template here.
+inline constexpr const char* kTemplates[] = {
+    kReceiveTimeout, kStrictRefusal, kSettingsPartCount, kBaudBad, kParityBad, kDataBitsBad, kStopBitsBad,
+};
+
 /// Caption of every box above.
-inline constexpr const char* kCaption = "エラー";
+inline constexpr const char* kCaption = PAKRUN_TRANSLATE_NOOP("Engine", "エラー");
 
 } // namespace pakrun::msg

@@ -44,9 +44,15 @@ QString DataPath(const QString& strName)
     return QStringLiteral(PAKRUN_CLI_DATA "/") + strName;
 }
 
-CliResult RunCli(const QStringList& args)
+/// Runs pakrun-cli in the language strLanguage names (PAKRUN_LANG), by default without any.
+CliResult RunCli(const QStringList& args, const QString& strLanguage = QString())
 {
     QProcess process;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("PAKRUN_LANG"));
+    if (!strLanguage.isEmpty())
+        env.insert(QStringLiteral("PAKRUN_LANG"), strLanguage);
+    process.setProcessEnvironment(env);
     process.start(CliPath(), args);
     process.closeWriteChannel();
     CliResult result;
@@ -225,36 +231,50 @@ void TestCli::checkReportsFirstError_data()
     QTest::addColumn<QByteArray>("script");
     QTest::addColumn<QString>("where");  // ":LINE" or empty
     QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("english");  // the message with PAKRUN_LANG=en
 
     QTest::newRow("no signature") << QByteArray("# Pakrun\r\n>START\r\n") << QString()
-                                  << QStringLiteral("★ 入力ファイルが「#Pakrun」で始まっていません！！");
+                                  << QStringLiteral("★ 入力ファイルが「#Pakrun」で始まっていません！！")
+                                  << QStringLiteral("★ The input file does not begin with \"#Pakrun\"!!");
     QTest::newRow("empty file") << QByteArray() << QString()
-                                << QStringLiteral("★ 入力ファイルが「#Pakrun」で始まっていません！！");
+                                << QStringLiteral("★ 入力ファイルが「#Pakrun」で始まっていません！！")
+                                << QStringLiteral("★ The input file does not begin with \"#Pakrun\"!!");
     QTest::newRow("no start") << QByteArray("#Pakrun\r\n$[0] 1\r\n") << QString()
-                              << QStringLiteral("★ 「>START」コマンドが見当たりません！");
+                              << QStringLiteral("★ 「>START」コマンドが見当たりません！")
+                              << QStringLiteral("★ No \">START\" command found!");
     QTest::newRow("bad setting, LF lines") << QByteArray("#Pakrun\n# x\n$Setting 9600\n>START\n") << QStringLiteral(":3")
-                                           << QStringLiteral("★ $Setting：指定ミスがあります。");
+                                           << QStringLiteral("★ $Setting：指定ミスがあります。")
+                                           << QStringLiteral("★ $Setting: the settings are wrong.");
     QTest::newRow("setting no port opens") << QByteArray("#Pakrun\r\n$Setting \"9600,n,8,1\"\r\n$Setting \"9600,x,8,1\"\r\n>START\r\n")
                                            << QStringLiteral(":3")
-                                           << QStringLiteral("★ $Setting：指定ミスがあります。パリティ \"x\" は使えません。n, e, o, m, s のいずれかで指定して下さい。");
+                                           << QStringLiteral("★ $Setting：指定ミスがあります。パリティ \"x\" は使えません。n, e, o, m, s のいずれかで指定して下さい。")
+                                           << QStringLiteral("★ $Setting: the settings are wrong. The parity \"x\" cannot be used. Give one of n, e, o, m, s.");
     QTest::newRow("packet gap keeps one line") << QByteArray("#Pakrun\r\n$[1] 00\r\n>START\r\n") << QStringLiteral(":2")
-                                               << QStringLiteral("★ パケット番号に空き、または重複があります！");
+                                               << QStringLiteral("★ パケット番号に空き、または重複があります！")
+                                               << QStringLiteral("★ The packet numbers have a gap or a duplicate!");
     QTest::newRow("bad BCC, CR lines") << QByteArray("#Pakrun\r$[0] 1,2,BCC(1:1)\r>START\r") << QStringLiteral(":2")
-                                       << QStringLiteral("★ BCC指定にミスがあります！");
+                                       << QStringLiteral("★ BCC指定にミスがあります！")
+                                       << QStringLiteral("★ The BCC is given wrongly!");
     QTest::newRow("body before start") << QByteArray("#Pakrun\r\n>SEND[0]\r\n>START\r\n") << QStringLiteral(":2")
-                                       << QStringLiteral("★ 「>START」コマンドが抜けています！");
+                                       << QStringLiteral("★ 「>START」コマンドが抜けています！")
+                                       << QStringLiteral("★ The \">START\" command is missing!");
     QTest::newRow("send of a missing packet") << QByteArray("#Pakrun\r\n$[0] 1\r\n>START\r\n>SEND[0]\r\n\r\n>SEND[1]\r\n")
-                                              << QStringLiteral(":6") << QStringLiteral("★ パケット番号が不適当です！");
+                                              << QStringLiteral(":6") << QStringLiteral("★ パケット番号が不適当です！")
+                                                                      << QStringLiteral("★ Unsuitable packet number!");
     QTest::newRow("send syntax") << QByteArray("#Pakrun\r\n$[0] 1\r\n>START\r\n>SEND[0\r\n") << QStringLiteral(":4")
-                                 << QStringLiteral("★ 書式エラー発生！");
+                                 << QStringLiteral("★ 書式エラー発生！")
+                                 << QStringLiteral("★ Format error!");
     QTest::newRow("receive of a missing packet") << QByteArray("#Pakrun\r\n>START\r\n>RECEIVE 4\r\n>RECEIVE[0]\r\n")
                                                  << QStringLiteral(":4")
-                                                 << QStringLiteral("★ 受信待ちコマンドの指定が不適当です！");
+                                                 << QStringLiteral("★ 受信待ちコマンドの指定が不適当です！")
+                                                 << QStringLiteral("★ The receive command is given unsuitably!");
     QTest::newRow("wait syntax") << QByteArray("#Pakrun\r\n>START\r\n>WAIT100\r\n") << QStringLiteral(":3")
-                                 << QStringLiteral("★ >WAIT：指定ミスがあります。");
+                                 << QStringLiteral("★ >WAIT：指定ミスがあります。")
+                                 << QStringLiteral("★ >WAIT: given wrongly.");
     QTest::newRow("unknown body line, last line without break")
         << QByteArray("#Pakrun\r\n>START\r\n  # ok\r\n$[0] 1") << QStringLiteral(":4")
-        << QStringLiteral("★ 認識不能なパラメータです！");
+        << QStringLiteral("★ 認識不能なパラメータです！")
+        << QStringLiteral("★ Unrecognised parameter!");
 }
 
 void TestCli::checkReportsFirstError()
@@ -262,12 +282,20 @@ void TestCli::checkReportsFirstError()
     QFETCH(QByteArray, script);
     QFETCH(QString, where);
     QFETCH(QString, message);
+    QFETCH(QString, english);
     CScriptDir dir;
     const QString strPath = dir.Write(QStringLiteral("broken.txt"), script);
     const CliResult result = RunCli({QStringLiteral("--check"), strPath});
     QCOMPARE(QString::fromUtf8(result.err), strPath + where + QStringLiteral(": ") + message + u'\n');
     QCOMPARE(result.out, QByteArray());
     QCOMPARE(result.nExit, 1);
+    for (const QString& strLanguage : {QStringLiteral("en"), QStringLiteral("EN")}) {
+        const CliResult inEnglish = RunCli({QStringLiteral("--check"), strPath}, strLanguage);
+        QCOMPARE(QString::fromUtf8(inEnglish.err), strPath + where + QStringLiteral(": ") + english + u'\n');
+        QCOMPARE(inEnglish.nExit, 1);
+    }
+    const CliResult inJapanese = RunCli({QStringLiteral("--check"), strPath}, QStringLiteral("ja"));
+    QCOMPARE(inJapanese.err, result.err);
 }
 
 void TestCli::checkStrictRefusesExtensions_data()

@@ -1,0 +1,30 @@
+#pragma once
+// The language of the programs: Japanese, the language of the source texts, or English from
+// the translation compiled into the programs.
+
+#include <QString>
+
+#include <string>
+
+class QCoreApplication;
+
+namespace pakrun {
+
+enum class ELanguage { Japanese, English };
+
+/// The language PAKRUN_LANG names ("en" or "ja"), else strSetting read the same way, else
+/// Japanese.
+ELanguage ChooseLanguage(const QString& strSetting = QString());
+
+/// The setting's spelling of eLanguage ("ja", "en").
+QString LanguageCode(ELanguage eLanguage);
+
+/// Installs the translation of eLanguage into app (Japanese needs none). False when the
+/// compiled translation is missing.
+bool InstallTranslation(QCoreApplication& app, ELanguage eLanguage);
+
+/// A text the engine composed (UTF-8) in the installed language: each line of it is
+/// translated whole or, when the engine filled in a template, by that template.
+QString TranslateEngineText(const std::string& strText);
+
+} // namespace pakrun
