@@ -7,7 +7,7 @@
 
 #include "FuzzCheck.h"
 #include "cli/Cp932ToUtf8.h"
-#include "doc/Cp932Codec.h"
+#include "text/Cp932Codec.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
 

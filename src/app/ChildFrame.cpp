@@ -1,8 +1,8 @@
 #include "app/ChildFrame.h"
 
-#include "app/MainFrame.h"
 #include "doc/PakrunDoc.h"
 #include "doc/PakrunView.h"
+#include "shell/RunLock.h"
 
 #include <QCloseEvent>
 
@@ -41,8 +41,7 @@ void CChildFrame::DestroyFrame()
 
 bool CChildFrame::IsCloseLocked() const
 {
-    const CMainFrame* pMainFrame = CMainFrame::GetMainFrame();
-    return (pMainFrame && pMainFrame->m_bRunning) || m_pView->IsRunning();
+    return CRunLock::IsRunning() || m_pView->IsRunning();
 }
 
 void CChildFrame::closeEvent(QCloseEvent* pEvent)

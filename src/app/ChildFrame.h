@@ -2,7 +2,7 @@
 // The window of one document inside the main frame: holds the document's view and owns the
 // document. It refuses to close while a run goes on.
 
-#include "app/CommandTarget.h"
+#include "shell/CommandTarget.h"
 
 #include <QMdiSubWindow>
 

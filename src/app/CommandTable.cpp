@@ -1,6 +1,6 @@
 #include "app/CommandTable.h"
 
-#include "app/CommandIds.h"
+#include "shell/CommandIds.h"
 
 #include <algorithm>
 

@@ -36,6 +36,5 @@ const std::vector<SMenuPopup>& GetMenuTable(int nMenuID);
 /// Texts of the frame's panes and of the recent-file placeholder.
 inline constexpr const char* kReadyText = "ﾚﾃﾞｨ";
 inline constexpr const char* kRecentPlaceholder = "最新のﾌｧｲﾙ";
-inline constexpr const char* kAppTitle = "Pakrun";
 
 } // namespace pakrun

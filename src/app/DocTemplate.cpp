@@ -4,8 +4,11 @@
 #include "app/MainFrame.h"
 #include "app/PakrunApp.h"
 #include "doc/PakrunDoc.h"
+#include "doc/PakrunView.h"
+#include "serial/AppSettings.h"
 
 #include <QFileInfo>
+#include <QMessageBox>
 
 namespace pakrun {
 
@@ -16,6 +19,29 @@ CDocTemplate::CDocTemplate(CMainFrame* pMainFrame, const QString& strDocName)
 
 CPakrunDoc* CDocTemplate::OpenDocumentFile(const QString* pPath)
 {
+    return OpenDocument(pPath, nullptr);
+}
+
+CPakrunDoc* CDocTemplate::OpenNewDocument(const QByteArray& baText)
+{
+    return OpenDocument(nullptr, &baText);
+}
+
+void CDocTemplate::HandOverText(const QByteArray& baText)
+{
+    CPakrunApp::GetApp()->CallAtIdle(this, [this, baText] { OpenHandedOverText(baText); });
+}
+
+void CDocTemplate::OpenHandedOverText(const QByteArray& baText)
+{
+    if (OpenNewDocument(baText))
+        return;
+    QMessageBox::warning(m_pMainFrame, QString::fromLatin1(kAppName),
+                         QStringLiteral("新しいウィンドウを開けませんでした。"));
+}
+
+CPakrunDoc* CDocTemplate::OpenDocument(const QString* pPath, const QByteArray* pText)
+{
     auto* pDoc = new CPakrunDoc;
     auto* pFrame = new CChildFrame(pDoc);
     if (!pPath) {
@@ -25,6 +51,8 @@ CPakrunDoc* CDocTemplate::OpenDocumentFile(const QString* pPath)
             return nullptr;
         }
         ++m_nUntitledCount;
+        if (pText)
+            pDoc->SetHandedOverText(*pText);
     } else {
         if (!pDoc->OnOpenDocument(*pPath)) {
             delete pFrame;
@@ -38,6 +66,10 @@ CPakrunDoc* CDocTemplate::OpenDocumentFile(const QString* pPath)
     }
     // A document saved under a new name joins the recent files, as an opened one does.
     QObject::connect(pDoc, &CPakrunDoc::PathNameChanged, CPakrunApp::GetApp(), &CPakrunApp::AddToRecentFileList);
+    CPakrunView* pView = pFrame->GetActiveView();
+    connect(pView, &CPakrunView::RunLogReady, this, &CDocTemplate::HandOverText);
+    CMainFrame* pMainFrame = m_pMainFrame;
+    pView->SetCommPortSource([pMainFrame] { return pMainFrame->m_nCommPort; });
     m_pMainFrame->InitialUpdateFrame(pFrame);
     return pDoc;
 }

@@ -1,7 +1,10 @@
 #pragma once
 // The one document type of the program: makes a document with its child frame and view,
-// and names untitled documents Pakrun1, Pakrun2, ...
+// names untitled documents Pakrun1, Pakrun2, ..., and opens the windows of handed-over text
+// (a run's log) at the next idle moment.
 
+#include <QByteArray>
+#include <QObject>
 #include <QString>
 
 namespace pakrun {
@@ -9,7 +12,8 @@ namespace pakrun {
 class CMainFrame;
 class CPakrunDoc;
 
-class CDocTemplate {
+class CDocTemplate : public QObject {
+    Q_OBJECT
 public:
     CDocTemplate(CMainFrame* pMainFrame, const QString& strDocName);
 
@@ -19,10 +23,17 @@ public:
     /// window that is shown and activated after the view's initial update. Null when the
     /// document could not be made or read (the document has told the user why).
     CPakrunDoc* OpenDocumentFile(const QString* pPath);
+    /// A new untitled document holding the CP932 bytes baText (the template, a log).
+    CPakrunDoc* OpenNewDocument(const QByteArray& baText);
+    /// Opens a new window with baText at the next idle moment, as a run's log is shown.
+    void HandOverText(const QByteArray& baText);
     /// Documents made so far without a file.
     int GetUntitledCount() const { return m_nUntitledCount; }
 
 private:
+    CPakrunDoc* OpenDocument(const QString* pPath, const QByteArray* pText);
+    void OpenHandedOverText(const QByteArray& baText);
+
     CMainFrame* m_pMainFrame;
     QString m_strDocName;
     int m_nUntitledCount = 0;

@@ -1,7 +1,6 @@
 #include "app/MainFrame.h"
 
 #include "app/ChildFrame.h"
-#include "app/CommandIds.h"
 #include "app/CommandTable.h"
 #include "app/PakrunApp.h"
 #include "app/PortSetting.h"
@@ -9,6 +8,9 @@
 #include "doc/PakrunView.h"
 #include "res/PakrunIcons.h"
 #include "run/CommPort.h"
+#include "serial/AppSettings.h"
+#include "shell/CommandIds.h"
+#include "shell/RunLock.h"
 
 #include <QCloseEvent>
 #include <QMdiArea>
@@ -41,7 +43,7 @@ private:
 CMainFrame::CMainFrame() : m_pMdiArea(new QMdiArea(this))
 {
     s_pMainFrame = this;
-    setWindowTitle(QString::fromUtf8(kAppTitle));
+    setWindowTitle(QString::fromLatin1(kAppName));
     setWindowIcon(GetAppIcon());
     setCentralWidget(m_pMdiArea);
     CreateActions();
@@ -49,6 +51,13 @@ CMainFrame::CMainFrame() : m_pMdiArea(new QMdiArea(this))
     CreateStatusBar();
     BuildMenuBar(IDR_MAINFRAME);
     connect(m_pMdiArea, &QMdiArea::subWindowActivated, this, &CMainFrame::SyncMenuBar);
+    connect(&CRunLock::Instance(), &CRunLock::Changed, this, &CMainFrame::OnRunLockChanged);
+}
+
+void CMainFrame::OnRunLockChanged(bool bRunning)
+{
+    EnableMenuBar(!bRunning);
+    UpdateCommandStates();
 }
 
 CMainFrame::~CMainFrame()
@@ -95,7 +104,7 @@ bool CMainFrame::SendCommand(int nID)
 
 void CMainFrame::ReportCommandFailure(const char* pszWhat)
 {
-    QMessageBox::warning(this, QString::fromUtf8(kAppTitle), QString::fromUtf8(pszWhat));
+    QMessageBox::warning(this, QString::fromLatin1(kAppName), QString::fromUtf8(pszWhat));
 }
 
 QAction* CMainFrame::GetAction(int nID) const
@@ -132,7 +141,6 @@ void CMainFrame::InitialUpdateFrame(CChildFrame* pFrame)
     pFrame->resize(qMax(200, sizeArea.width() * 3 / 4), qMax(150, sizeArea.height() * 3 / 4));
     pFrame->move((nCount % 8) * nStep, (nCount % 8) * nStep);
 
-    pFrame->GetActiveView()->OnInitialUpdate();
     if (bMaximized)
         pFrame->showMaximized();
     else
@@ -197,12 +205,12 @@ bool CMainFrame::OnUpdateCommand(CCmdUI& cmdUI)
 
 void CMainFrame::OnUpdateFileNewOpen(CCmdUI& cmdUI)
 {
-    cmdUI.Enable(!m_bRunning);
+    cmdUI.Enable(!CRunLock::IsRunning());
 }
 
 void CMainFrame::OnUpdateCommStartSave(CCmdUI& cmdUI)
 {
-    if (m_bRunning)
+    if (CRunLock::IsRunning())
         cmdUI.Enable(false);
     else if (MDIGetActive())
         cmdUI.Enable(true);
@@ -251,7 +259,7 @@ bool CMainFrame::IsAnyViewRunning() const
 
 void CMainFrame::closeEvent(QCloseEvent* pEvent)
 {
-    if (m_bRunning || IsAnyViewRunning()) {
+    if (CRunLock::IsRunning() || IsAnyViewRunning()) {
         pEvent->ignore();
         return;
     }

@@ -3,8 +3,8 @@
 // the values that the run, the result log, new documents and the port dialog share; the
 // place that routes commands and finds out which of them are enabled.
 
-#include "app/CommandRouter.h"
-#include "app/CommandTarget.h"
+#include "shell/CommandRouter.h"
+#include "shell/CommandTarget.h"
 
 #include <QList>
 #include <QMainWindow>
@@ -30,10 +30,7 @@ public:
     /// The main frame of the program, or nullptr while there is none.
     static CMainFrame* GetMainFrame();
 
-    int m_nCommPort = 1;               ///< serial port number, 1..16, chosen in the port dialog
-    bool m_bPendingText = false;       ///< the next view to be initialised takes m_strPendingText
-    bool m_bRunning = false;           ///< a communicating dialog exists: a run goes on
-    std::string m_strPendingText;      ///< template text or run log for the next view (CP932)
+    int m_nCommPort = 1;  ///< serial port number, 1..16, chosen in the port dialog
 
     /// Greys (false) or restores (true) every top-level item of the menu bar.
     void EnableMenuBar(bool bEnable);
@@ -53,7 +50,7 @@ public:
     /// The active child frame (also while another top-level window has the focus).
     CChildFrame* MDIGetActive() const;
     QList<CChildFrame*> GetChildFrames() const;
-    /// Adds a new child frame, lets its view take its initial text, then shows and activates it.
+    /// Adds a new child frame, then shows and activates it.
     void InitialUpdateFrame(CChildFrame* pFrame);
     /// IDR_MAINFRAME while no child window exists, IDR_PAKRUNTYPE otherwise.
     int GetCurrentMenuID() const { return m_nMenuID; }
@@ -87,6 +84,9 @@ private:
     /// Shows menu 129 while a child window is active, menu 128 otherwise.
     void SyncMenuBar();
     void OnActionTriggered(int nID);
+    /// A run took (true) or let go of the run lock: the menu bar greys or comes back, and
+    /// the commands are updated at once, as a run does not let the loop go idle.
+    void OnRunLockChanged(bool bRunning);
     CommandRoute GetRoute() const;
     bool IsAnyViewRunning() const;
     void ReportCommandFailure(const char* pszWhat);

@@ -2,12 +2,12 @@
 // recent-file entries and the list of child windows.
 
 #include "app/ChildFrame.h"
-#include "app/CommandIds.h"
 #include "app/CommandTable.h"
 #include "app/MainFrame.h"
 #include "app/PakrunApp.h"
 #include "app/RecentFileList.h"
 #include "res/PakrunIcons.h"
+#include "shell/CommandIds.h"
 
 #include <QAction>
 #include <QDir>

@@ -2,14 +2,15 @@
 
 #include "app/AboutDlg.h"
 #include "app/ChildFrame.h"
-#include "app/CommandIds.h"
 #include "app/CommandTable.h"
 #include "app/DocTemplate.h"
-#include "app/FileDialog.h"
 #include "app/MainFrame.h"
 #include "app/TemplateText.h"
 #include "doc/PakrunDoc.h"
 #include "res/PakrunIcons.h"
+#include "serial/AppSettings.h"
+#include "shell/CommandIds.h"
+#include "shell/FileDialog.h"
 
 #include <QAbstractEventDispatcher>
 #include <QFileInfo>
@@ -20,12 +21,11 @@
 
 namespace pakrun {
 
-static const char* const kRegistryKey = "Local AppWizard-Generated Applications";
 static const char* const kDocName = "Pakrun";
 
 CPakrunApp::CPakrunApp(int& argc, char** argv) : QApplication(argc, argv)
 {
-    setApplicationName(QString::fromUtf8(kAppTitle));
+    setApplicationName(QString::fromLatin1(kAppName));
     setWindowIcon(GetAppIcon());
     connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, this,
             &CPakrunApp::OnAboutToBlock);
@@ -43,7 +43,7 @@ CPakrunApp* CPakrunApp::GetApp()
 
 bool CPakrunApp::InitInstance(const QStringList& args)
 {
-    QSettings settings(QString::fromUtf8(kRegistryKey), QString::fromUtf8(kAppTitle));
+    QSettings settings = OpenAppSettings();
     m_recentFiles.ReadList(settings);
 
     m_pMainWnd = std::make_unique<CMainFrame>();
@@ -66,7 +66,7 @@ void CPakrunApp::ExitInstance()
 {
     if (!m_pMainWnd)
         return;
-    QSettings settings(QString::fromUtf8(kRegistryKey), QString::fromUtf8(kAppTitle));
+    QSettings settings = OpenAppSettings();
     m_recentFiles.WriteList(settings);
     m_pDocTemplate.reset();
     m_pMainWnd.reset();
@@ -87,26 +87,21 @@ bool CPakrunApp::OnIdle(long lCount)
         return false;
     QScopedValueRollback<bool> inIdle(m_bInIdle, true);
 
-    if (pFrame->m_bPendingText)
-        OpenPendingText();
-    if (m_bOpeningPort && !QWidget::mouseGrabber()) {
-        pFrame->SendCommand(ID_COMM_CANCEL);
-        m_bOpeningPort = false;
+    auto calls = std::move(m_idleCalls);
+    m_idleCalls.clear();
+    for (auto& [pContext, fnCall] : calls) {
+        if (pContext)
+            fnCall();
     }
     pFrame->UpdateCommandStates();
     return false;
 }
 
-void CPakrunApp::OpenPendingText()
+void CPakrunApp::CallAtIdle(QObject* pContext, std::function<void()> fnCall)
 {
-    CMainFrame* pFrame = m_pMainWnd.get();
-    OpenNewDocument(QString::fromUtf8(kDocName));
-    if (!pFrame->m_bPendingText)
-        return;
-    // No view took the text: trying again at every idle moment would not help.
-    pFrame->m_bPendingText = false;
-    QMessageBox::warning(pFrame, QString::fromUtf8(kAppTitle),
-                         QStringLiteral("新しいウィンドウを開けませんでした。"));
+    m_idleCalls.emplace_back(pContext, std::move(fnCall));
+    // Wakes the event loop, so that it goes idle even when nothing else happens.
+    QMetaObject::invokeMethod(this, [] {}, Qt::QueuedConnection);
 }
 
 CPakrunDoc* CPakrunApp::OpenDocumentFile(const QString* pPath)
@@ -129,21 +124,14 @@ CPakrunDoc* CPakrunApp::OpenDocumentFile(const QString* pPath)
     return pDoc;
 }
 
-bool CPakrunApp::OpenNewDocument(const QString& strDocName)
-{
-    if (!m_pDocTemplate || m_pDocTemplate->GetDocName() != strDocName)
-        return false;
-    m_pDocTemplate->OpenDocumentFile(nullptr);
-    return true;
-}
-
 void CPakrunApp::OnFileNew()
 {
-    if (!m_pMainWnd)
+    if (!m_pDocTemplate)
         return;
-    LoadTemplateText(FindTemplateFile(GetAppDirectory()));
-    m_pMainWnd->m_bPendingText = true;
-    OpenDocumentFile(nullptr);
+    // An unreadable template gives an empty document.
+    std::string strTemplate;
+    ReadTemplateLines(FindTemplateFile(GetAppDirectory()), strTemplate);
+    m_pDocTemplate->OpenNewDocument(QByteArray::fromStdString(strTemplate));
 }
 
 void CPakrunApp::OnFileOpen()
@@ -184,13 +172,6 @@ QString CPakrunApp::GetAppDirectory() const
     if (!strDir.isEmpty() && !strDir.endsWith(QLatin1Char('/')))
         strDir += QLatin1Char('/');
     return strDir;
-}
-
-bool CPakrunApp::LoadTemplateText(QString strPath)
-{
-    if (!m_pMainWnd)
-        return false;
-    return ReadTemplateLines(strPath, m_pMainWnd->m_strPendingText);
 }
 
 void CPakrunApp::AddToRecentFileList(const QString& strPath)

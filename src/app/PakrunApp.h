@@ -1,16 +1,20 @@
 #pragma once
 // The application object: starts the program, owns the main frame, the document type and
 // the recent-file list, handles the application's commands, and does the idle-time work
-// (new windows for pending text, the end of a run whose port failed, command states).
+// (calls queued for the next idle moment, such as a run's log window; command states).
 
-#include "app/CommandTarget.h"
 #include "app/RecentFileList.h"
+#include "shell/CommandTarget.h"
 
 #include <QApplication>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
+#include <utility>
+#include <vector>
 
 namespace pakrun {
 
@@ -36,19 +40,15 @@ public:
     CMainFrame* GetMainWnd() const { return m_pMainWnd.get(); }
     CDocTemplate* GetDocTemplate() const { return m_pDocTemplate.get(); }
 
-    /// Idle-time work: a window for raised pending text, the cancel of a run whose port
-    /// failed to open, and one update pass. Runs when the event loop is about to wait,
-    /// never while a command is being carried out, never nested.
+    /// Idle-time work: the calls queued by CallAtIdle, then one update pass. Runs when the
+    /// event loop is about to wait, never while a command is being carried out, never nested.
     bool OnIdle(long lCount);
-
-    /// Set while the serial port is being opened; still set at idle time, the run is ended.
-    bool m_bOpeningPort = false;
+    /// Queues fnCall for the next idle moment; it is dropped if pContext is gone by then.
+    void CallAtIdle(QObject* pContext, std::function<void()> fnCall);
 
     /// Opens the file *pPath (or activates its window when it is open already) and puts it
     /// on the recent-file list; with a null pPath, a new untitled document.
     CPakrunDoc* OpenDocumentFile(const QString* pPath);
-    /// Opens a new untitled document of the type named strDocName; false when there is none.
-    bool OpenNewDocument(const QString& strDocName);
 
     void OnFileNew();
     void OnFileOpen();
@@ -60,8 +60,6 @@ public:
     QString GetAppDirectory() const;
     /// Makes GetAppDirectory answer strDir instead (tests); an empty strDir undoes it.
     void SetAppDirectory(const QString& strDir) { m_strAppDirectory = strDir; }
-    /// Fills the main frame's pending text from the file; false (text empty) when unread.
-    bool LoadTemplateText(QString strPath);
 
     CRecentFileList& GetRecentFileList() { return m_recentFiles; }
     void AddToRecentFileList(const QString& strPath);
@@ -72,14 +70,13 @@ public:
 
 private:
     void OnAboutToBlock();
-    /// Opens the window for raised pending text; gives up with one message when it fails.
-    void OpenPendingText();
 
     std::unique_ptr<CMainFrame> m_pMainWnd;
     std::unique_ptr<CDocTemplate> m_pDocTemplate;
     CRecentFileList m_recentFiles;
     QString m_strAppDirectory;
     bool m_bInIdle = false;
+    std::vector<std::pair<QPointer<QObject>, std::function<void()>>> m_idleCalls;
 };
 
 } // namespace pakrun

@@ -6,7 +6,7 @@ namespace pakrun {
 
 std::optional<int> AskPortNumber(QWidget* pParent, int nPort)
 {
-    CPortDlg dlg(pParent, nPort);
+    CPortDlg dlg(nPort, pParent);
     if (dlg.exec() != QDialog::Accepted)
         return std::nullopt;
     return dlg.m_nPort;

@@ -1,11 +1,11 @@
 #include "app/SelfCheck.h"
 
 #include "app/ChildFrame.h"
-#include "app/CommandIds.h"
+#include "shell/CommandIds.h"
 #include "app/MainFrame.h"
 #include "app/PakrunApp.h"
 #include "app/TemplateText.h"
-#include "doc/Cp932Codec.h"
+#include "text/Cp932Codec.h"
 #include "doc/PakrunView.h"
 
 #include <QAction>

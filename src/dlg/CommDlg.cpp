@@ -1,9 +1,7 @@
 #include "dlg/CommDlg.h"
 
-#include "app/CommandIds.h"
-#include "app/MainFrame.h"
-#include "dlg/JapaneseFonts.h"
-#include "run/CommPort.h"
+#include "serial/AppSettings.h"
+#include "shell/JapaneseFonts.h"
 
 #include <QCloseEvent>
 #include <QLabel>
@@ -17,15 +15,15 @@ namespace {
 constexpr int kProgressWidth = 220;
 }
 
-CCommDlg::CCommDlg(ICommPort& port, QWidget* pParent)
-    : QDialog(pParent, Qt::Dialog | Qt::FramelessWindowHint), m_port(port),
+CCommDlg::CCommDlg(QWidget* pParent)
+    : QDialog(pParent, Qt::Dialog | Qt::FramelessWindowHint),
       m_pCancel(new QPushButton(QStringLiteral("キャンセル"), this)), m_pLine(new QLabel(this)),
       m_pReceived(new QLabel(this))
 {
     setObjectName(QStringLiteral("CommDlg"));
     setFont(ProportionalJapaneseFont(12));
-    setWindowTitle(QStringLiteral("Pakrun"));
-    auto* pTitle = new QLabel(QStringLiteral("Pakrun"), this);
+    setWindowTitle(QString::fromLatin1(kAppName));
+    auto* pTitle = new QLabel(QString::fromLatin1(kAppName), this);
     auto* pBusy = new QLabel(QStringLiteral("通信中 …"), this);
     for (QLabel* pLabel : {pTitle, pBusy})
         pLabel->setAlignment(Qt::AlignCenter);
@@ -39,7 +37,9 @@ CCommDlg::CCommDlg(ICommPort& port, QWidget* pParent)
     m_pLine->setObjectName(QStringLiteral("ProgressLine"));
     m_pReceived->setObjectName(QStringLiteral("ProgressReceived"));
     m_pCancel->setMinimumWidth(110);
-    m_pCancel->setDefault(true);
+    // Enter must not end a run by accident: no button is the default.
+    m_pCancel->setAutoDefault(false);
+    m_pCancel->setDefault(false);
 
     auto* pLayout = new QVBoxLayout(this);
     pLayout->setContentsMargins(14, 14, 14, 14);
@@ -51,57 +51,21 @@ CCommDlg::CCommDlg(ICommPort& port, QWidget* pParent)
     pLayout->addSpacing(6);
     pLayout->addWidget(m_pCancel, 0, Qt::AlignHCenter);
     setStyleSheet(QStringLiteral("#CommDlg { border: 2px outset palette(mid); }"));
-    connect(m_pCancel, &QPushButton::clicked, this, &CCommDlg::OnCancel);
-    OnCreate();
+    connect(m_pCancel, &QPushButton::clicked, this, &CCommDlg::CancelRequested);
 }
 
-CCommDlg::~CCommDlg()
+void CCommDlg::ShowAndFocus()
 {
-    if (!m_bDestroyed)
-        OnDestroy();
-}
-
-void CCommDlg::OnCreate()
-{
-    CMainFrame* pFrame = CMainFrame::GetMainFrame();
-    if (!pFrame)
-        return;
-    pFrame->m_bRunning = true;
-    pFrame->EnableMenuBar(false);
-}
-
-void CCommDlg::OnDestroy()
-{
-    m_bDestroyed = true;
-    m_port.ClosePort();
-    if (CMainFrame* pFrame = CMainFrame::GetMainFrame()) {
-        pFrame->EnableMenuBar(true);
-        pFrame->m_bRunning = false;
-    }
-}
-
-void CCommDlg::DestroyWindow()
-{
-    if (m_bDestroyed)
-        return;
-    OnDestroy();
-    hide();
-    deleteLater();
-}
-
-void CCommDlg::OnCancel()
-{
-    // Cancel goes to the main frame, which routes it to the view of the run.
-    if (CMainFrame* pFrame = CMainFrame::GetMainFrame())
-        pFrame->SendCommand(ID_COMM_CANCEL);
-    if (!m_bDestroyed)
-        emit CancelUnhandled();
+    show();
+    raise();
+    activateWindow();
+    m_pCancel->setFocus();
 }
 
 void CCommDlg::reject()
 {
-    // Esc means Cancel; the window itself only goes when the run lets it go.
-    OnCancel();
+    // Esc asks for the cancel; the window itself goes when the run lets it go.
+    emit CancelRequested();
 }
 
 void CCommDlg::closeEvent(QCloseEvent* pEvent)

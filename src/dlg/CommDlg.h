@@ -1,8 +1,9 @@
 #pragma once
-// The communicating dialog: a small frameless window with "通信中 …" and a Cancel button
-// that exists for exactly as long as a run. Its creation locks the main frame (m_bRunning,
-// grey menu bar); its destruction closes the port and unlocks the frame. Below its texts it
-// shows the script line being carried out and the bytes a waiting receive has taken.
+// The communicating dialog: a small frameless window with "通信中 …" and a Cancel button,
+// shown for as long as a run holds its lock. It only shows progress (the script line being
+// carried out, the bytes a waiting receive has taken) and asks for a cancel; the run it
+// belongs to decides when it goes. It takes the keyboard focus, so Esc asks for the cancel;
+// Enter does nothing.
 
 #include <QDialog>
 
@@ -11,19 +12,13 @@ class QPushButton;
 
 namespace pakrun {
 
-class ICommPort;
-
 class CCommDlg : public QDialog {
     Q_OBJECT
 public:
-    /// Creates the window over the view pParent and locks the main frame.
-    CCommDlg(ICommPort& port, QWidget* pParent);
-    ~CCommDlg() override;
+    explicit CCommDlg(QWidget* pParent);
 
-    /// Ends the window: closes the port, restores the menu bar and clears m_bRunning. The
-    /// object itself goes at the next event loop pass, so this is safe inside its own click.
-    void DestroyWindow();
-    bool IsDestroyed() const { return m_bDestroyed; }
+    /// Shows the window and gives it the keyboard focus.
+    void ShowAndFocus();
 
     /// The line being carried out (0-based nLine and its text) and the bytes a waiting
     /// receive has taken so far (-1: no receive waits).
@@ -33,23 +28,17 @@ public:
     QString GetProgressText() const;
 
 signals:
-    /// The Cancel button found no one on the command route to end the run.
-    void CancelUnhandled();
+    /// The user pressed Cancel or Esc.
+    void CancelRequested();
 
 protected:
     void reject() override;
     void closeEvent(QCloseEvent* pEvent) override;
 
 private:
-    void OnCreate();
-    void OnDestroy();
-    void OnCancel();
-
-    ICommPort& m_port;
     QPushButton* m_pCancel;
     QLabel* m_pLine;
     QLabel* m_pReceived;
-    bool m_bDestroyed = false;
 };
 
 } // namespace pakrun

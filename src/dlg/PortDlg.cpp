@@ -1,11 +1,11 @@
 #include "dlg/PortDlg.h"
 
-#include "app/MainFrame.h"
-#include "dlg/JapaneseFonts.h"
 #include "dlg/UpDownCtrl.h"
+#include "serial/AppSettings.h"
 #include "serial/DeviceUrl.h"
 #include "serial/PortList.h"
 #include "serial/PortMap.h"
+#include "shell/JapaneseFonts.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -19,7 +19,7 @@
 
 namespace pakrun {
 
-CPortDlg::CPortDlg(QWidget* pParent, int nPort)
+CPortDlg::CPortDlg(int nPort, QWidget* pParent)
     : QDialog(pParent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), m_nStartPort(nPort),
       m_pOk(new QPushButton(QStringLiteral("OK"), this)),
       m_pCancel(new QPushButton(QStringLiteral("キャンセル"), this)), m_pEdit(new QLineEdit(this)),
@@ -27,7 +27,7 @@ CPortDlg::CPortDlg(QWidget* pParent, int nPort)
       m_pDeviceNote(new QLabel(this)), m_pRaiseDtr(new QCheckBox(tr("開くとき DTR を上げる"), this)),
       m_pRaiseRts(new QCheckBox(tr("開くとき RTS を上げる"), this))
 {
-    setWindowTitle(QStringLiteral("Pakrun"));
+    setWindowTitle(QString::fromLatin1(kAppName));
     setFont(ProportionalJapaneseFont(11));
     m_pOk->setDefault(true);
     m_pEdit->setObjectName(QStringLiteral("IDC_PORT_EDIT"));
@@ -100,13 +100,8 @@ void CPortDlg::showEvent(QShowEvent* pEvent)
 {
     QDialog::showEvent(pEvent);
     // Every showing starts from the port the next run would open.
-    int nPort = m_nStartPort;
-    if (nPort == 0) {
-        const CMainFrame* pFrame = CMainFrame::GetMainFrame();
-        nPort = pFrame ? pFrame->m_nCommPort : CPortMap::kFirstPort;
-    }
     m_pSpin->SetRange(CPortMap::kFirstPort, CPortMap::kLastPort);
-    m_pSpin->SetPos(nPort);
+    m_pSpin->SetPos(m_nStartPort);
     m_pOk->setFocus();
 }
 

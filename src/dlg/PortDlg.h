@@ -26,8 +26,8 @@ inline constexpr int IDC_PORT_SPIN = 1002;
 class CPortDlg : public QDialog {
     Q_OBJECT
 public:
-    /// nPort: the number to start at; 0 takes the main frame's m_nCommPort.
-    explicit CPortDlg(QWidget* pParent = nullptr, int nPort = 0);
+    /// nPort: the number to start at, the port the next run opens.
+    explicit CPortDlg(int nPort, QWidget* pParent = nullptr);
 
     int m_nPort = 0;  ///< the number chosen, valid after OK
 

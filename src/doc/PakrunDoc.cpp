@@ -1,9 +1,10 @@
 #include "doc/PakrunDoc.h"
 
-#include "app/CommandIds.h"
-#include "app/FileDialog.h"
 #include "dlg/ChoiceBox.h"
 #include "doc/PakrunView.h"
+#include "serial/AppSettings.h"
+#include "shell/CommandIds.h"
+#include "shell/FileDialog.h"
 
 #include <QApplication>
 #include <QDir>
@@ -20,7 +21,25 @@ namespace pakrun {
 
 namespace {
 
-const QString kAppCaption = QStringLiteral("Pakrun");
+const QString kAppCaption = QString::fromLatin1(kAppName);
+
+/// The lines of CP932 bytes, without their breaks (CR LF, LF or CR; never inside a
+/// double-byte character, whose second byte is 0x40 or more).
+QList<QByteArray> CutLines(const QByteArray& baBytes)
+{
+    QList<QByteArray> lines;
+    qsizetype nStart = 0;
+    for (qsizetype i = 0; i < baBytes.size(); ++i) {
+        if (baBytes[i] != '\r' && baBytes[i] != '\n')
+            continue;
+        lines.append(baBytes.mid(nStart, i - nStart));
+        if (baBytes[i] == '\r' && i + 1 < baBytes.size() && baBytes[i + 1] == '\n')
+            ++i;
+        nStart = i + 1;
+    }
+    lines.append(baBytes.mid(nStart));
+    return lines;
+}
 
 QString BreakName(ELineBreak eBreak)
 {
@@ -97,6 +116,7 @@ void CPakrunDoc::TakeDecoded(Cp932File decoded, const QByteArray& baBytes, bool 
     m_strOriginalText = decoded.strText;
     m_baOriginal = baBytes;
     m_bHasOriginal = bKeepBytes;
+    m_bOriginalLinesCut = false;
     decoded.strText.clear();
     m_format = std::move(decoded);
 }
@@ -109,6 +129,7 @@ bool CPakrunDoc::OnSaveDocument(const QString& strPath)
     m_baOriginal = *bytes;
     m_strOriginalText = GetText();
     m_bHasOriginal = true;
+    m_bOriginalLinesCut = false;
     m_format.bMixedBreaks = false;
     m_format.bMixedForms = false;
     SetModifiedFlag(false);
@@ -234,6 +255,23 @@ bool CPakrunDoc::SaveModified()
     if (nChoice == 0)
         return DoFileSave();
     return nChoice == 1;
+}
+
+QByteArray CPakrunDoc::GetLineBytes(int nLine, const QString& strLine) const
+{
+    if (m_bHasOriginal && !m_bOriginalLinesCut) {
+        m_originalLines = CutLines(m_baOriginal);
+        m_bOriginalLinesCut = true;
+    }
+    if (m_bHasOriginal && nLine >= 0 && nLine < m_originalLines.size()) {
+        const QByteArray& baLine = m_originalLines[nLine];
+        if (FromCp932(baLine) == strLine)
+            return baLine;
+    }
+    // A character without a CP932 form shows as '?' (a run refuses such a text before it starts).
+    if (m_format.forms.isEmpty() || FindUnencodable(strLine) >= 0)
+        return ToCp932(strLine);
+    return EncodeCp932File(strLine, ELineBreak::CrLf, m_format.forms);
 }
 
 QString CPakrunDoc::GetText() const

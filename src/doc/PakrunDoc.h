@@ -3,9 +3,10 @@
 // QTextDocument that the document's one view shows; on disk it is CP932 text, written back
 // in the file's own line-break style.
 
-#include "app/CommandTarget.h"
-#include "doc/Cp932Codec.h"
+#include "shell/CommandTarget.h"
+#include "text/Cp932Codec.h"
 
+#include <QList>
 #include <QObject>
 #include <QString>
 
@@ -55,6 +56,11 @@ public:
     /// (a log's character column can hold any byte the device sent).
     void SetHandedOverText(const QByteArray& baBytes);
 
+    /// The CP932 bytes of line nLine, whose text in the editor is strLine: the very bytes
+    /// the file holds there when that line is as read, else the text written in the file's
+    /// own forms of the NEC and IBM characters. Line breaks are not included.
+    QByteArray GetLineBytes(int nLine, const QString& strLine) const;
+
     CPakrunView* GetView() const { return m_pView; }
     void AttachView(CPakrunView* pView);
     void DetachView(CPakrunView* pView);
@@ -93,6 +99,9 @@ private:
     QByteArray m_baOriginal;    ///< the bytes last read or written
     QString m_strOriginalText;  ///< the text those bytes stand for
     bool m_bHasOriginal = false;
+    /// m_baOriginal cut into lines, made when a run first asks for a line.
+    mutable QList<QByteArray> m_originalLines;
+    mutable bool m_bOriginalLinesCut = false;
 };
 
 } // namespace pakrun

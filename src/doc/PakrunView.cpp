@@ -1,15 +1,15 @@
 #include "doc/PakrunView.h"
 
-#include "app/CommandIds.h"
-#include "app/MainFrame.h"
-#include "app/PakrunApp.h"
 #include "dlg/CommDlg.h"
-#include "dlg/JapaneseFonts.h"
-#include "doc/Cp932Codec.h"
 #include "doc/PakrunDoc.h"
 #include "doc/ScriptHighlighter.h"
-#include "doc/ViewRunHost.h"
+#include "doc/ScriptRun.h"
 #include "script/Messages.h"
+#include "serial/AppSettings.h"
+#include "shell/CommandIds.h"
+#include "shell/JapaneseFonts.h"
+#include "shell/RunLock.h"
+#include "text/Cp932Codec.h"
 
 #include <QApplication>
 #include <QMdiSubWindow>
@@ -21,13 +21,9 @@ namespace pakrun {
 CPakrunView* CPakrunView::s_pRunningView = nullptr;
 FindOptions CPakrunView::s_findOptions;
 
-namespace {
-const QString kAppCaption = QStringLiteral("Pakrun");
-}
-
 CPakrunView::CPakrunView(CPakrunDoc* pDoc, QWidget* parent)
     : QPlainTextEdit(parent), m_pDoc(pDoc), m_pHighlighter(new CScriptHighlighter(pDoc->GetTextDocument())),
-      m_pHost(std::make_unique<CViewRunHost>(*this)), m_script(*this, *this)
+      m_script(*this, *this)
 {
     setDocument(pDoc->GetTextDocument());
     pDoc->AttachView(this);
@@ -39,8 +35,7 @@ CPakrunView::CPakrunView(CPakrunDoc* pDoc, QWidget* parent)
 CPakrunView::~CPakrunView()
 {
     // A view normally cannot go during its run; if it does, the run ends with it.
-    if (IsRunning())
-        CancelRun();
+    m_pRun.reset();
     if (s_pRunningView == this)
         s_pRunningView = nullptr;
     delete m_pCommDlg.data();
@@ -61,18 +56,9 @@ void CPakrunView::OnCreate()
     setTabStopDistance(logicalDpiX() / 3.0);
 }
 
-void CPakrunView::OnInitialUpdate()
-{
-    CMainFrame* pFrame = CMainFrame::GetMainFrame();
-    if (!pFrame || !pFrame->m_bPendingText)
-        return;
-    pFrame->m_bPendingText = false;
-    m_pDoc->SetHandedOverText(QByteArray::fromStdString(pFrame->m_strPendingText));
-}
-
 bool CPakrunView::IsRunning() const
 {
-    return m_pCommDlg && !m_pCommDlg->IsDestroyed();
+    return m_pRun && m_pRun->IsActive();
 }
 
 QWidget* CPakrunView::GetParentFrame() const
@@ -104,7 +90,8 @@ std::string CPakrunView::GetLine(int nLine) const
     const QTextBlock block = document()->findBlockByNumber(nLine);
     if (nLine < 0 || !block.isValid())
         return std::string();
-    std::string strLine = ToCp932(block.text()).toStdString();
+    // The bytes the file holds for the line, so the device gets what the file says.
+    std::string strLine = m_pDoc->GetLineBytes(nLine, block.text()).toStdString();
     if (block.next().isValid())
         strLine += "\r\n";
     return strLine;
@@ -207,27 +194,18 @@ bool CPakrunView::HasText() const
 
 void CPakrunView::OnCommStart()
 {
-    CMainFrame* pFrame = CMainFrame::GetMainFrame();
-    if (!pFrame || pFrame->m_bRunning || IsRunning())
+    if (CRunLock::IsRunning() || IsRunning())
         return;
     if (!CheckEncodable() || !m_script.CheckBeforeRun())
         return;
-    m_pCommDlg = new CCommDlg(m_port, this);
-    connect(m_pCommDlg, &CCommDlg::CancelUnhandled, this, &CPakrunView::CancelRun);
-    m_pCommDlg->show();
+    m_pRun = std::make_unique<CScriptRun>(m_script, *this, ToCp932(m_pDoc->GetTitle()).toStdString());
+    connect(m_pRun.get(), &CScriptRun::Progress, this, &CPakrunView::OnRunProgress);
+    connect(m_pRun.get(), &CScriptRun::Ended, this, &CPakrunView::OnRunEnded);
+    connect(m_pRun.get(), &CScriptRun::Released, this, &CPakrunView::OnRunReleased);
+    connect(m_pRun.get(), &CScriptRun::LogReady, this, &CPakrunView::RunLogReady);
+    ShowCommDlg();
     s_pRunningView = this;
-    // One update pass now puts the bars into their locked state.
-    if (CPakrunApp* pApp = CPakrunApp::GetApp())
-        pApp->OnIdle(0);
-
-    RunOutcome outcome;
-    {
-        CRunEngine engine(m_script, m_port, *m_pHost, *this, pFrame->m_strPendingText);
-        m_pEngine = &engine;
-        outcome = engine.RunBody(pFrame->m_nCommPort);
-        m_pEngine = nullptr;
-    }
-    EndRun(outcome);
+    m_pRun->Execute(m_fnCommPort ? m_fnCommPort() : 1);
 }
 
 bool CPakrunView::CheckEncodable()
@@ -241,24 +219,28 @@ bool CPakrunView::CheckEncodable()
     return false;
 }
 
-void CPakrunView::EndRun(const RunOutcome& outcome)
+void CPakrunView::ShowCommDlg()
 {
-    CMainFrame* pFrame = CMainFrame::GetMainFrame();
-    if (outcome.eEnd == ERunEnd::OpenFailed) {
-        ShowCommFailure(outcome);
-        // The dialog goes at the next idle moment, as after any failed open.
-        CPakrunApp* pApp = CPakrunApp::GetApp();
-        if (pApp && IsRunning())
-            pApp->m_bOpeningPort = true;
-        else
-            DestroyCommDlg();
-        return;
+    m_pCommDlg = new CCommDlg(this);
+    connect(m_pCommDlg, &CCommDlg::CancelRequested, this, &CPakrunView::CancelRun);
+    m_pCommDlg->ShowAndFocus();
+}
+
+void CPakrunView::OnRunReleased()
+{
+    if (m_pCommDlg) {
+        m_pCommDlg->hide();
+        m_pCommDlg->deleteLater();
     }
-    if (outcome.eEnd == ERunEnd::PortFailed)
+    m_pCommDlg = nullptr;
+    if (s_pRunningView == this)
+        s_pRunningView = nullptr;
+}
+
+void CPakrunView::OnRunEnded(const RunOutcome& outcome)
+{
+    if (outcome.eEnd == ERunEnd::OpenFailed || outcome.eEnd == ERunEnd::PortFailed)
         ShowCommFailure(outcome);
-    DestroyCommDlg();
-    if (outcome.ShowLog() && pFrame)
-        pFrame->m_bPendingText = true;
 }
 
 void CPakrunView::ShowCommFailure(const RunOutcome& outcome)
@@ -266,7 +248,7 @@ void CPakrunView::ShowCommFailure(const RunOutcome& outcome)
     const QString strWhat = outcome.eEnd == ERunEnd::OpenFailed
         ? QStringLiteral("通信ポートを開けませんでした。")
         : QStringLiteral("通信中に通信ポートが使えなくなりました。ここまでの結果を表示します。");
-    QMessageBox box(QMessageBox::Critical, kAppCaption,
+    QMessageBox box(QMessageBox::Critical, QString::fromLatin1(kAppName),
                     QStringLiteral("%1\n\nデバイス: %2\n原因: %3")
                         .arg(strWhat, QString::fromStdString(outcome.strDevice),
                              QString::fromStdString(outcome.strCause)),
@@ -283,23 +265,13 @@ void CPakrunView::OnCommCancel()
 
 void CPakrunView::CancelRun()
 {
-    DestroyCommDlg();
-    if (m_pEngine)
-        m_pEngine->OnCommCancel();
-}
-
-void CPakrunView::DestroyCommDlg()
-{
-    if (m_pCommDlg)
-        m_pCommDlg->DestroyWindow();
-    m_pCommDlg = nullptr;
-    if (s_pRunningView == this)
-        s_pRunningView = nullptr;
+    if (m_pRun)
+        m_pRun->Cancel();
 }
 
 void CPakrunView::OnRunProgress(int nLine, int nReceived)
 {
-    if (!IsRunning())
+    if (!m_pCommDlg)
         return;
     const QTextBlock block = document()->findBlockByNumber(nLine);
     m_pCommDlg->SetProgress(nLine, block.isValid() ? block.text().trimmed() : QString(), nReceived);
@@ -309,8 +281,7 @@ void CPakrunView::OnRunProgress(int nLine, int nReceived)
 
 void CPakrunView::OnCloseNoSave()
 {
-    const CMainFrame* pFrame = CMainFrame::GetMainFrame();
-    if (IsRunning() || (pFrame && pFrame->m_bRunning))
+    if (IsRunning() || CRunLock::IsRunning())
         return;
     m_pDoc->SetModifiedFlag(false);
     // Posted: the close runs after this command has returned.
@@ -321,8 +292,7 @@ void CPakrunView::OnCloseNoSave()
 void CPakrunView::OnUpdateCloseNoSave(CCmdUI& cmdUI)
 {
     // No window closes while a run goes on (the frames refuse), least of all the run's own.
-    const CMainFrame* pFrame = CMainFrame::GetMainFrame();
-    if (IsRunning() || (pFrame && pFrame->m_bRunning)) {
+    if (IsRunning() || CRunLock::IsRunning()) {
         cmdUI.Enable(false);
         return;
     }

@@ -1,18 +1,21 @@
 #pragma once
 // The editor window of a document: a plain-text editor for scripts and logs (fixed-pitch
 // Japanese font, no wrapping, white page), the script text and message boxes of a run, the
-// Run and Cancel commands, close without saving, and find and replace.
+// Run and Cancel commands, close without saving, and find and replace. The view starts a
+// run (CScriptRun) and shows its outcome; the run's log leaves by the signal RunLogReady.
+//
+// Errors at this seam: the engine's alerts and a run's port failures are shown here in boxes.
 
-#include "app/CommandTarget.h"
 #include "dlg/FindReplaceDlg.h"
 #include "run/RunEngine.h"
 #include "script/Script.h"
 #include "script/ScriptText.h"
-#include "serial/SerialPort.h"
+#include "shell/CommandTarget.h"
 
 #include <QPlainTextEdit>
 #include <QPointer>
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -21,7 +24,7 @@ namespace pakrun {
 class CCommDlg;
 class CPakrunDoc;
 class CScriptHighlighter;
-class CViewRunHost;
+class CScriptRun;
 
 class CPakrunView : public QPlainTextEdit,
                     public ICommandTarget,
@@ -33,8 +36,8 @@ public:
     ~CPakrunView() override;
 
     CPakrunDoc* GetDocument() const { return m_pDoc; }
-    /// Takes the main frame's pending text when its flag is raised, and lowers the flag.
-    void OnInitialUpdate();
+    /// Where the Run command learns the number of the port to open (the main frame's choice).
+    void SetCommPortSource(std::function<int()> fnCommPort) { m_fnCommPort = std::move(fnCommPort); }
     /// True from the start of a run of this view until its communicating dialog is gone.
     bool IsRunning() const;
     /// The window that holds this view (its child frame).
@@ -65,8 +68,11 @@ public:
     void OnEditRepeat();
     void OnEditReplace();
 
-    /// Progress of the run for the communicating dialog.
-    void OnRunProgress(int nLine, int nReceived);
+signals:
+    /// A run of this view ended with a log to show (CP932 bytes).
+    void RunLogReady(const QByteArray& baLog);
+
+public:
 
     /// Looks for the text of options from the selection on, once round the text; selects it.
     bool FindText(const FindOptions& options);
@@ -80,8 +86,10 @@ private:
     bool CheckEncodable();
     /// Ends the run of this view: the dialog goes (closing the port) and the engine stops.
     void CancelRun();
-    void DestroyCommDlg();
-    void EndRun(const RunOutcome& outcome);
+    void ShowCommDlg();
+    void OnRunReleased();
+    void OnRunProgress(int nLine, int nReceived);
+    void OnRunEnded(const RunOutcome& outcome);
     void ShowCommFailure(const RunOutcome& outcome);
     void ShowFindDialog(bool bReplace);
     void OnFindNextClicked();
@@ -90,12 +98,11 @@ private:
 
     CPakrunDoc* m_pDoc;
     CScriptHighlighter* m_pHighlighter;
-    std::unique_ptr<CViewRunHost> m_pHost;
-    CSerialPort m_port;
+    std::function<int()> m_fnCommPort;
     // No pump while the header compiles: the run host's pump blocks for up to its wake-up
     // bound, which would stall the scan once per quoted field for nothing.
     CScript m_script;
-    CRunEngine* m_pEngine = nullptr;  ///< the engine of the run going on, else null
+    std::unique_ptr<CScriptRun> m_pRun;  ///< the last run of this view
     QPointer<CCommDlg> m_pCommDlg;
     QPointer<CFindReplaceDlg> m_pFindDlg;
 

@@ -1,5 +1,7 @@
 #include "serial/PortMap.h"
 
+#include "serial/AppSettings.h"
+
 #include <QSettings>
 #include <QString>
 
@@ -17,12 +19,6 @@ QString LineKey(int nPort, const char* pszLine)
     return QStringLiteral("Ports/COM%1.%2").arg(nPort).arg(QLatin1String(pszLine));
 }
 
-QSettings OpenSettings()
-{
-    return QSettings(QStringLiteral("Local AppWizard-Generated Applications"),
-                     QStringLiteral("Pakrun"));
-}
-
 } // namespace
 
 std::string CPortMap::DefaultDevice(int nPort)
@@ -36,13 +32,13 @@ std::string CPortMap::DefaultDevice(int nPort)
 
 std::string CPortMap::DeviceFor(int nPort) const
 {
-    const QString strDevice = OpenSettings().value(PortKey(nPort)).toString();
+    const QString strDevice = OpenAppSettings().value(PortKey(nPort)).toString();
     return strDevice.isEmpty() ? DefaultDevice(nPort) : strDevice.toStdString();
 }
 
 bool CPortMap::HasOverride(int nPort) const
 {
-    return !OpenSettings().value(PortKey(nPort)).toString().isEmpty();
+    return !OpenAppSettings().value(PortKey(nPort)).toString().isEmpty();
 }
 
 void CPortMap::SetDevice(int nPort, const std::string& strDevice)
@@ -51,17 +47,17 @@ void CPortMap::SetDevice(int nPort, const std::string& strDevice)
         ResetDevice(nPort);
         return;
     }
-    OpenSettings().setValue(PortKey(nPort), QString::fromStdString(strDevice));
+    OpenAppSettings().setValue(PortKey(nPort), QString::fromStdString(strDevice));
 }
 
 void CPortMap::ResetDevice(int nPort)
 {
-    OpenSettings().remove(PortKey(nPort));
+    OpenAppSettings().remove(PortKey(nPort));
 }
 
 ModemLines CPortMap::LinesFor(int nPort) const
 {
-    const QSettings settings = OpenSettings();
+    const QSettings settings = OpenAppSettings();
     ModemLines lines;
     lines.bRaiseDtr = settings.value(LineKey(nPort, "DTR"), true).toBool();
     lines.bRaiseRts = settings.value(LineKey(nPort, "RTS"), true).toBool();
@@ -71,7 +67,7 @@ ModemLines CPortMap::LinesFor(int nPort) const
 void CPortMap::SetLines(int nPort, ModemLines lines)
 {
     // Only a line kept low has an entry; raised is the default.
-    QSettings settings = OpenSettings();
+    QSettings settings = OpenAppSettings();
     const std::pair<const char*, bool> entries[] = {{"DTR", lines.bRaiseDtr}, {"RTS", lines.bRaiseRts}};
     for (const auto& [pszLine, bRaise] : entries) {
         if (bRaise)

@@ -6,15 +6,16 @@
 #include "ShellTests.h"
 
 #include "app/ChildFrame.h"
-#include "app/CommandIds.h"
-#include "app/FileDialog.h"
+#include "app/DocTemplate.h"
 #include "app/MainFrame.h"
 #include "app/PakrunApp.h"
 #include "app/RecentFileList.h"
 #include "doc/PakrunDoc.h"
-#include "doc/Cp932Codec.h"
 #include "doc/PakrunView.h"
 #include "script/Script.h"
+#include "shell/CommandIds.h"
+#include "shell/FileDialog.h"
+#include "text/Cp932Codec.h"
 
 #include <QAbstractEventDispatcher>
 #include <QAction>
@@ -38,7 +39,6 @@ private slots:
     void fileNewTemplate();
     void untitledNumbering();
     void pendingTextOpensOneWindow();
-    void failedPortOpenIsCancelledAtIdle();
     void idleWaitsWhileACommandRuns();
     void fileOpenShowsFileText();
     void recentFilesKeepFourNewestFirst();
@@ -78,7 +78,6 @@ void CDocumentTest::cleanup()
         pModal->close();
     m_pApp->ExitInstance();
     m_pApp->SetAppDirectory(QString());
-    m_pApp->m_bOpeningPort = false;
     m_pDir.reset();
 }
 
@@ -185,13 +184,9 @@ void CDocumentTest::fileNewTemplate()
         QVERIFY(!WriteFile(QStringLiteral("Pakrun.txt"), content).isEmpty());
     else if (kind == QLatin1String("directory"))
         QVERIFY(QDir(m_pDir->path()).mkdir(QStringLiteral("Pakrun.txt")));
-    m_pFrame->m_strPendingText = "left over";
-
     Trigger(m_pFrame, ID_FILE_NEW);
     QVERIFY(WaitForIdle());
 
-    QCOMPARE(QByteArray::fromStdString(m_pFrame->m_strPendingText), pending);
-    QVERIFY(!m_pFrame->m_bPendingText);
     QVERIFY(!QApplication::activeModalWidget());
     QCOMPARE(m_pFrame->GetChildFrames().size(), 1);
     CChildFrame* pChild = m_pFrame->MDIGetActive();
@@ -204,6 +199,12 @@ void CDocumentTest::fileNewTemplate()
         QCOMPARE(strShown, QStringLiteral("# テスト\n"));
     else
         QCOMPARE(strShown, QString::fromLatin1(pending).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+    // Saved unchanged, the document writes the template's lines as they were handed over.
+    const QString strSaved = QDir(m_pDir->path()).filePath(QStringLiteral("saved.txt"));
+    QVERIFY(pChild->GetDocument()->OnSaveDocument(strSaved));
+    QFile saved(strSaved);
+    QVERIFY(saved.open(QIODevice::ReadOnly));
+    QCOMPARE(saved.readAll(), pending);
 }
 
 void CDocumentTest::untitledNumbering()
@@ -217,8 +218,7 @@ void CDocumentTest::untitledNumbering()
     QCOMPARE(m_pFrame->MDIGetActive()->windowTitle(), QStringLiteral("script.txt"));
 
     // A run's log comes up with the next number of the same sequence.
-    m_pFrame->m_strPendingText = "log\r\n";
-    m_pFrame->m_bPendingText = true;
+    m_pApp->GetDocTemplate()->HandOverText("log\r\n");
     QVERIFY(WaitForIdle());
     QCOMPARE(m_pFrame->MDIGetActive()->windowTitle(), QStringLiteral("Pakrun3"));
 
@@ -230,31 +230,15 @@ void CDocumentTest::untitledNumbering()
 
 void CDocumentTest::pendingTextOpensOneWindow()
 {
-    m_pFrame->m_strPendingText = "[ result ]\r\nline 2\r\n";
-    m_pFrame->m_bPendingText = true;
+    m_pApp->GetDocTemplate()->HandOverText("[ result ]\r\nline 2\r\n");
+    // Not at once: at the next idle moment.
+    QVERIFY(m_pFrame->GetChildFrames().isEmpty());
     QVERIFY(WaitForIdle());
     QVERIFY(WaitForIdle());
     QCOMPARE(m_pFrame->GetChildFrames().size(), 1);
-    QVERIFY(!m_pFrame->m_bPendingText);
     CChildFrame* pChild = m_pFrame->MDIGetActive();
     QCOMPARE(pChild->GetActiveView()->toPlainText(), QStringLiteral("[ result ]\nline 2\n"));
     QCOMPARE(m_pFrame->GetCurrentMenuID(), IDR_PAKRUNTYPE);
-    // The text stays for whoever needs it again, until it is replaced.
-    QCOMPARE(m_pFrame->m_strPendingText, std::string("[ result ]\r\nline 2\r\n"));
-}
-
-void CDocumentTest::failedPortOpenIsCancelledAtIdle()
-{
-    // While the mouse is captured the cancel waits.
-    m_pApp->m_bOpeningPort = true;
-    QTest::ignoreMessage(QtWarningMsg, "This plugin does not support grabbing the mouse");
-    QTest::ignoreMessage(QtWarningMsg, "This plugin does not support grabbing the mouse");
-    m_pFrame->grabMouse();
-    QVERIFY(WaitForIdle());
-    QVERIFY(m_pApp->m_bOpeningPort);
-    m_pFrame->releaseMouse();
-    QVERIFY(WaitForIdle());
-    QVERIFY(!m_pApp->m_bOpeningPort);
 }
 
 void CDocumentTest::idleWaitsWhileACommandRuns()
@@ -263,8 +247,7 @@ void CDocumentTest::idleWaitsWhileACommandRuns()
     // opens its window only after the command has returned.
     int nChildrenWhileUp = -1;
     AnswerNextModal([this, &nChildrenWhileUp](QWidget* pModal) {
-        m_pFrame->m_strPendingText = "log\r\n";
-        m_pFrame->m_bPendingText = true;
+        m_pApp->GetDocTemplate()->HandOverText("log\r\n");
         auto nWaits = std::make_shared<int>(0);
         auto connection = std::make_shared<QMetaObject::Connection>();
         *connection = connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, pModal,
@@ -282,14 +265,13 @@ void CDocumentTest::idleWaitsWhileACommandRuns()
     Trigger(m_pFrame, ID_APP_ABOUT);
     QVERIFY(ModalAnswered());
     QCOMPARE(nChildrenWhileUp, 0);
-    QVERIFY(m_pFrame->m_bPendingText);
+    QVERIFY(m_pFrame->GetChildFrames().isEmpty());
     QVERIFY(WaitForIdle());
     QCOMPARE(m_pFrame->GetChildFrames().size(), 1);
 }
 
 void CDocumentTest::fileOpenShowsFileText()
 {
-    m_pFrame->m_strPendingText = "not this";
     const QString strPath = WriteFile(QStringLiteral("open me.txt"), "#Pakrun\r\n>END\r\n");
     OpenThroughDialog(strPath);
     QCOMPARE(m_pFrame->GetChildFrames().size(), 1);

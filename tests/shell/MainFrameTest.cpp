@@ -6,15 +6,19 @@
 #include "ShellTests.h"
 
 #include "app/ChildFrame.h"
-#include "app/CommandIds.h"
+#include "app/DocTemplate.h"
 #include "app/MainFrame.h"
 #include "app/PakrunApp.h"
-#include "doc/PakrunDoc.h"
 #include "dlg/PortDlg.h"
 #include "dlg/UpDownCtrl.h"
+#include "doc/PakrunDoc.h"
 #include "doc/PakrunView.h"
 #include "log/HexDump.h"
 #include "log/ResultLog.h"
+#include "shell/CommandIds.h"
+#include "shell/RunLock.h"
+
+#include <optional>
 
 #include <QAction>
 #include <QDialog>
@@ -88,7 +92,6 @@ void CMainFrameTest::cleanup()
 {
     if (QWidget* pModal = QApplication::activeModalWidget())
         pModal->close();
-    m_pFrame->m_bRunning = false;
     m_pApp->ExitInstance();
     m_pApp->SetAppDirectory(QString());
 }
@@ -108,8 +111,7 @@ void CMainFrameTest::startsMaximizedWithoutDocument()
     QVERIFY(m_pFrame->GetChildFrames().isEmpty());
     QCOMPARE(m_pFrame->GetCurrentMenuID(), IDR_MAINFRAME);
     QCOMPARE(m_pFrame->m_nCommPort, 1);
-    QVERIFY(!m_pFrame->m_bRunning);
-    QVERIFY(!m_pFrame->m_bPendingText);
+    QVERIFY(!CRunLock::IsRunning());
 }
 
 void CMainFrameTest::menuBars_data()
@@ -369,7 +371,9 @@ void CMainFrameTest::commandStates()
     QFETCH(QString, disabled);
     if (withChild)
         QVERIFY(NewDocument());
-    m_pFrame->m_bRunning = running;
+    std::optional<CRunLockGuard> lock;
+    if (running)
+        lock.emplace();
     QVERIFY(WaitForIdle());
 
     auto* pToolBar = m_pFrame->findChild<QToolBar*>(QStringLiteral("m_wndToolBar"));
@@ -397,7 +401,7 @@ void CMainFrameTest::runLocksClosing()
     CChildFrame* pChild = NewDocument();
     QVERIFY(pChild);
     QPointer<CChildFrame> pGuard(pChild);
-    m_pFrame->m_bRunning = true;
+    std::optional<CRunLockGuard> lock(std::in_place);
 
     QVERIFY(!m_pFrame->close());
     QVERIFY(m_pFrame->isVisible());
@@ -407,7 +411,7 @@ void CMainFrameTest::runLocksClosing()
     QVERIFY(pGuard);
     QVERIFY(m_pFrame->isVisible());
 
-    m_pFrame->m_bRunning = false;
+    lock.reset();
     QVERIFY(pChild->close());
     QTRY_VERIFY(!pGuard);
     QVERIFY(m_pFrame->close());
@@ -570,8 +574,7 @@ void CMainFrameTest::screenshotWithTwoChildren()
     log.LogWait(100);
     log.LogDrainResult(0, nullptr, 0);
     log.LogEnd("2024/05/01 10:15:31");
-    m_pFrame->m_strPendingText = strLog;
-    m_pFrame->m_bPendingText = true;
+    m_pApp->GetDocTemplate()->HandOverText(QByteArray::fromStdString(strLog));
     QVERIFY(WaitForIdle());
     QCOMPARE(m_pFrame->GetChildFrames().size(), 2);
     QCOMPARE(m_pFrame->MDIGetActive()->windowTitle(), QStringLiteral("Pakrun2"));

@@ -6,7 +6,7 @@
 #include "ShellTests.h"
 
 #include "app/ChildFrame.h"
-#include "app/CommandIds.h"
+#include "shell/CommandIds.h"
 #include "app/MainFrame.h"
 #include "app/PakrunApp.h"
 #include "doc/PakrunView.h"

@@ -2,7 +2,7 @@
 
 #include "ShellTests.h"
 
-#include "app/CommandRouter.h"
+#include "shell/CommandRouter.h"
 
 #include <QtTest>
 

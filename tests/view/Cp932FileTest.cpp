@@ -6,10 +6,10 @@
 #include "ViewTestSupport.h"
 #include "ViewTests.h"
 
-#include "app/CommandIds.h"
-#include "app/FileDialog.h"
-#include "doc/Cp932Codec.h"
 #include "doc/PakrunDoc.h"
+#include "shell/CommandIds.h"
+#include "shell/FileDialog.h"
+#include "text/Cp932Codec.h"
 
 #include <QDir>
 #include <QFile>

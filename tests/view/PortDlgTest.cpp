@@ -6,13 +6,13 @@
 #include "ViewTests.h"
 
 #include "PtyDevice.h"
-#include "app/CommandIds.h"
 #include "app/MainFrame.h"
 #include "dlg/PortDlg.h"
 #include "dlg/UpDownCtrl.h"
 #include "doc/PakrunDoc.h"
 #include "doc/PakrunView.h"
 #include "serial/PortMap.h"
+#include "shell/CommandIds.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -7,7 +7,6 @@
 
 #include "PtyDevice.h"
 #include "app/ChildFrame.h"
-#include "app/CommandIds.h"
 #include "app/MainFrame.h"
 #include "app/PakrunApp.h"
 #include "dlg/CommDlg.h"
@@ -15,6 +14,8 @@
 #include "doc/PakrunView.h"
 #include "script/Messages.h"
 #include "serial/PortMap.h"
+#include "shell/CommandIds.h"
+#include "shell/RunLock.h"
 
 #include <QAction>
 #include <QDir>
@@ -22,6 +23,7 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -102,6 +104,8 @@ private slots:
     void RunOpensTheLogWindow();
     void CancelDuringReceiveShowsTheLog();
     void CancelGoesToTheRunningView();
+    void EscCancelsAndEnterDoesNot();
+    void SendsTheBytesTheFileHolds();
     void ScriptErrorsSelectTheirLine_data();
     void ScriptErrorsSelectTheirLine();
     void CommandStatesThroughARun();
@@ -129,7 +133,7 @@ void CRunTest::init()
 
 void CRunTest::cleanup()
 {
-    QVERIFY(!CMainFrame::GetMainFrame()->m_bRunning);
+    QVERIFY(!CRunLock::IsRunning());
     m_pDevice.reset();
     CPortMap().ResetDevice(1);
 }
@@ -206,10 +210,56 @@ void CRunTest::CancelGoesToTheRunningView()
                 });
     Trigger(ID_COMM_START);
     QVERIFY(!pScript->IsRunning());
-    QVERIFY(!pFrame->m_bRunning);
+    QVERIFY(!CRunLock::IsRunning());
     CPakrunView* pLog = WaitForLogWindow(2);
     QVERIFY(pLog);
     QVERIFY(ViewText(pLog).contains(QStringLiteral("Status:CANCELED")));
+}
+
+void CRunTest::EscCancelsAndEnterDoesNot()
+{
+    CPakrunView* pScript = NewScriptWindow();
+    bool bStillRunningAfterEnter = false;
+    bool bFocused = false;
+    WhenRunning(pScript, [pScript] { return ProgressShows(pScript, QStringLiteral(">RECEIVE[1]")); }, [&] {
+        // The dialog has the keyboard, whatever had it before the run.
+        // (The window system activates the dialog a moment after it shows.)
+        (void)QTest::qWaitForWindowActive(pScript->GetCommDlg());
+        QWidget* pFocus = QApplication::focusWidget();
+        bFocused = pFocus && pScript->GetCommDlg()->isAncestorOf(pFocus);
+        if (!bFocused) {
+            PressCancel(pScript);
+            return;
+        }
+        QTest::keyClick(pFocus, Qt::Key_Return);
+        QTest::keyClick(pFocus, Qt::Key_Enter);
+        bStillRunningAfterEnter = pScript->IsRunning();
+        QTest::keyClick(pFocus, Qt::Key_Escape);
+    });
+    Trigger(ID_COMM_START);
+    QVERIFY(bFocused);
+    QVERIFY(bStillRunningAfterEnter);
+    QVERIFY(!pScript->IsRunning());
+    CPakrunView* pLog = WaitForLogWindow(1);
+    QVERIFY(pLog);
+    QVERIFY(ViewText(pLog).contains(QStringLiteral("Status:CANCELED")));
+}
+
+void CRunTest::SendsTheBytesTheFileHolds()
+{
+    // Characters that CP932 writes in two ways, in the forms the encoder does not choose:
+    // NEC row 13 (87 90, also 81 E0) and an NEC-selected IBM extension (ED 40, also FA 5C).
+    const QByteArray baPacket("\x87\x90\x81\xe0\xed\x40\xfa\x5c");
+    QTemporaryDir dir;
+    const QString strPath = dir.filePath(QStringLiteral("forms.txt"));
+    QFile file(strPath);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("#Pakrun\r\n$[0] 02H,\"" + baPacket + "\"\r\n>START\r\n>SEND[0]\r\n>END\r\n");
+    file.close();
+    QVERIFY(CPakrunApp::GetApp()->OpenDocumentFile(&strPath));
+    Trigger(ID_COMM_START);
+    QVERIFY(WaitForLogWindow(1));
+    QCOMPARE(QByteArray::fromStdString(m_pDevice->ReadAvailable()), "\x02" + baPacket);
 }
 
 void CRunTest::ScriptErrorsSelectTheirLine_data()
@@ -260,7 +310,6 @@ void CRunTest::ScriptErrorsSelectTheirLine()
     // No log window: idle passes go by and the script window stays the only one.
     SpinEventLoop(100);
     QCOMPARE(ChildFrames().size(), 1);
-    QVERIFY(!CMainFrame::GetMainFrame()->m_bPendingText);
 }
 
 void CRunTest::CommandStatesThroughARun()
@@ -284,7 +333,7 @@ void CRunTest::CommandStatesThroughARun()
             QVERIFY2(!pFrame->GetAction(nID)->isEnabled(), qPrintable(QString::number(nID)));
         QVERIFY(!pFrame->GetAction(ID_CLOSE_NOSAVE)->isEnabled());
         QVERIFY(!IsMenuBarEnabled());
-        QVERIFY(pFrame->m_bRunning);
+        QVERIFY(CRunLock::IsRunning());
         // Still so after any update pass, even with line 0 of the running script edited.
         QTextCursor cursor(pScript->document());
         cursor.insertText(QStringLiteral("x"));
@@ -314,24 +363,22 @@ void CRunTest::CommandStatesThroughARun()
 void CRunTest::FailedOpenEndsAtTheNextIdleMoment()
 {
     CPortMap().SetDevice(1, "/nonexistent/ttyPAKRUN");
-    CMainFrame* pFrame = CMainFrame::GetMainFrame();
-    pFrame->m_strPendingText = "before";
     CPakrunView* pScript = NewScriptWindow();
     AnswerNextBox();
     Trigger(ID_COMM_START);
     QVERIFY(AllAnswered());
+    // The dialog was up while the failure was told, and is still.
+    QVERIFY(CRunLock::IsRunning());
     const QList<SeenBox> boxes = TakeSeenBoxes();
     QCOMPARE(boxes.size(), 1);
     QCOMPARE(boxes[0].icon, QMessageBox::Critical);
     QVERIFY2(boxes[0].strText.contains(QStringLiteral("/nonexistent/ttyPAKRUN")), qPrintable(boxes[0].strText));
     // The dialog goes at the next idle moment; no log window follows.
-    QVERIFY(WaitFor([pFrame] { return !pFrame->m_bRunning; }));
+    QVERIFY(WaitFor([] { return !CRunLock::IsRunning(); }));
     QVERIFY(!pScript->IsRunning());
-    QVERIFY(!CPakrunApp::GetApp()->m_bOpeningPort);
     QVERIFY(IsMenuBarEnabled());
     SpinEventLoop(100);
     QCOMPARE(ChildFrames().size(), 1);
-    QVERIFY(!pFrame->m_bPendingText);
 }
 
 void CRunTest::PortLostDuringTheRunShowsTheLogSoFar()
@@ -347,7 +394,7 @@ void CRunTest::PortLostDuringTheRunShowsTheLogSoFar()
     QCOMPARE(boxes.size(), 1);
     QCOMPARE(boxes[0].icon, QMessageBox::Critical);
     QVERIFY2(boxes[0].strText.contains(QString::fromStdString(m_pDevice->SlavePath())), qPrintable(boxes[0].strText));
-    QVERIFY(!CMainFrame::GetMainFrame()->m_bRunning);
+    QVERIFY(!CRunLock::IsRunning());
     CPakrunView* pLog = WaitForLogWindow(1);
     QVERIFY(pLog);
     const QString strExpected = LogHeader(QStringLiteral("Pakrun1")) + QLatin1Char('\n')

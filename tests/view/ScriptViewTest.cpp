@@ -5,10 +5,10 @@
 #include "ViewTests.h"
 
 #include "app/ChildFrame.h"
-#include "app/CommandIds.h"
 #include "app/MainFrame.h"
 #include "doc/PakrunDoc.h"
 #include "doc/PakrunView.h"
+#include "shell/CommandIds.h"
 
 #include <QPushButton>
 #include <QTest>
@@ -183,11 +183,9 @@ void CScriptViewTest::NewWindowTakesTheTemplate()
 {
     // Template lines end in LF alone and the last has none: the window gets them all.
     RestartMainFrame(QByteArray("#Pakrun \x83\x65\x83\x58\x83\x67\n>START\n>END"));
-    CMainFrame* pFrame = CMainFrame::GetMainFrame();
     Trigger(ID_FILE_NEW);
     CPakrunView* pView = ActiveView();
     QVERIFY(pView);
-    QVERIFY(!pFrame->m_bPendingText);
     QCOMPARE(ActiveChildFrame()->windowTitle(), QStringLiteral("Pakrun1"));
     QCOMPARE(ViewText(pView), QStringLiteral("#Pakrun テスト\n>START\n>END\n"));
     QVERIFY(!pView->GetDocument()->IsModified());

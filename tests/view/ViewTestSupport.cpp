@@ -1,11 +1,11 @@
 #include "ViewTestSupport.h"
 
 #include "app/ChildFrame.h"
-#include "app/CommandIds.h"
 #include "app/MainFrame.h"
 #include "app/PakrunApp.h"
 #include "doc/PakrunDoc.h"
 #include "doc/PakrunView.h"
+#include "shell/CommandIds.h"
 
 #include <QAbstractButton>
 #include <QPushButton>
@@ -97,7 +97,6 @@ CMainFrame* RestartMainFrame(const QByteArray& baTemplate)
 {
     CPakrunApp* pApp = CPakrunApp::GetApp();
     pApp->ExitInstance();
-    pApp->m_bOpeningPort = false;
     QFile file(QDir(TemplateDir().path()).filePath(QStringLiteral("Pakrun.txt")));
     if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         file.write(baTemplate);

@@ -1,4 +1,4 @@
-#include "doc/Cp932Codec.h"
+#include "text/Cp932Codec.h"
 
 #include <QSet>
 #include <QStringDecoder>

@@ -1,7 +1,7 @@
 #pragma once
 // Routing of one command along its route of targets, for carrying it out and for enabling it.
 
-#include "app/CommandTarget.h"
+#include "shell/CommandTarget.h"
 
 #include <vector>
 

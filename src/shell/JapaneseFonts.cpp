@@ -1,4 +1,4 @@
-#include "dlg/JapaneseFonts.h"
+#include "shell/JapaneseFonts.h"
 
 #include <QFontDatabase>
 #include <QStringList>

@@ -1,4 +1,4 @@
-#include "app/CommandRouter.h"
+#include "shell/CommandRouter.h"
 
 namespace pakrun {
 

@@ -1,4 +1,4 @@
-#include "app/FileDialog.h"
+#include "shell/FileDialog.h"
 
 #include <QFileDialog>
 

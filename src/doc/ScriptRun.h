@@ -1,0 +1,77 @@
+#pragma once
+// One run of a script: the object that owns everything a run holds (the serial port, the
+// engine, its host and the program's run lock) and lets it all go, by RAII, on every way
+// out. It reports progress and its end by signals; whoever starts it shows the outcome.
+//
+// Errors at this seam: the engine reports script errors through the alerts it is given and
+// port failures in its outcome; nothing is thrown out of Execute.
+
+#include "run/RunEngine.h"
+#include "serial/QtRunHost.h"
+#include "serial/SerialPort.h"
+#include "shell/RunLock.h"
+
+#include <QByteArray>
+#include <QObject>
+
+#include <optional>
+#include <string>
+
+namespace pakrun {
+
+class CScriptRun : public QObject {
+    Q_OBJECT
+public:
+    /// A run of script (checked already) titled strTitle (CP932) in the log; script errors
+    /// go to alerts. Takes the run lock at once.
+    CScriptRun(CScript& script, IAlerts& alerts, std::string strTitle, QObject* pParent = nullptr);
+    ~CScriptRun() override;
+
+    /// Carries out the body on port nCommPort and returns how it ended; events are handled
+    /// inside (Cancel, the wait timer, repainting). Emits Ended, then lets the lock go (after
+    /// a failed open: at the next idle moment), then emits LogReady when the log is to be
+    /// shown.
+    RunOutcome Execute(int nCommPort);
+    /// True while the run holds the lock (its dialog is shown).
+    bool IsActive() const { return m_lock.has_value(); }
+
+    /// Ends the run now: the lock goes (and with it the dialog), the port closes, and the
+    /// engine stops at its next check.
+    void Cancel();
+
+signals:
+    /// The line being carried out and the bytes a waiting receive has taken (-1: none).
+    void Progress(int nLine, int nReceived);
+    /// The run is over; the lock is still held (a failure can be told with the dialog up).
+    void Ended(const pakrun::RunOutcome& outcome);
+    /// The run let its lock go: the port is closed.
+    void Released();
+    /// The log of a finished or cancelled run (CP932), for a window of its own.
+    void LogReady(const QByteArray& baLog);
+
+private:
+    /// The Qt pump and timer, with the title and progress of this run.
+    class CHost : public CQtRunHost {
+    public:
+        CHost(CScriptRun& run, std::string strTitle) : m_run(run), m_strTitle(std::move(strTitle)) {}
+        std::string GetTitle() const override { return m_strTitle; }
+        void OnRunProgress(int nLine, int nReceived) override { emit m_run.Progress(nLine, nReceived); }
+
+    private:
+        CScriptRun& m_run;
+        std::string m_strTitle;
+    };
+
+    void Release();
+    /// Lets the lock go at the next pass of the event loop.
+    void ReleaseLater();
+
+    std::optional<CRunLockGuard> m_lock;
+    std::string m_strLog;
+    CSerialPort m_port;
+    CHost m_host;
+    CRunEngine m_engine;
+    bool m_bExecuting = false;
+};
+
+} // namespace pakrun
