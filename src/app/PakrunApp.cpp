@@ -50,15 +50,16 @@ bool CPakrunApp::InitInstance(const QStringList& args)
     m_pDocTemplate = std::make_unique<CDocTemplate>(m_pMainWnd.get(), QString::fromUtf8(kDocName));
     m_pMainWnd->UpdateRecentFileMenu();
 
+    // The window shows first, so that a file that cannot be opened is told in a box over it,
+    // and the program stays open.
+    m_pMainWnd->showMaximized();
     for (const QString& strArg : args) {
         if (strArg.startsWith(QLatin1Char('-')))
             continue;
         const QString strPath = strArg;
-        if (!OpenDocumentFile(&strPath))
-            return false;
+        OpenDocumentFile(&strPath);
         break;
     }
-    m_pMainWnd->showMaximized();
     return true;
 }
 

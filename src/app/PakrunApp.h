@@ -31,9 +31,9 @@ public:
     /// The running application, or nullptr when the QApplication is not a CPakrunApp.
     static CPakrunApp* GetApp();
 
-    /// Reads the recent files, makes the main frame and the document type, opens the file
-    /// named in args (the first argument that is not an option; others are ignored), and
-    /// shows the frame maximized. False when that file could not be opened.
+    /// Reads the recent files, makes the main frame and the document type, shows the frame
+    /// maximized and opens the file named in args (the first argument that is not an option;
+    /// others are ignored). A file that cannot be opened is told in a box; the program stays.
     bool InitInstance(const QStringList& args);
     /// Writes the recent files back and destroys the main frame with its windows.
     void ExitInstance();

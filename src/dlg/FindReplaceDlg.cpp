@@ -73,6 +73,14 @@ CFindReplaceDlg::CFindReplaceDlg(bool bReplace, const FindOptions& options, QWid
 
     connect(m_pFind, &QLineEdit::textChanged, this, [this] { UpdateButtons(); ShowNotFound(false); });
     SetOptions(options);
+
+    // Tab visits every field in reading order: the texts, the options, then the buttons.
+    QList<QWidget*> order{m_pFind, m_pReplace, m_pWholeWord, m_pMatchCase, m_pUp, m_pDown};
+    order += m_needText;
+    order.append(pCancel);
+    order.removeAll(nullptr);
+    for (qsizetype i = 1; i < order.size(); ++i)
+        setTabOrder(order[i - 1], order[i]);
 }
 
 FindOptions CFindReplaceDlg::Options() const

@@ -22,6 +22,7 @@
 #include <QDir>
 #include <QFile>
 #include <QMenu>
+#include <QMessageBox>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -41,6 +42,7 @@ private slots:
     void pendingTextOpensOneWindow();
     void idleWaitsWhileACommandRuns();
     void fileOpenShowsFileText();
+    void missingFileOnTheCommandLine();
     void recentFilesKeepFourNewestFirst();
     void recentFileThatVanishedIsDropped();
     void savedAsFileJoinsRecentFiles();
@@ -268,6 +270,29 @@ void CDocumentTest::idleWaitsWhileACommandRuns()
     QVERIFY(m_pFrame->GetChildFrames().isEmpty());
     QVERIFY(WaitForIdle());
     QCOMPARE(m_pFrame->GetChildFrames().size(), 1);
+}
+
+void CDocumentTest::missingFileOnTheCommandLine()
+{
+    // As "pakrun FILE" starts: the main window comes up, the box is shown over it, and the
+    // program goes on with no document.
+    m_pApp->ExitInstance();
+    const QString strMissing = QDir(m_pDir->path()).filePath(QStringLiteral("missing.txt"));
+    QString strBox;
+    bool bFrameShown = false;
+    AnswerNextModal([&](QWidget* pModal) {
+        if (auto* pBox = qobject_cast<QMessageBox*>(pModal))
+            strBox = pBox->text();
+        bFrameShown = m_pApp->GetMainWnd() && m_pApp->GetMainWnd()->isVisible();
+        pModal->close();
+    });
+    QVERIFY(m_pApp->InitInstance({strMissing}));
+    m_pFrame = m_pApp->GetMainWnd();
+    QVERIFY(ModalAnswered());
+    QVERIFY(bFrameShown);
+    QVERIFY2(strBox.contains(strMissing), qPrintable(strBox));
+    QVERIFY(m_pFrame->isVisible());
+    QVERIFY(m_pFrame->GetChildFrames().isEmpty());
 }
 
 void CDocumentTest::fileOpenShowsFileText()

@@ -10,6 +10,7 @@
 #include "doc/PakrunView.h"
 #include "shell/CommandIds.h"
 
+#include <QApplication>
 #include <QPushButton>
 #include <QTest>
 #include <QTextBlock>
@@ -49,6 +50,7 @@ private slots:
     void FindAndFindNext();
     void FindDialogThenF3();
     void ReplaceDialogReplacesOneAtATime();
+    void ReplaceDialogTabsInReadingOrder();
     void ReplaceAllIsOneUndoStep();
     void EditCommandStates();
 };
@@ -277,6 +279,32 @@ void CScriptViewTest::ReplaceDialogReplacesOneAtATime()
     pReplace->click();  // replaces it, finds the second
     QCOMPARE(ViewText(pView), QStringLiteral(">SEND[1]\n>SEND[0]"));
     QCOMPARE(pView->textCursor().selectionStart(), 14);
+    pDlg->close();
+}
+
+void CScriptViewTest::ReplaceDialogTabsInReadingOrder()
+{
+    CPakrunView* pView = NewWindowWithText(QStringLiteral(">SEND[0]\n>SEND[0]"));
+    Trigger(ID_EDIT_REPLACE);
+    CFindReplaceDlg* pDlg = FindDialogOf(pView);
+    QVERIFY(pDlg);
+    QVERIFY(QTest::qWaitForWindowActive(pDlg));
+    // As a user types: the text to find, Tab, the replacement, then Tab on to "すべて置換".
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("[0]"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("[5]"));
+    QStringList visited;
+    for (int i = 0; i < 6; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        auto* pButton = qobject_cast<QAbstractButton*>(QApplication::focusWidget());
+        visited.append(pButton ? pButton->text() : QStringLiteral("?"));
+    }
+    QCOMPARE(visited, QStringList({QStringLiteral("単語単位で探す(&W)"), QStringLiteral("大文字と小文字を区別する(&C)"),
+                                   QStringLiteral("次を検索(&F)"), QStringLiteral("置換して次に(&R)"),
+                                   QStringLiteral("すべて置換(&A)"), QStringLiteral("キャンセル")}));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    QCOMPARE(ViewText(pView), QStringLiteral(">SEND[5]\n>SEND[5]"));
     pDlg->close();
 }
 
