@@ -1,7 +1,7 @@
 #include "cli/ScriptSource.h"
 
 #include "cli/Console.h"
-#include "cli/InputFile.h"
+#include "text/InputFile.h"
 #include "lang/Translation.h"
 
 namespace pakrun::cli {

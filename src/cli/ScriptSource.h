@@ -2,7 +2,7 @@
 // The script file of a headless run: its bytes held as editor lines, and the error boxes
 // printed as FILE:LINE: MESSAGE.
 
-#include "cli/InputFile.h"
+#include "text/InputFile.h"
 #include "script/ScriptText.h"
 #include "script/TextLines.h"
 

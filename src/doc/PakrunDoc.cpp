@@ -5,6 +5,7 @@
 #include "serial/AppSettings.h"
 #include "shell/CommandIds.h"
 #include "shell/FileDialog.h"
+#include "text/InputFile.h"
 
 #include <QApplication>
 #include <QDir>
@@ -51,6 +52,29 @@ QString BreakName(ELineBreak eBreak)
     return QStringLiteral("CR LF");
 }
 
+/// Why a file is not opened, for the box.
+QString OpenFailureText(const InputFailure& failure)
+{
+    switch (failure.eKind) {
+    case InputFailure::Directory:
+        return QStringLiteral("フォルダーです。");
+    case InputFailure::NotAFile:
+        return QStringLiteral("ファイルでもパイプでもありません (デバイスなど)。");
+    case InputFailure::TooLarge: {
+        const QString strSize = failure.nSize < 0 ? QStringLiteral("256 MiB を超えています")
+                                                  : QStringLiteral("大きさが %1 MiB (%2 バイト) あります")
+                                                        .arg(static_cast<double>(failure.nSize) / (1024.0 * 1024.0), 0, 'f', 1)
+                                                        .arg(failure.nSize);
+        return strSize + QStringLiteral("。開けるのは 256 MiB までのファイルです。");
+    }
+    case InputFailure::Open:
+    case InputFailure::Read:
+    case InputFailure::Cancelled:
+        break;
+    }
+    return failure.strCause;
+}
+
 /// A name beside strPath for a UTF-8 copy: "name-utf8.ext".
 QString Utf8CopyName(const QString& strPath, const QString& strTitle)
 {
@@ -80,14 +104,16 @@ bool CPakrunDoc::OnNewDocument()
 
 bool CPakrunDoc::OnOpenDocument(const QString& strPath)
 {
-    QFile file(strPath);
-    if (!file.open(QIODevice::ReadOnly)) {
+    InputFailure failure;
+    std::optional<std::string> bytes = ReadInputFile(strPath, failure);
+    if (!bytes) {
         ShowChoiceBox(DialogParent(), QMessageBox::Critical, kAppCaption,
-                      QStringLiteral("%1 を開けません。\n%2").arg(strPath, file.errorString()),
+                      QStringLiteral("%1 を開けません。\n%2").arg(strPath, OpenFailureText(failure)),
                       {QStringLiteral("OK")});
         return false;
     }
-    const QByteArray baBytes = file.readAll();
+    const QByteArray baBytes = QByteArray::fromStdString(*bytes);
+    bytes.reset();
     Cp932File decoded = DecodeCp932File(baBytes);
     if (!decoded.IsValid()) {
         const QString strText = QStringLiteral(

@@ -59,6 +59,8 @@ private slots:
     void SavePromptAnswers();
     void FailedSaveKeepsTheOldFile();
     void SaveOnFullDiskKeepsTheOldFile();
+    void OversizedOrDeviceFileIsRefused_data();
+    void OversizedOrDeviceFileIsRefused();
     void HandedOverLogSavesItsOwnBytes();
 
 private:
@@ -394,6 +396,41 @@ void CCp932FileTest::SaveOnFullDiskKeepsTheOldFile()
     QVERIFY2(boxes[0].strText.contains(QStringLiteral("No space left on device")), qPrintable(boxes[0].strText));
     QCOMPARE(ReadAll(strFile), baOld);
     QCOMPARE(QDir(strDisk).entryList(QDir::Files | QDir::Hidden | QDir::System), QStringList{QStringLiteral("keep.txt")});
+}
+
+void CCp932FileTest::OversizedOrDeviceFileIsRefused_data()
+{
+    QTest::addColumn<QString>("kind");   // "sparse": a file one byte over 256 MiB, else a path
+    QTest::addColumn<QString>("cause");  // what the box says
+    QTest::newRow("over 256 MiB") << QStringLiteral("sparse") << QStringLiteral("256.0 MiB (268435457 バイト)");
+    QTest::newRow("device") << QStringLiteral("/dev/zero") << QStringLiteral("ファイルでもパイプでもありません");
+}
+
+void CCp932FileTest::OversizedOrDeviceFileIsRefused()
+{
+    // File>Open of such a file shows a box and opens nothing; the window that was open stays
+    // as it was. (/dev/zero would be read until memory ran out.)
+    QFETCH(QString, kind);
+    QFETCH(QString, cause);
+    QString strPath = kind;
+    if (kind == QLatin1String("sparse")) {
+        strPath = Path("huge.txt");
+        QFile file(strPath);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QVERIFY(file.resize(qint64{256} * 1024 * 1024 + 1));
+    }
+    RestartMainFrame();
+    NewWindowWithText(QStringLiteral("#Pakrun\n>START\n"));
+    CFileDialog::SetNextFileName(strPath);
+    AnswerNextBox();
+    Trigger(ID_FILE_OPEN);
+    QVERIFY(WaitFor([] { return AllAnswered(); }));
+    const QList<SeenBox> boxes = TakeSeenBoxes();
+    QCOMPARE(boxes.size(), 1);
+    QCOMPARE(boxes[0].icon, QMessageBox::Critical);
+    QVERIFY2(boxes[0].strText.contains(strPath) && boxes[0].strText.contains(cause), qPrintable(boxes[0].strText));
+    QCOMPARE(ChildFrames().size(), 1);
+    QCOMPARE(ViewText(ActiveView()), QStringLiteral("#Pakrun\n>START\n"));
 }
 
 int RunCp932FileTests(int argc, char** argv)

@@ -1,4 +1,4 @@
-#include "cli/InputFile.h"
+#include "text/InputFile.h"
 
 #include <QFile>
 #include <QFileInfo>
