@@ -1,9 +1,9 @@
 #include "app/TemplateText.h"
 
 #include "PakrunConfig.h"
+#include "text/InputFile.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 
 namespace pakrun {
@@ -42,13 +42,12 @@ std::string ToCrLfLines(const std::string& strBytes)
 bool ReadTemplateLines(const QString& strPath, std::string& strText)
 {
     strText.clear();
-    QFile file(strPath);
-    if (!file.open(QIODevice::ReadOnly))
+    // Read as a document is: a device (/dev/zero) or a file over 256 MiB gives no template.
+    InputFailure failure;
+    const std::optional<std::string> bytes = ReadInputFile(strPath, failure);
+    if (!bytes)
         return false;
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        return false;
-    strText = ToCrLfLines(bytes.toStdString());
+    strText = ToCrLfLines(*bytes);
     return true;
 }
 

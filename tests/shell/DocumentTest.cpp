@@ -158,7 +158,7 @@ void CDocumentTest::shippedTemplateIsAScript()
 
 void CDocumentTest::fileNewTemplate_data()
 {
-    QTest::addColumn<QString>("kind");  // "file", "missing" or "directory"
+    QTest::addColumn<QString>("kind");  // "file", "missing", "directory" or "device"
     QTest::addColumn<QByteArray>("content");
     QTest::addColumn<QByteArray>("pending");
 
@@ -175,6 +175,8 @@ void CDocumentTest::fileNewTemplate_data()
     QTest::newRow("empty file") << "file" << QByteArray() << QByteArray();
     QTest::newRow("missing file") << "missing" << QByteArray() << QByteArray();
     QTest::newRow("unreadable file") << "directory" << QByteArray() << QByteArray();
+    // A link to a device that never ends: refused before it is read.
+    QTest::newRow("device") << "device" << QByteArray() << QByteArray();
 }
 
 void CDocumentTest::fileNewTemplate()
@@ -186,6 +188,8 @@ void CDocumentTest::fileNewTemplate()
         QVERIFY(!WriteFile(QStringLiteral("Pakrun.txt"), content).isEmpty());
     else if (kind == QLatin1String("directory"))
         QVERIFY(QDir(m_pDir->path()).mkdir(QStringLiteral("Pakrun.txt")));
+    else if (kind == QLatin1String("device"))
+        QVERIFY(QFile::link(QStringLiteral("/dev/zero"), m_pDir->filePath(QStringLiteral("Pakrun.txt"))));
     Trigger(m_pFrame, ID_FILE_NEW);
     QVERIFY(WaitForIdle());
 
