@@ -3,6 +3,7 @@
 #include "app/ChildFrame.h"
 #include "app/MainFrame.h"
 #include "app/PakrunApp.h"
+#include "doc/LogWindowText.h"
 #include "doc/PakrunDoc.h"
 #include "doc/PakrunView.h"
 #include "serial/AppSettings.h"
@@ -34,7 +35,7 @@ void CDocTemplate::HandOverText(const QByteArray& baText)
 
 void CDocTemplate::OpenHandedOverText(const QByteArray& baText)
 {
-    if (OpenNewDocument(baText))
+    if (OpenNewDocument(LogWindowText(baText)))
         return;
     QMessageBox::warning(m_pMainFrame, QString::fromLatin1(kAppName),
                          QStringLiteral("新しいウィンドウを開けませんでした。"));

@@ -10,6 +10,7 @@
 #include "app/MainFrame.h"
 #include "app/PakrunApp.h"
 #include "app/RecentFileList.h"
+#include "doc/LogWindowText.h"
 #include "doc/PakrunDoc.h"
 #include "doc/PakrunView.h"
 #include "script/Script.h"
@@ -43,6 +44,8 @@ private slots:
     void idleWaitsWhileACommandRuns();
     void fileOpenShowsFileText();
     void missingFileOnTheCommandLine();
+    void longLogShowsHeadAndTail_data();
+    void longLogShowsHeadAndTail();
     void recentFilesKeepFourNewestFirst();
     void recentFileThatVanishedIsDropped();
     void savedAsFileJoinsRecentFiles();
@@ -297,6 +300,48 @@ void CDocumentTest::missingFileOnTheCommandLine()
     QVERIFY2(strBox.contains(strMissing), qPrintable(strBox));
     QVERIFY(m_pFrame->isVisible());
     QVERIFY(m_pFrame->GetChildFrames().isEmpty());
+}
+
+void CDocumentTest::longLogShowsHeadAndTail_data()
+{
+    QTest::addColumn<int>("nLines");
+    QTest::addColumn<int>("nLimit");
+    QTest::addColumn<bool>("bCut");
+    QTest::newRow("within the limit") << 40 << 4096 << false;
+    QTest::newRow("exactly the limit") << 64 << 4096 << false;  // 64 lines of 64 bytes
+    QTest::newRow("one line over") << 65 << 4096 << true;
+    QTest::newRow("far over") << 5000 << 4096 << true;
+}
+
+void CDocumentTest::longLogShowsHeadAndTail()
+{
+    QFETCH(int, nLines);
+    QFETCH(int, nLimit);
+    QFETCH(bool, bCut);
+    QByteArray baLog;
+    for (int i = 0; i < nLines; ++i)
+        baLog += QByteArray("line ").append(QByteArray::number(i).rightJustified(6, '0')).leftJustified(62, '.') + "\r\n";
+    const QByteArray baText = LogWindowText(baLog, nLimit);
+    QVERIFY(baText.size() <= nLimit);
+    if (!bCut) {
+        QCOMPARE(baText, baLog);
+        return;
+    }
+    // Head and tail are whole lines of the log; the line between them names the file that
+    // holds the whole log.
+    const QList<QByteArray> shown = baText.split('\n');
+    const qsizetype nNote = std::find_if(shown.begin(), shown.end(), [](const QByteArray& l) { return !l.startsWith("line "); }) - shown.begin();
+    QVERIFY(nNote > 0);
+    QVERIFY(baLog.startsWith(baText.left(baText.indexOf(shown[nNote]))));
+    QVERIFY(baLog.endsWith(baText.mid(baText.indexOf(shown[nNote]) + shown[nNote].size() + 1)));
+    QVERIFY(shown.last().isEmpty() && shown[shown.size() - 2].startsWith("line "));
+    const QString strNote = FromCp932(shown[nNote]);
+    const qsizetype nPath = strNote.indexOf(QDir::tempPath());
+    QVERIFY2(nPath > 0, qPrintable(strNote));
+    QFile whole(strNote.mid(nPath).trimmed());
+    QVERIFY(whole.open(QIODevice::ReadOnly));
+    QCOMPARE(whole.readAll(), baLog);
+    whole.remove();
 }
 
 void CDocumentTest::fileOpenShowsFileText()
