@@ -2,6 +2,335 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en" sourcelanguage="ja">
 <context>
+    <name>CFileDialog</name>
+    <message>
+        <source>すべてのﾌｧｲﾙ (*)</source>
+        <translation>All files (*)</translation>
+    </message>
+    <message>
+        <source>開く</source>
+        <translation>Open</translation>
+    </message>
+    <message>
+        <source>名前を付けて保存</source>
+        <translation>Save As</translation>
+    </message>
+</context>
+<context>
+    <name>CPakrunDoc</name>
+    <message>
+        <source>フォルダーです。</source>
+        <translation>It is a folder.</translation>
+    </message>
+    <message>
+        <source>ファイルでもパイプでもありません (デバイスなど)。</source>
+        <translation>It is neither a file nor a pipe (a device, for example).</translation>
+    </message>
+    <message>
+        <source>256 MiB を超えています</source>
+        <translation>It holds more than 256 MiB</translation>
+    </message>
+    <message>
+        <source>大きさが %1 MiB (%2 バイト) あります</source>
+        <translation>It is %1 MiB (%2 bytes) large</translation>
+    </message>
+    <message>
+        <source>。開けるのは 256 MiB までのファイルです。</source>
+        <translation>; files of at most 256 MiB can be opened.</translation>
+    </message>
+</context>
+<context>
+    <name>Command</name>
+    <message>
+        <source>新規にﾌｧｲﾙを作成</source>
+        <translation>Create a new file</translation>
+    </message>
+    <message>
+        <source>新規ﾌｧｲﾙ</source>
+        <translation>New file</translation>
+    </message>
+    <message>
+        <source>既存のﾌｧｲﾙを開く</source>
+        <translation>Open an existing file</translation>
+    </message>
+    <message>
+        <source>開く</source>
+        <translation>Open</translation>
+    </message>
+    <message>
+        <source>作業中のﾌｧｲﾙを閉じる</source>
+        <translation>Close the active file</translation>
+    </message>
+    <message>
+        <source>閉じる</source>
+        <translation>Close</translation>
+    </message>
+    <message>
+        <source>作業中のﾌｧｲﾙを保存</source>
+        <translation>Save the active file</translation>
+    </message>
+    <message>
+        <source>保存</source>
+        <translation>Save</translation>
+    </message>
+    <message>
+        <source>作業中のﾌｧｲﾙに名前を付けて保存</source>
+        <translation>Save the active file under a new name</translation>
+    </message>
+    <message>
+        <source>名前をつけて保存</source>
+        <translation>Save As</translation>
+    </message>
+    <message>
+        <source>指定のﾌｧｲﾙを開く</source>
+        <translation>Open this file</translation>
+    </message>
+    <message>
+        <source>Pakrunを終了します。</source>
+        <translation>Quits Pakrun.</translation>
+    </message>
+    <message>
+        <source>終了</source>
+        <translation>Exit</translation>
+    </message>
+    <message>
+        <source>直前に行った動作を元に戻す</source>
+        <translation>Undo the last action</translation>
+    </message>
+    <message>
+        <source>元に戻す</source>
+        <translation>Undo</translation>
+    </message>
+    <message>
+        <source>選択範囲を切り取ってｸﾘｯﾌﾟﾎﾞｰﾄﾞに保存</source>
+        <translation>Cut the selection to the clipboard</translation>
+    </message>
+    <message>
+        <source>切り取り</source>
+        <translation>Cut</translation>
+    </message>
+    <message>
+        <source>選択範囲をｺﾋﾟｰしてｸﾘｯﾌﾟﾎﾞｰﾄﾞに保存</source>
+        <translation>Copy the selection to the clipboard</translation>
+    </message>
+    <message>
+        <source>ｺﾋﾟ-</source>
+        <translation>Copy</translation>
+    </message>
+    <message>
+        <source>ｸﾘｯﾌﾟﾎﾞｰﾄﾞの内容を貼り付け</source>
+        <translation>Paste the contents of the clipboard</translation>
+    </message>
+    <message>
+        <source>貼り付け</source>
+        <translation>Paste</translation>
+    </message>
+    <message>
+        <source>ﾌｧｲﾙ全体を選択</source>
+        <translation>Select the whole file</translation>
+    </message>
+    <message>
+        <source>すべて選択</source>
+        <translation>Select All</translation>
+    </message>
+    <message>
+        <source>指定した文字列の検索</source>
+        <translation>Find a text</translation>
+    </message>
+    <message>
+        <source>検索</source>
+        <translation>Find</translation>
+    </message>
+    <message>
+        <source>直前に行った動作を繰り返す</source>
+        <translation>Repeat the last action</translation>
+    </message>
+    <message>
+        <source>ﾘﾋﾟｰﾄ</source>
+        <translation>Repeat</translation>
+    </message>
+    <message>
+        <source>指定した文字列を他の文字列で置換</source>
+        <translation>Replace a text with another</translation>
+    </message>
+    <message>
+        <source>置換</source>
+        <translation>Replace</translation>
+    </message>
+    <message>
+        <source>ﾌｧｲﾙで指定された通信ﾒﾆｭｰを実行します。</source>
+        <translation>Runs the communication the file describes.</translation>
+    </message>
+    <message>
+        <source>通信スタート</source>
+        <translation>Start communication</translation>
+    </message>
+    <message>
+        <source>通信ポートを選択します。\ｎ通信ポートの選択</source>
+        <translation>Selects the communication port.</translation>
+    </message>
+    <message>
+        <source>ﾌｧｲﾙを保存せずに閉じます。</source>
+        <translation>Closes the file without saving it.</translation>
+    </message>
+    <message>
+        <source>ﾌｧｲﾙを保存せず閉じる</source>
+        <translation>Close without saving</translation>
+    </message>
+    <message>
+        <source>ｳｨﾝﾄﾞｳを重ねて表示</source>
+        <translation>Arrange the windows overlapping</translation>
+    </message>
+    <message>
+        <source>重ねて表示</source>
+        <translation>Cascade</translation>
+    </message>
+    <message>
+        <source>ｳｨﾝﾄﾞｳを上下に並べて表示</source>
+        <translation>Arrange the windows one above the other</translation>
+    </message>
+    <message>
+        <source>上下に並べて表示</source>
+        <translation>Tile</translation>
+    </message>
+    <message>
+        <source>表示に使う言語を選びます。</source>
+        <translation>Chooses the language of the program.</translation>
+    </message>
+    <message>
+        <source>Pakrun.exeのバージョン情報</source>
+        <translation>Version of Pakrun</translation>
+    </message>
+    <message>
+        <source>ﾊﾞｰｼﾞｮﾝ情報</source>
+        <translation>About</translation>
+    </message>
+    <message>
+        <source>次のｳｨﾝﾄﾞｳに切り替える</source>
+        <translation>Switch to the next window</translation>
+    </message>
+    <message>
+        <source>次ﾍﾟｰｼﾞ</source>
+        <translation>Next window</translation>
+    </message>
+    <message>
+        <source>前のｳｨﾝﾄﾞｳに切り替える</source>
+        <translation>Switch to the previous window</translation>
+    </message>
+    <message>
+        <source>前ﾍﾟｰｼﾞ</source>
+        <translation>Previous window</translation>
+    </message>
+    <message>
+        <source>ﾌｧｲﾙ(&amp;F)</source>
+        <translation>&amp;File</translation>
+    </message>
+    <message>
+        <source>新規作成(&amp;N)	Ctrl+N</source>
+        <translation>&amp;New	Ctrl+N</translation>
+    </message>
+    <message>
+        <source>開く(&amp;O)...	Ctrl+O</source>
+        <translation>&amp;Open...	Ctrl+O</translation>
+    </message>
+    <message>
+        <source>終了(&amp;X)</source>
+        <translation>E&amp;xit</translation>
+    </message>
+    <message>
+        <source>実行(&amp;R)</source>
+        <translation>&amp;Run</translation>
+    </message>
+    <message>
+        <source>ﾎﾟｰﾄ番号の設定 (&amp;P)...</source>
+        <translation>&amp;Port Number...</translation>
+    </message>
+    <message>
+        <source>ﾍﾙﾌﾟ(&amp;H)</source>
+        <translation>&amp;Help</translation>
+    </message>
+    <message>
+        <source>ﾊﾞｰｼﾞｮﾝ情報(&amp;A)...</source>
+        <translation>&amp;About Pakrun...</translation>
+    </message>
+    <message>
+        <source>閉じる(&amp;C)</source>
+        <translation>&amp;Close</translation>
+    </message>
+    <message>
+        <source>上書き保存(&amp;S)	Ctrl+S</source>
+        <translation>&amp;Save	Ctrl+S</translation>
+    </message>
+    <message>
+        <source>名前を付けて保存(&amp;A)...</source>
+        <translation>Save &amp;As...</translation>
+    </message>
+    <message>
+        <source>編集(&amp;E)</source>
+        <translation>&amp;Edit</translation>
+    </message>
+    <message>
+        <source>元に戻す(&amp;U)	Ctrl+Z</source>
+        <translation>&amp;Undo	Ctrl+Z</translation>
+    </message>
+    <message>
+        <source>切り取り(&amp;T)	Ctrl+X</source>
+        <translation>Cu&amp;t	Ctrl+X</translation>
+    </message>
+    <message>
+        <source>ｺﾋﾟｰ(&amp;C)	Ctrl+C</source>
+        <translation>&amp;Copy	Ctrl+C</translation>
+    </message>
+    <message>
+        <source>貼り付け(&amp;P)	Ctrl+V</source>
+        <translation>&amp;Paste	Ctrl+V</translation>
+    </message>
+    <message>
+        <source>すべて選択(&amp;L)	Ctrl+A</source>
+        <translation>Select A&amp;ll	Ctrl+A</translation>
+    </message>
+    <message>
+        <source>検索(&amp;F)...	Ctrl+F</source>
+        <translation>&amp;Find...	Ctrl+F</translation>
+    </message>
+    <message>
+        <source>次を検索(&amp;I)	F3</source>
+        <translation>Find Next	F3</translation>
+    </message>
+    <message>
+        <source>置換(&amp;E)	Ctrl+H</source>
+        <translation>R&amp;eplace	Ctrl+H</translation>
+    </message>
+    <message>
+        <source>通信ｽﾀｰﾄ (&amp;S)</source>
+        <translation>&amp;Start Communication</translation>
+    </message>
+    <message>
+        <source>ｳｨﾝﾄﾞｳ(&amp;W)</source>
+        <translation>&amp;Window</translation>
+    </message>
+    <message>
+        <source>重ねて表示(&amp;C)</source>
+        <translation>&amp;Cascade</translation>
+    </message>
+    <message>
+        <source>並べて表示(&amp;T)</source>
+        <translation>&amp;Tile</translation>
+    </message>
+    <message>
+        <source>ﾊﾞｰｼﾞｮﾝ情報 (&amp;A)...</source>
+        <translation>&amp;About Pakrun...</translation>
+    </message>
+    <message>
+        <source>ﾚﾃﾞｨ</source>
+        <translation>Ready</translation>
+    </message>
+    <message>
+        <source>最新のﾌｧｲﾙ</source>
+        <translation>Recent File</translation>
+    </message>
+</context>
+<context>
     <name>Engine</name>
     <message>
         <source>★ 入力ファイルが「#Pakrun」で始まっていません！！</source>
@@ -129,6 +458,211 @@ or a duplicate!</translation>
         <source>エラー</source>
         <translation>Error</translation>
     </message>
+    <message>
+        <source>★ CP932 (Shift-JIS) で表せない文字があります！</source>
+        <translation>★ There are characters that CP932 (Shift-JIS) cannot represent!</translation>
+    </message>
+</context>
+<context>
+    <name>pakrun::CAboutDlg</name>
+    <message>
+        <source>バージョン情報</source>
+        <translation>About Pakrun</translation>
+    </message>
+</context>
+<context>
+    <name>pakrun::CCommDlg</name>
+    <message>
+        <source>キャンセル</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>通信中 …</source>
+        <translation>Communicating …</translation>
+    </message>
+    <message>
+        <source>%1 行目: %2</source>
+        <translation>Line %1: %2</translation>
+    </message>
+    <message>
+        <source>受信 %1 バイト</source>
+        <translation>Received %1 bytes</translation>
+    </message>
+</context>
+<context>
+    <name>pakrun::CDocTemplate</name>
+    <message>
+        <source>新しいウィンドウを開けませんでした。</source>
+        <translation>Could not open a new window.</translation>
+    </message>
+</context>
+<context>
+    <name>pakrun::CFindReplaceDlg</name>
+    <message>
+        <source>単語単位で探す(&amp;W)</source>
+        <translation>Match &amp;whole word only</translation>
+    </message>
+    <message>
+        <source>大文字と小文字を区別する(&amp;C)</source>
+        <translation>Match &amp;case</translation>
+    </message>
+    <message>
+        <source>置換</source>
+        <translation>Replace</translation>
+    </message>
+    <message>
+        <source>検索</source>
+        <translation>Find</translation>
+    </message>
+    <message>
+        <source>検索する文字列(&amp;N):</source>
+        <translation>Fi&amp;nd what:</translation>
+    </message>
+    <message>
+        <source>置換後の文字列(&amp;P):</source>
+        <translation>Re&amp;place with:</translation>
+    </message>
+    <message>
+        <source>方向</source>
+        <translation>Direction</translation>
+    </message>
+    <message>
+        <source>上へ(&amp;U)</source>
+        <translation>&amp;Up</translation>
+    </message>
+    <message>
+        <source>下へ(&amp;D)</source>
+        <translation>&amp;Down</translation>
+    </message>
+    <message>
+        <source>次を検索(&amp;F)</source>
+        <translation>&amp;Find Next</translation>
+    </message>
+    <message>
+        <source>置換して次に(&amp;R)</source>
+        <translation>&amp;Replace</translation>
+    </message>
+    <message>
+        <source>すべて置換(&amp;A)</source>
+        <translation>Replace &amp;All</translation>
+    </message>
+    <message>
+        <source>キャンセル</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>「%1」が見つかりません。</source>
+        <translation>Cannot find &quot;%1&quot;.</translation>
+    </message>
+</context>
+<context>
+    <name>pakrun::CPakrunApp</name>
+    <message>
+        <source>キャンセル</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>表示に使う言語を選んでください。次回の起動から変わります。</source>
+        <translation>Choose the language of the program. It changes at the next start.</translation>
+    </message>
+</context>
+<context>
+    <name>pakrun::CPakrunDoc</name>
+    <message>
+        <source>%1 を開けません。
+%2</source>
+        <translation>Cannot open %1.
+%2</translation>
+    </message>
+    <message>
+        <source>%1 の %2 行目に、CP932 (Shift-JIS) の文字として読めないバイトがあります。
+読めないバイトは「�」で表示されます。ファイルを守るため、読み取り専用で開きます。</source>
+        <translation>Line %2 of %1 holds bytes that are no CP932 (Shift-JIS) characters.
+They are shown as &quot;�&quot;. To protect the file, it opens read-only.</translation>
+    </message>
+    <message>
+        <source>読み取り専用で開く</source>
+        <translation>Open read-only</translation>
+    </message>
+    <message>
+        <source>キャンセル</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>%1 は開いたとき</source>
+        <translation>When %1 was opened</translation>
+    </message>
+    <message>
+        <source>、改行コードが混在していました。保存すると改行はすべて %1 になります</source>
+        <translation>, its line breaks were mixed; saving makes every line break %1</translation>
+    </message>
+    <message>
+        <source>、同じ文字 (NEC/IBM 拡張文字) が異なるバイトで書かれていました。保存するとそれぞれ一つの書き方にそろいます</source>
+        <translation>, the same characters (NEC/IBM extensions) were written with different bytes; saving writes each of them one way</translation>
+    </message>
+    <message>
+        <source>。
+保存しますか?</source>
+        <translation>.
+Save it?</translation>
+    </message>
+    <message>
+        <source>保存</source>
+        <translation>Save</translation>
+    </message>
+    <message>
+        <source>%1 の %2 行目に、CP932 (Shift-JIS) で保存できない文字「%3」があります。
+CP932 では保存しません。UTF-8 で別のファイルに書き出しますか? (この文書は変わりません)</source>
+        <translation>Line %2 of %1 holds the character &quot;%3&quot;, which CP932 (Shift-JIS) cannot save.
+It is not saved in CP932. Write it to another file in UTF-8? (This document stays as it is.)</translation>
+    </message>
+    <message>
+        <source>UTF-8 で別のファイルに書き出す</source>
+        <translation>Write to another file in UTF-8</translation>
+    </message>
+    <message>
+        <source>元のファイル %1 には UTF-8 で書き出せません。別の名前を選んでください。</source>
+        <translation>The original file %1 cannot be written in UTF-8. Choose another name.</translation>
+    </message>
+    <message>
+        <source>%1 に保存できません。
+%2</source>
+        <translation>Cannot save to %1.
+%2</translation>
+    </message>
+    <message>
+        <source>はい</source>
+        <translation>Yes</translation>
+    </message>
+    <message>
+        <source>いいえ</source>
+        <translation>No</translation>
+    </message>
+    <message>
+        <source>%1 への変更を保存しますか?</source>
+        <translation>Save the changes to %1?</translation>
+    </message>
+</context>
+<context>
+    <name>pakrun::CPakrunView</name>
+    <message>
+        <source>通信ポートを開けませんでした。</source>
+        <translation>Could not open the communication port.</translation>
+    </message>
+    <message>
+        <source>通信中に通信ポートが使えなくなりました。ここまでの結果を表示します。</source>
+        <translation>The communication port failed during communication. The results so far are shown.</translation>
+    </message>
+    <message>
+        <source>%1
+
+デバイス: %2
+原因: %3</source>
+        <translation>%1
+
+Device: %2
+Cause: %3</translation>
+    </message>
 </context>
 <context>
     <name>pakrun::CPortDlg</name>
@@ -159,6 +693,30 @@ or a duplicate!</translation>
     <message>
         <source>(ループバック)</source>
         <translation>(loopback)</translation>
+    </message>
+    <message>
+        <source>キャンセル</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>通信ポート番号の設定</source>
+        <translation>Communication port number</translation>
+    </message>
+    <message>
+        <source>ポート %1 で開くデバイス:</source>
+        <translation>Device opened as port %1:</translation>
+    </message>
+    <message>
+        <source>(空欄: 既定の %1)</source>
+        <translation>(empty: the default %1)</translation>
+    </message>
+    <message>
+        <source>(検出されたデバイス)</source>
+        <translation>(detected device)</translation>
+    </message>
+    <message>
+        <source>(このデバイスは見つかっていません)</source>
+        <translation>(this device has not been found)</translation>
     </message>
 </context>
 </TS>

@@ -12,7 +12,7 @@ namespace pakrun {
 
 CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent)
 {
-    setWindowTitle(QStringLiteral("バージョン情報"));
+    setWindowTitle(tr("バージョン情報"));
     setObjectName(QStringLiteral("IDD_ABOUTBOX"));
 
     auto* pIcon = new QLabel(this);

@@ -2,6 +2,8 @@
 // The program's command texts: status-bar prompts, tooltips and accelerators of every command,
 // and the items of the two main menus (128 without a child window, 129 with one).
 
+#include <QString>
+
 #include <vector>
 
 namespace pakrun {
@@ -33,8 +35,14 @@ const SCommandInfo* FindCommandInfo(int nID);
 /// The popups of menu IDR_MAINFRAME (128) or IDR_PAKRUNTYPE (129).
 const std::vector<SMenuPopup>& GetMenuTable(int nMenuID);
 
+/// A text of the tables above in the program's language.
+QString CommandText(const char* pszText);
+
 /// Texts of the frame's panes and of the recent-file placeholder.
-inline constexpr const char* kReadyText = "ﾚﾃﾞｨ";
-inline constexpr const char* kRecentPlaceholder = "最新のﾌｧｲﾙ";
+inline constexpr const char* kReadyText = QT_TRANSLATE_NOOP("Command", "ﾚﾃﾞｨ");
+/// The language item names itself in both languages, so that every reader finds it; it is
+/// not translated.
+inline constexpr const char* kLanguageItem = "言語 / Language (&L)...";
+inline constexpr const char* kRecentPlaceholder = QT_TRANSLATE_NOOP("Command", "最新のﾌｧｲﾙ");
 
 } // namespace pakrun

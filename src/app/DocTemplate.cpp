@@ -38,7 +38,7 @@ void CDocTemplate::OpenHandedOverText(const QByteArray& baText)
     if (OpenNewDocument(LogWindowText(baText)))
         return;
     QMessageBox::warning(m_pMainFrame, QString::fromLatin1(kAppName),
-                         QStringLiteral("新しいウィンドウを開けませんでした。"));
+                         tr("新しいウィンドウを開けませんでした。"));
 }
 
 CPakrunDoc* CDocTemplate::OpenDocument(const QString* pPath, const QByteArray* pText)

@@ -27,10 +27,10 @@ void CMainFrame::CreateActions()
         pAction->setObjectName(QString::fromLatin1(info.pszName));
         pAction->setData(info.nID);
         if (info.pszPrompt)
-            pAction->setStatusTip(QString::fromUtf8(info.pszPrompt));
+            pAction->setStatusTip(CommandText(info.pszPrompt));
         if (info.pszToolTip) {
-            pAction->setText(QString::fromUtf8(info.pszToolTip));
-            pAction->setToolTip(QString::fromUtf8(info.pszToolTip));
+            pAction->setText(CommandText(info.pszToolTip));
+            pAction->setToolTip(CommandText(info.pszToolTip));
         }
         QList<QKeySequence> keys;
         for (const char* pszKey : info.shortcuts)
@@ -76,7 +76,7 @@ void CMainFrame::CreateToolBar()
 void CMainFrame::CreateStatusBar()
 {
     QStatusBar* pStatusBar = statusBar();
-    m_pMessagePane = new QLabel(QString::fromUtf8(kReadyText), pStatusBar);
+    m_pMessagePane = new QLabel(CommandText(kReadyText), pStatusBar);
     m_pMessagePane->setObjectName(QStringLiteral("ID_SEPARATOR"));
     pStatusBar->addWidget(m_pMessagePane, 1);
     const std::pair<const char*, const char*> indicators[] = {
@@ -86,7 +86,7 @@ void CMainFrame::CreateStatusBar()
         {"ID_INDICATOR_SCRL", "SCRL"},
     };
     for (const auto& [pszName, pszText] : indicators) {
-        auto* pPane = new QLabel(QString::fromUtf8(pszText), pStatusBar);
+        auto* pPane = new QLabel(CommandText(pszText), pStatusBar);
         pPane->setObjectName(QString::fromLatin1(pszName));
         pPane->setAlignment(Qt::AlignCenter);
         pPane->setFrameStyle(QFrame::Panel | QFrame::Sunken);
@@ -99,7 +99,7 @@ void CMainFrame::CreateStatusBar()
 
 QMenu* CMainFrame::BuildPopup(const SMenuPopup& popup)
 {
-    auto* pMenu = new QMenu(QString::fromUtf8(popup.pszTitle), this);
+    auto* pMenu = new QMenu(CommandText(popup.pszTitle), this);
     for (const SMenuItem& item : popup.items) {
         if (item.nID == 0) {
             pMenu->addSeparator();
@@ -108,7 +108,7 @@ QMenu* CMainFrame::BuildPopup(const SMenuPopup& popup)
                 pMenu->addAction(GetAction(nID));
         } else {
             QAction* pAction = GetAction(item.nID);
-            pAction->setText(QString::fromUtf8(item.pszText));
+            pAction->setText(CommandText(item.pszText));
             pMenu->addAction(pAction);
             if (item.nID == ID_WINDOW_CASCADE)
                 m_pWindowMenu = pMenu;
@@ -157,7 +157,7 @@ void CMainFrame::UpdateRecentFileMenu()
         if (i < nCount)
             pAction->setText(pApp->GetRecentFileList().GetMenuText(i, strCurDir));
         else if (i == 0)
-            pAction->setText(QString::fromUtf8(kRecentPlaceholder));
+            pAction->setText(CommandText(kRecentPlaceholder));
         pAction->setVisible(i < nCount || i == 0);
     }
 }

@@ -6,7 +6,9 @@
 #include "app/DocTemplate.h"
 #include "app/MainFrame.h"
 #include "app/TemplateText.h"
+#include "dlg/ChoiceBox.h"
 #include "doc/PakrunDoc.h"
+#include "lang/Translation.h"
 #include "res/PakrunIcons.h"
 #include "serial/AppSettings.h"
 #include "shell/CommandIds.h"
@@ -22,11 +24,15 @@
 namespace pakrun {
 
 static const char* const kDocName = "Pakrun";
+/// The settings key of the language, "ja" or "en".
+static const char* const kLanguageKey = "Settings/Language";
 
 CPakrunApp::CPakrunApp(int& argc, char** argv) : QApplication(argc, argv)
 {
     setApplicationName(QString::fromLatin1(kAppName));
     setWindowIcon(GetAppIcon());
+    // The language chosen with 言語 / Language, unless PAKRUN_LANG names one for this start.
+    InstallTranslation(*this, ChooseLanguage(OpenAppSettings().value(QString::fromLatin1(kLanguageKey)).toString()));
     connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, this,
             &CPakrunApp::OnAboutToBlock);
 }
@@ -148,6 +154,18 @@ void CPakrunApp::OnAppAbout()
     dlg.exec();
 }
 
+void CPakrunApp::OnAppLanguage()
+{
+    const QStringList buttons{QStringLiteral("日本語"), QStringLiteral("English"), tr("キャンセル")};
+    const int nChoice = ShowChoiceBox(m_pMainWnd.get(), QMessageBox::Question, QString::fromLatin1(kAppName),
+                                      tr("表示に使う言語を選んでください。次回の起動から変わります。"), buttons);
+    if (nChoice > 1)
+        return;
+    QSettings settings = OpenAppSettings();
+    settings.setValue(QString::fromLatin1(kLanguageKey),
+                      LanguageCode(nChoice == 0 ? ELanguage::Japanese : ELanguage::English));
+}
+
 void CPakrunApp::OnAppExit()
 {
     if (m_pMainWnd)
@@ -193,6 +211,7 @@ bool CPakrunApp::OnCommand(int nID)
     case ID_FILE_NEW: OnFileNew(); return true;
     case ID_FILE_OPEN: OnFileOpen(); return true;
     case ID_APP_ABOUT: OnAppAbout(); return true;
+    case ID_APP_LANGUAGE: OnAppLanguage(); return true;
     case ID_APP_EXIT: OnAppExit(); return true;
     default: break;
     }
@@ -204,7 +223,7 @@ bool CPakrunApp::OnCommand(int nID)
 
 bool CPakrunApp::HasCommandHandler(int nID) const
 {
-    return nID == ID_FILE_NEW || nID == ID_FILE_OPEN || nID == ID_APP_ABOUT || nID == ID_APP_EXIT
+    return nID == ID_FILE_NEW || nID == ID_FILE_OPEN || nID == ID_APP_ABOUT || nID == ID_APP_LANGUAGE || nID == ID_APP_EXIT
            || IsRecentFileCommand(nID);
 }
 

@@ -53,6 +53,7 @@ public:
     void OnFileNew();
     void OnFileOpen();
     void OnAppAbout();
+    void OnAppLanguage();
     void OnAppExit();
     void OnOpenRecentFile(int nID);
 

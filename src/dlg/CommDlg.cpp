@@ -17,14 +17,14 @@ constexpr int kProgressWidth = 220;
 
 CCommDlg::CCommDlg(QWidget* pParent)
     : QDialog(pParent, Qt::Dialog | Qt::FramelessWindowHint),
-      m_pCancel(new QPushButton(QStringLiteral("キャンセル"), this)), m_pLine(new QLabel(this)),
+      m_pCancel(new QPushButton(tr("キャンセル"), this)), m_pLine(new QLabel(this)),
       m_pReceived(new QLabel(this))
 {
     setObjectName(QStringLiteral("CommDlg"));
     setFont(ProportionalJapaneseFont(12));
     setWindowTitle(QString::fromLatin1(kAppName));
     auto* pTitle = new QLabel(QString::fromLatin1(kAppName), this);
-    auto* pBusy = new QLabel(QStringLiteral("通信中 …"), this);
+    auto* pBusy = new QLabel(tr("通信中 …"), this);
     for (QLabel* pLabel : {pTitle, pBusy})
         pLabel->setAlignment(Qt::AlignCenter);
     QFont small = ProportionalJapaneseFont(9);
@@ -75,11 +75,11 @@ void CCommDlg::closeEvent(QCloseEvent* pEvent)
 
 void CCommDlg::SetProgress(int nLine, const QString& strLine, int nReceived)
 {
-    const QString strLineText = QStringLiteral("%1 行目: %2").arg(nLine + 1).arg(strLine);
+    const QString strLineText = tr("%1 行目: %2").arg(nLine + 1).arg(strLine);
     const QString strElided = m_pLine->fontMetrics().elidedText(strLineText, Qt::ElideRight, kProgressWidth);
     if (m_pLine->text() != strElided)
         m_pLine->setText(strElided);
-    const QString strReceived = nReceived < 0 ? QString() : QStringLiteral("受信 %1 バイト").arg(nReceived);
+    const QString strReceived = nReceived < 0 ? QString() : tr("受信 %1 バイト").arg(nReceived);
     if (m_pReceived->text() != strReceived)
         m_pReceived->setText(strReceived);
 }

@@ -15,16 +15,16 @@ namespace pakrun {
 
 CFindReplaceDlg::CFindReplaceDlg(bool bReplace, const FindOptions& options, QWidget* pParent)
     : QDialog(pParent), m_bReplace(bReplace), m_pFind(new QLineEdit(this)),
-      m_pWholeWord(new QCheckBox(QStringLiteral("単語単位で探す(&W)"), this)),
-      m_pMatchCase(new QCheckBox(QStringLiteral("大文字と小文字を区別する(&C)"), this)),
+      m_pWholeWord(new QCheckBox(tr("単語単位で探す(&W)"), this)),
+      m_pMatchCase(new QCheckBox(tr("大文字と小文字を区別する(&C)"), this)),
       m_pNotFound(new QLabel(this))
 {
-    setWindowTitle(bReplace ? QStringLiteral("置換") : QStringLiteral("検索"));
+    setWindowTitle(bReplace ? tr("置換") : tr("検索"));
     auto* pFields = new QFormLayout;
-    pFields->addRow(QStringLiteral("検索する文字列(&N):"), m_pFind);
+    pFields->addRow(tr("検索する文字列(&N):"), m_pFind);
     if (bReplace) {
         m_pReplace = new QLineEdit(this);
-        pFields->addRow(QStringLiteral("置換後の文字列(&P):"), m_pReplace);
+        pFields->addRow(tr("置換後の文字列(&P):"), m_pReplace);
     }
     auto* pOptions = new QVBoxLayout;
     pOptions->addWidget(m_pWholeWord);
@@ -33,9 +33,9 @@ CFindReplaceDlg::CFindReplaceDlg(bool bReplace, const FindOptions& options, QWid
     pLower->addLayout(pOptions);
     if (!bReplace) {
         // Direction, as the find dialog offers it; replace always goes down.
-        auto* pDirection = new QGroupBox(QStringLiteral("方向"), this);
-        m_pUp = new QRadioButton(QStringLiteral("上へ(&U)"), pDirection);
-        m_pDown = new QRadioButton(QStringLiteral("下へ(&D)"), pDirection);
+        auto* pDirection = new QGroupBox(tr("方向"), this);
+        m_pUp = new QRadioButton(tr("上へ(&U)"), pDirection);
+        m_pDown = new QRadioButton(tr("下へ(&D)"), pDirection);
         auto* pDirLayout = new QHBoxLayout(pDirection);
         pDirLayout->addWidget(m_pUp);
         pDirLayout->addWidget(m_pDown);
@@ -47,14 +47,14 @@ CFindReplaceDlg::CFindReplaceDlg(bool bReplace, const FindOptions& options, QWid
     pLeft->addWidget(m_pNotFound);
 
     auto* pButtons = new QVBoxLayout;
-    auto* pFindNext = new QPushButton(QStringLiteral("次を検索(&F)"), this);
+    auto* pFindNext = new QPushButton(tr("次を検索(&F)"), this);
     pFindNext->setDefault(true);
     pButtons->addWidget(pFindNext);
     connect(pFindNext, &QPushButton::clicked, this, &CFindReplaceDlg::FindNextClicked);
     m_needText.append(pFindNext);
     if (bReplace) {
-        auto* pReplaceOne = new QPushButton(QStringLiteral("置換して次に(&R)"), this);
-        auto* pReplaceAll = new QPushButton(QStringLiteral("すべて置換(&A)"), this);
+        auto* pReplaceOne = new QPushButton(tr("置換して次に(&R)"), this);
+        auto* pReplaceAll = new QPushButton(tr("すべて置換(&A)"), this);
         pButtons->addWidget(pReplaceOne);
         pButtons->addWidget(pReplaceAll);
         connect(pReplaceOne, &QPushButton::clicked, this, &CFindReplaceDlg::ReplaceClicked);
@@ -62,7 +62,7 @@ CFindReplaceDlg::CFindReplaceDlg(bool bReplace, const FindOptions& options, QWid
         m_needText.append(pReplaceOne);
         m_needText.append(pReplaceAll);
     }
-    auto* pCancel = new QPushButton(QStringLiteral("キャンセル"), this);
+    auto* pCancel = new QPushButton(tr("キャンセル"), this);
     pButtons->addWidget(pCancel);
     pButtons->addStretch();
     connect(pCancel, &QPushButton::clicked, this, &QDialog::reject);
@@ -111,7 +111,7 @@ void CFindReplaceDlg::SetOptions(const FindOptions& options)
 
 void CFindReplaceDlg::ShowNotFound(bool bNotFound)
 {
-    m_pNotFound->setText(bNotFound ? QStringLiteral("「%1」が見つかりません。").arg(m_pFind->text()) : QString());
+    m_pNotFound->setText(bNotFound ? tr("「%1」が見つかりません。").arg(m_pFind->text()) : QString());
 }
 
 void CFindReplaceDlg::UpdateButtons()

@@ -22,7 +22,7 @@ namespace pakrun {
 CPortDlg::CPortDlg(int nPort, QWidget* pParent)
     : QDialog(pParent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), m_nStartPort(nPort),
       m_pOk(new QPushButton(QStringLiteral("OK"), this)),
-      m_pCancel(new QPushButton(QStringLiteral("キャンセル"), this)), m_pEdit(new QLineEdit(this)),
+      m_pCancel(new QPushButton(tr("キャンセル"), this)), m_pEdit(new QLineEdit(this)),
       m_pSpin(new CUpDownCtrl(this)), m_pDeviceLabel(new QLabel(this)), m_pDevice(new QComboBox(this)),
       m_pDeviceNote(new QLabel(this)), m_pRaiseDtr(new QCheckBox(tr("開くとき DTR を上げる"), this)),
       m_pRaiseRts(new QCheckBox(tr("開くとき RTS を上げる"), this))
@@ -55,7 +55,7 @@ CPortDlg::CPortDlg(int nPort, QWidget* pParent)
     pButtons->addWidget(m_pCancel);
     pButtons->addStretch();
     auto* pLayout = new QVBoxLayout(this);
-    auto* pHeading = new QLabel(QStringLiteral("通信ポート番号の設定"), this);
+    auto* pHeading = new QLabel(tr("通信ポート番号の設定"), this);
     pHeading->setAlignment(Qt::AlignCenter);
     pLayout->addWidget(pHeading);
     pLayout->addLayout(pNumber);
@@ -116,7 +116,7 @@ bool CPortDlg::eventFilter(QObject* pWatched, QEvent* pEvent)
 void CPortDlg::OnPosChanged(int nPos)
 {
     m_pEdit->setText(QString::number(nPos));
-    m_pDeviceLabel->setText(QStringLiteral("ポート %1 で開くデバイス:").arg(nPos));
+    m_pDeviceLabel->setText(tr("ポート %1 で開くデバイス:").arg(nPos));
     const auto it = m_edits.find(nPos);
     const QString strDevice = it != m_edits.end() ? it->second
                                                   : QString::fromStdString(CPortMap().DeviceFor(nPos));
@@ -152,9 +152,9 @@ void CPortDlg::ShowDeviceNote(const QString& strDevice)
     const int nFound = m_pDevice->findText(strDevice);
     QString strNote;
     if (strDevice.isEmpty())
-        strNote = QStringLiteral("(空欄: 既定の %1)").arg(QString::fromStdString(CPortMap::DefaultDevice(m_pSpin->GetPos())));
+        strNote = tr("(空欄: 既定の %1)").arg(QString::fromStdString(CPortMap::DefaultDevice(m_pSpin->GetPos())));
     else if (nFound >= 0)
-        strNote = m_pDevice->itemData(nFound).toString().isEmpty() ? QStringLiteral("(検出されたデバイス)")
+        strNote = m_pDevice->itemData(nFound).toString().isEmpty() ? tr("(検出されたデバイス)")
                                                                    : m_pDevice->itemData(nFound).toString();
     else
         strNote = DescribeUnlisted(strDevice);
@@ -175,7 +175,7 @@ QString CPortDlg::DescribeUnlisted(const QString& strDevice) const
     case EDeviceKind::Loop: return tr("(ループバック)");
     case EDeviceKind::Serial: break;
     }
-    return QStringLiteral("(このデバイスは見つかっていません)");
+    return tr("(このデバイスは見つかっていません)");
 }
 
 void CPortDlg::accept()

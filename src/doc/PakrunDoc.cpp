@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QPlainTextDocumentLayout>
 #include <QSaveFile>
@@ -57,15 +58,15 @@ QString OpenFailureText(const InputFailure& failure)
 {
     switch (failure.eKind) {
     case InputFailure::Directory:
-        return QStringLiteral("フォルダーです。");
+        return QCoreApplication::translate("CPakrunDoc", "フォルダーです。");
     case InputFailure::NotAFile:
-        return QStringLiteral("ファイルでもパイプでもありません (デバイスなど)。");
+        return QCoreApplication::translate("CPakrunDoc", "ファイルでもパイプでもありません (デバイスなど)。");
     case InputFailure::TooLarge: {
-        const QString strSize = failure.nSize < 0 ? QStringLiteral("256 MiB を超えています")
-                                                  : QStringLiteral("大きさが %1 MiB (%2 バイト) あります")
+        const QString strSize = failure.nSize < 0 ? QCoreApplication::translate("CPakrunDoc", "256 MiB を超えています")
+                                                  : QCoreApplication::translate("CPakrunDoc", "大きさが %1 MiB (%2 バイト) あります")
                                                         .arg(static_cast<double>(failure.nSize) / (1024.0 * 1024.0), 0, 'f', 1)
                                                         .arg(failure.nSize);
-        return strSize + QStringLiteral("。開けるのは 256 MiB までのファイルです。");
+        return strSize + QCoreApplication::translate("CPakrunDoc", "。開けるのは 256 MiB までのファイルです。");
     }
     case InputFailure::Open:
     case InputFailure::Read:
@@ -108,7 +109,7 @@ bool CPakrunDoc::OnOpenDocument(const QString& strPath)
     std::optional<std::string> bytes = ReadInputFile(strPath, failure);
     if (!bytes) {
         ShowChoiceBox(DialogParent(), QMessageBox::Critical, kAppCaption,
-                      QStringLiteral("%1 を開けません。\n%2").arg(strPath, OpenFailureText(failure)),
+                      tr("%1 を開けません。\n%2").arg(strPath, OpenFailureText(failure)),
                       {QStringLiteral("OK")});
         return false;
     }
@@ -116,11 +117,10 @@ bool CPakrunDoc::OnOpenDocument(const QString& strPath)
     bytes.reset();
     Cp932File decoded = DecodeCp932File(baBytes);
     if (!decoded.IsValid()) {
-        const QString strText = QStringLiteral(
-            "%1 の %2 行目に、CP932 (Shift-JIS) の文字として読めないバイトがあります。\n"
+        const QString strText = tr("%1 の %2 行目に、CP932 (Shift-JIS) の文字として読めないバイトがあります。\n"
             "読めないバイトは「\uFFFD」で表示されます。ファイルを守るため、読み取り専用で開きます。")
             .arg(QFileInfo(strPath).fileName()).arg(decoded.nBadLine + 1);
-        const QStringList buttons{QStringLiteral("読み取り専用で開く"), QStringLiteral("キャンセル")};
+        const QStringList buttons{tr("読み取り専用で開く"), tr("キャンセル")};
         if (ShowChoiceBox(DialogParent(), QMessageBox::Warning, kAppCaption, strText, buttons) != 0)
             return false;
     }
@@ -180,15 +180,15 @@ std::optional<QByteArray> CPakrunDoc::EncodeForSave()
 
 bool CPakrunDoc::ConfirmNormalising()
 {
-    QString strText = QStringLiteral("%1 は開いたとき").arg(m_strTitle);
+    QString strText = tr("%1 は開いたとき").arg(m_strTitle);
     if (m_format.bMixedBreaks)
-        strText += QStringLiteral("、改行コードが混在していました。保存すると改行はすべて %1 になります")
+        strText += tr("、改行コードが混在していました。保存すると改行はすべて %1 になります")
                        .arg(BreakName(m_format.eBreak));
     if (m_format.bMixedForms)
-        strText += QStringLiteral("、同じ文字 (NEC/IBM 拡張文字) が異なるバイトで書かれていました。"
+        strText += tr("、同じ文字 (NEC/IBM 拡張文字) が異なるバイトで書かれていました。"
                                   "保存するとそれぞれ一つの書き方にそろいます");
-    strText += QStringLiteral("。\n保存しますか?");
-    const QStringList buttons{QStringLiteral("保存"), QStringLiteral("キャンセル")};
+    strText += tr("。\n保存しますか?");
+    const QStringList buttons{tr("保存"), tr("キャンセル")};
     return ShowChoiceBox(DialogParent(), QMessageBox::Warning, kAppCaption, strText, buttons) == 0;
 }
 
@@ -198,11 +198,10 @@ void CPakrunDoc::OfferUtf8Copy(int nBadChar, const QString& strText)
         m_pView->SelectCharacter(nBadChar);
     const int nLine = static_cast<int>(strText.left(nBadChar).count(QLatin1Char('\n'))) + 1;
     const QString strChar = strText.mid(nBadChar, strText[nBadChar].isHighSurrogate() ? 2 : 1);
-    const QString strMessage = QStringLiteral(
-        "%1 の %2 行目に、CP932 (Shift-JIS) で保存できない文字「%3」があります。\n"
+    const QString strMessage = tr("%1 の %2 行目に、CP932 (Shift-JIS) で保存できない文字「%3」があります。\n"
         "CP932 では保存しません。UTF-8 で別のファイルに書き出しますか? (この文書は変わりません)")
         .arg(m_strTitle).arg(nLine).arg(strChar);
-    const QStringList buttons{QStringLiteral("UTF-8 で別のファイルに書き出す"), QStringLiteral("キャンセル")};
+    const QStringList buttons{tr("UTF-8 で別のファイルに書き出す"), tr("キャンセル")};
     if (ShowChoiceBox(DialogParent(), QMessageBox::Warning, kAppCaption, strMessage, buttons) != 0)
         return;
     const QString strPath = CFileDialog::GetSaveFileName(DialogParent(), Utf8CopyName(m_strPathName, m_strTitle));
@@ -210,7 +209,7 @@ void CPakrunDoc::OfferUtf8Copy(int nBadChar, const QString& strText)
         return;
     if (!m_strPathName.isEmpty() && QFileInfo(strPath) == QFileInfo(m_strPathName)) {
         ShowChoiceBox(DialogParent(), QMessageBox::Warning, kAppCaption,
-                      QStringLiteral("元のファイル %1 には UTF-8 で書き出せません。別の名前を選んでください。").arg(strPath),
+                      tr("元のファイル %1 には UTF-8 で書き出せません。別の名前を選んでください。").arg(strPath),
                       {QStringLiteral("OK")});
         return;
     }
@@ -245,7 +244,7 @@ bool CPakrunDoc::WriteFile(const QString& strPath, const QByteArray& baBytes)
 void CPakrunDoc::ShowSaveFailure(const QString& strPath, const QString& strCause)
 {
     ShowChoiceBox(DialogParent(), QMessageBox::Critical, kAppCaption,
-                  QStringLiteral("%1 に保存できません。\n%2").arg(strPath, strCause), {QStringLiteral("OK")});
+                  tr("%1 に保存できません。\n%2").arg(strPath, strCause), {QStringLiteral("OK")});
 }
 
 void CPakrunDoc::SetTitle(const QString& strTitle)
@@ -275,9 +274,9 @@ bool CPakrunDoc::SaveModified()
 {
     if (!IsModified())
         return true;
-    const QStringList buttons{QStringLiteral("はい"), QStringLiteral("いいえ"), QStringLiteral("キャンセル")};
+    const QStringList buttons{tr("はい"), tr("いいえ"), tr("キャンセル")};
     const int nChoice = ShowChoiceBox(DialogParent(), QMessageBox::Warning, kAppCaption,
-                                      QStringLiteral("%1 への変更を保存しますか?").arg(m_strTitle), buttons);
+                                      tr("%1 への変更を保存しますか?").arg(m_strTitle), buttons);
     if (nChoice == 0)
         return DoFileSave();
     return nChoice == 1;

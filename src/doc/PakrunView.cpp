@@ -4,6 +4,7 @@
 #include "doc/PakrunDoc.h"
 #include "doc/ScriptHighlighter.h"
 #include "doc/ScriptRun.h"
+#include "lang/Translation.h"
 #include "script/Messages.h"
 #include "serial/AppSettings.h"
 #include "shell/CommandIds.h"
@@ -120,7 +121,7 @@ void CPakrunView::SelectCharacter(int nPosition)
 void CPakrunView::ShowAlert(const std::string& strText, EAlertIcon icon)
 {
     QMessageBox box(icon == EAlertIcon::Warning ? QMessageBox::Warning : QMessageBox::Critical,
-                    QString::fromUtf8(msg::kCaption), QString::fromStdString(strText), QMessageBox::Ok, this);
+                    TranslateEngineText(msg::kCaption), TranslateEngineText(strText), QMessageBox::Ok, this);
     box.exec();
 }
 
@@ -215,7 +216,7 @@ bool CPakrunView::CheckEncodable()
     if (nBad < 0)
         return true;
     SelectCharacter(nBad);
-    ShowAlert("★ CP932 (Shift-JIS) で表せない文字があります！", EAlertIcon::Warning);
+    ShowAlert(QT_TRANSLATE_NOOP("Engine", "★ CP932 (Shift-JIS) で表せない文字があります！"), EAlertIcon::Warning);
     return false;
 }
 
@@ -246,10 +247,10 @@ void CPakrunView::OnRunEnded(const RunOutcome& outcome)
 void CPakrunView::ShowCommFailure(const RunOutcome& outcome)
 {
     const QString strWhat = outcome.eEnd == ERunEnd::OpenFailed
-        ? QStringLiteral("通信ポートを開けませんでした。")
-        : QStringLiteral("通信中に通信ポートが使えなくなりました。ここまでの結果を表示します。");
+        ? tr("通信ポートを開けませんでした。")
+        : tr("通信中に通信ポートが使えなくなりました。ここまでの結果を表示します。");
     QMessageBox box(QMessageBox::Critical, QString::fromLatin1(kAppName),
-                    QStringLiteral("%1\n\nデバイス: %2\n原因: %3")
+                    tr("%1\n\nデバイス: %2\n原因: %3")
                         .arg(strWhat, QString::fromStdString(outcome.strDevice),
                              QString::fromStdString(outcome.strCause)),
                     QMessageBox::Ok, this);

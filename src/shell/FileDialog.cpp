@@ -1,5 +1,6 @@
 #include "shell/FileDialog.h"
 
+#include <QCoreApplication>
 #include <QFileDialog>
 
 namespace pakrun {
@@ -7,22 +8,22 @@ namespace pakrun {
 std::optional<QString> CFileDialog::s_nextFileName;
 
 // No type filter: every file is offered, and nothing is appended to a name.
-static const char* const kAllFilesFilter = "すべてのﾌｧｲﾙ (*)";
+static const char* const kAllFilesFilter = QT_TRANSLATE_NOOP("CFileDialog", "すべてのﾌｧｲﾙ (*)");
 
 QString CFileDialog::GetOpenFileName(QWidget* pParent)
 {
     if (auto next = TakeNextFileName())
         return *next;
-    return QFileDialog::getOpenFileName(pParent, QStringLiteral("開く"), QString(),
-                                        QString::fromUtf8(kAllFilesFilter));
+    return QFileDialog::getOpenFileName(pParent, QCoreApplication::translate("CFileDialog", "開く"), QString(),
+                                        QCoreApplication::translate("CFileDialog", kAllFilesFilter));
 }
 
 QString CFileDialog::GetSaveFileName(QWidget* pParent, const QString& strPath)
 {
     if (auto next = TakeNextFileName())
         return *next;
-    return QFileDialog::getSaveFileName(pParent, QStringLiteral("名前を付けて保存"), strPath,
-                                        QString::fromUtf8(kAllFilesFilter));
+    return QFileDialog::getSaveFileName(pParent, QCoreApplication::translate("CFileDialog", "名前を付けて保存"), strPath,
+                                        QCoreApplication::translate("CFileDialog", kAllFilesFilter));
 }
 
 void CFileDialog::SetNextFileName(const QString& strName)

@@ -12,10 +12,12 @@ int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    pakrun::CPakrunApp app(argc, argv);
-    app.setQuitOnLastWindowClosed(false);
+    // The texts compared are the Japanese ones, whatever language the caller's shell names.
+    qunsetenv("PAKRUN_LANG");
     QTemporaryDir settingsDir;
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settingsDir.path());
+    pakrun::CPakrunApp app(argc, argv);
+    app.setQuitOnLastWindowClosed(false);
 
     int nStatus = 0;
     nStatus |= pakrun::test::RunRoutingTests(argc, argv);
