@@ -29,7 +29,7 @@ const std::vector<SCommandInfo>& GetCommandTable()
         {ID_EDIT_FIND, "ID_EDIT_FIND", QT_TRANSLATE_NOOP("Command", "指定した文字列の検索"), QT_TRANSLATE_NOOP("Command", "検索"), {"Ctrl+F"}},
         {ID_EDIT_REPEAT, "ID_EDIT_REPEAT", QT_TRANSLATE_NOOP("Command", "直前に行った動作を繰り返す"), QT_TRANSLATE_NOOP("Command", "ﾘﾋﾟｰﾄ"), {"F3"}},
         {ID_EDIT_REPLACE, "ID_EDIT_REPLACE", QT_TRANSLATE_NOOP("Command", "指定した文字列を他の文字列で置換"), QT_TRANSLATE_NOOP("Command", "置換"), {"Ctrl+H"}},
-        {ID_COMM_START, "ID_COMM_START", QT_TRANSLATE_NOOP("Command", "ﾌｧｲﾙで指定された通信ﾒﾆｭｰを実行します。"), QT_TRANSLATE_NOOP("Command", "通信スタート"), {}},
+        {ID_COMM_START, "ID_COMM_START", QT_TRANSLATE_NOOP("Command", "ﾌｧｲﾙで指定された通信ﾒﾆｭｰを実行します。"), QT_TRANSLATE_NOOP("Command", "通信スタート"), {"F5"}},
         // The prompt holds a backslash and a full-width QT_TRANSLATE_NOOP("Command", "ｎ"), not a line break: shown whole.
         {ID_PORT_SETTING, "ID_PORT_SETTING", QT_TRANSLATE_NOOP("Command", "通信ポートを選択します。\\ｎ通信ポートの選択"), nullptr, {}},
         {ID_CLOSE_NOSAVE, "ID_CLOSE_NOSAVE", QT_TRANSLATE_NOOP("Command", "ﾌｧｲﾙを保存せずに閉じます。"), QT_TRANSLATE_NOOP("Command", "ﾌｧｲﾙを保存せず閉じる"), {}},

@@ -15,6 +15,7 @@
 #include "doc/PakrunView.h"
 #include "log/HexDump.h"
 #include "log/ResultLog.h"
+#include "script/Messages.h"
 #include "shell/CommandIds.h"
 #include "shell/RunLock.h"
 
@@ -27,6 +28,7 @@
 #include <QMdiArea>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTemporaryDir>
@@ -50,6 +52,7 @@ private slots:
     void accelerators_data();
     void accelerators();
     void acceleratorOpensDocument();
+    void f5RunsTheActiveScript();
     void escapeDoesNothing();
     void prompts_data();
     void prompts();
@@ -194,7 +197,7 @@ void CMainFrameTest::accelerators_data()
         {"Alt+Backspace", ID_EDIT_UNDO},  {"Shift+Del", ID_EDIT_CUT},
         {"Ctrl+Ins", ID_EDIT_COPY},       {"Shift+Ins", ID_EDIT_PASTE},
         {"F6", ID_NEXT_PANE},             {"Shift+F6", ID_PREV_PANE},
-        {"Esc", ID_CANCEL_EDIT_CNTR},
+        {"Esc", ID_CANCEL_EDIT_CNTR},     {"F5", ID_COMM_START},
     };
     for (const auto& [pszKey, nID] : rows)
         QTest::newRow(pszKey) << QString::fromLatin1(pszKey) << nID;
@@ -219,6 +222,24 @@ void CMainFrameTest::acceleratorOpensDocument()
     WaitForIdle();
     QCOMPARE(m_pFrame->GetChildFrames().size(), 1);
     QCOMPARE(m_pFrame->MDIGetActive()->windowTitle(), QStringLiteral("Pakrun1"));
+}
+
+void CMainFrameTest::f5RunsTheActiveScript()
+{
+    CChildFrame* pChild = NewDocument();
+    QVERIFY(pChild);
+    // A text without the signature: the run's check answers with its box, no port needed.
+    pChild->GetActiveView()->setPlainText(QStringLiteral("no script"));
+    QString strBox;
+    AnswerNextModal([&strBox](QWidget* pModal) {
+        auto* pBox = qobject_cast<QMessageBox*>(pModal);
+        if (pBox)
+            strBox = pBox->text();
+        pModal->close();
+    });
+    QTest::keyClick(pChild->GetActiveView(), Qt::Key_F5);
+    QTRY_VERIFY_WITH_TIMEOUT(ModalAnswered(), 30000);
+    QCOMPARE(strBox, QString::fromUtf8(msg::kNoSignature));
 }
 
 void CMainFrameTest::escapeDoesNothing()
