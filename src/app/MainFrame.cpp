@@ -89,6 +89,15 @@ void CMainFrame::UpdateCommandStates()
         pAction->setEnabled(RouteUpdate(route, nID));
 }
 
+void CMainFrame::UpdateTitle()
+{
+    const CChildFrame* pChild = MDIGetActive();
+    const CPakrunDoc* pDoc = pChild ? pChild->GetDocument() : nullptr;
+    const QString strApp = QString::fromLatin1(kAppName);
+    setWindowTitle(pDoc ? strApp + QStringLiteral(" - ") + pDoc->GetTitle() + QStringLiteral("[*]") : strApp);
+    setWindowModified(pDoc && pDoc->IsModified());
+}
+
 bool CMainFrame::SendCommand(int nID)
 {
     CCommandScope scope(m_nCommandDepth);

@@ -37,6 +37,9 @@ public:
     bool IsMenuBarEnabled() const { return m_bMenuBarEnabled; }
     /// One update pass: every action is enabled by its command's route.
     void UpdateCommandStates();
+    /// "Pakrun - TITLE" for the active document, marked "*" while it is modified; "Pakrun"
+    /// without one.
+    void UpdateTitle();
     /// Carries out command nID along the route active view -> document -> child frame ->
     /// main frame -> application; false when nothing on the route handles it. A failure of
     /// the serial line that leaves the handler is shown in a box here.

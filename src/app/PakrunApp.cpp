@@ -101,6 +101,7 @@ bool CPakrunApp::OnIdle(long lCount)
             fnCall();
     }
     pFrame->UpdateCommandStates();
+    pFrame->UpdateTitle();
     return false;
 }
 

@@ -53,6 +53,7 @@ private slots:
     void accelerators();
     void acceleratorOpensDocument();
     void f5RunsTheActiveScript();
+    void titleNamesTheActiveDocument();
     void escapeDoesNothing();
     void prompts_data();
     void prompts();
@@ -240,6 +241,26 @@ void CMainFrameTest::f5RunsTheActiveScript()
     QTest::keyClick(pChild->GetActiveView(), Qt::Key_F5);
     QTRY_VERIFY_WITH_TIMEOUT(ModalAnswered(), 30000);
     QCOMPARE(strBox, QString::fromUtf8(msg::kNoSignature));
+}
+
+void CMainFrameTest::titleNamesTheActiveDocument()
+{
+    // What the title bar shows: Qt puts "*" in place of "[*]" while the window is modified.
+    const auto shownTitle = [this] {
+        QString strTitle = m_pFrame->windowTitle();
+        return strTitle.replace(QStringLiteral("[*]"), m_pFrame->isWindowModified() ? QStringLiteral("*") : QString());
+    };
+    CChildFrame* pFirst = NewDocument();
+    QVERIFY(pFirst);
+    QCOMPARE(shownTitle(), QStringLiteral("Pakrun - Pakrun1"));
+    pFirst->GetActiveView()->insertPlainText(QStringLiteral("#Pakrun"));
+    QVERIFY(WaitForIdle());
+    QCOMPARE(shownTitle(), QStringLiteral("Pakrun - Pakrun1*"));
+    QVERIFY(NewDocument());
+    QCOMPARE(shownTitle(), QStringLiteral("Pakrun - Pakrun2"));
+    m_pFrame->findChild<QMdiArea*>()->setActiveSubWindow(pFirst);
+    QVERIFY(WaitForIdle());
+    QCOMPARE(shownTitle(), QStringLiteral("Pakrun - Pakrun1*"));
 }
 
 void CMainFrameTest::escapeDoesNothing()
