@@ -3,6 +3,7 @@
 #include <QStringEncoder>
 
 #include "cli/ExitCodes.h"
+#include "text/Cp932Codec.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -56,15 +57,12 @@ void WriteErr(const QByteArray& bytes)
 
 QString FromCp932(const std::string& strBytes)
 {
-    QStringDecoder decoder("CP932");
-    return decoder.decode(QByteArrayView(strBytes.data(), static_cast<qsizetype>(strBytes.size())));
+    return pakrun::FromCp932(QByteArray::fromStdString(strBytes));
 }
 
 std::string ToCp932(const QString& str)
 {
-    QStringEncoder encoder("CP932");
-    const QByteArray bytes = encoder.encode(str);
-    return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+    return pakrun::ToCp932(str).toStdString();
 }
 
 QString ShowControls(const QString& str)

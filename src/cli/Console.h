@@ -10,9 +10,10 @@
 
 namespace pakrun::cli {
 
-/// CP932 bytes as text.
+/// CP932 bytes as text, as the desktop program reads them (the text library's FromCp932).
 QString FromCp932(const std::string& strBytes);
-/// Text as CP932 bytes; characters CP932 lacks become '?'.
+/// Text as CP932 bytes, as the desktop program writes a title: a character CP932 lacks
+/// becomes '?' (the text library's ToCp932).
 std::string ToCp932(const QString& str);
 
 /// str with every control character but the line feed written as \xNN, so that text taken

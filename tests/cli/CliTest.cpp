@@ -149,6 +149,7 @@ class TestCli : public QObject {
     Q_OBJECT
 
 private slots:
+    void logTitleAsTheDesktopProgramWritesIt();
     void checkPrintsSettingsAndPackets();
     void checkAcceptsExamples_data();
     void checkAcceptsExamples();
@@ -275,6 +276,18 @@ void TestCli::checkReportsFirstError_data()
         << QByteArray("#Pakrun\r\n>START\r\n  # ok\r\n$[0] 1") << QStringLiteral(":4")
         << QStringLiteral("★ 認識不能なパラメータです！")
         << QStringLiteral("★ Unrecognised parameter!");
+}
+
+void TestCli::logTitleAsTheDesktopProgramWritesIt()
+{
+    // A file name with a character CP932 lacks: the log header names it with '?' for it,
+    // the same bytes the desktop program writes for a window of that title.
+    CScriptDir dir;
+    const QString strPath = dir.Write(QStringLiteral("caf\u00e9.txt"), "#Pakrun\r\n>START\r\n>END\r\n");
+    const QString strLog = QFileInfo(strPath).dir().filePath(QStringLiteral("title.log"));
+    const CliResult result = RunCli({QStringLiteral("--device"), QStringLiteral("loop://"), QStringLiteral("--log"), strLog, strPath});
+    QCOMPARE(result.nExit, 0);
+    QVERIFY2(ReadFile(strLog).contains(" [ caf?.txt ]\r\n"), ReadFile(strLog).left(80).constData());
 }
 
 void TestCli::checkReportsFirstError()
