@@ -556,6 +556,17 @@ or a duplicate!</translation>
     </message>
 </context>
 <context>
+    <name>pakrun::CMainFrame</name>
+    <message>
+        <source>%1 行, %2 桁</source>
+        <translation>Ln %1, Col %2</translation>
+    </message>
+    <message>
+        <source>ポート %1: %2</source>
+        <translation>Port %1: %2</translation>
+    </message>
+</context>
+<context>
     <name>pakrun::CPakrunApp</name>
     <message>
         <source>キャンセル</source>

@@ -9,14 +9,17 @@
 #include "res/PakrunIcons.h"
 #include "run/CommPort.h"
 #include "serial/AppSettings.h"
+#include "serial/PortMap.h"
 #include "shell/CommandIds.h"
 #include "shell/RunLock.h"
 
 #include <QCloseEvent>
+#include <QLabel>
 #include <QMdiArea>
 #include <QMenu>
 #include <QMessageBox>
 #include <QStyle>
+#include <QTextCursor>
 
 #include <exception>
 
@@ -96,6 +99,25 @@ void CMainFrame::UpdateTitle()
     const QString strApp = QString::fromLatin1(kAppName);
     setWindowTitle(pDoc ? strApp + QStringLiteral(" - ") + pDoc->GetTitle() + QStringLiteral("[*]") : strApp);
     setWindowModified(pDoc && pDoc->IsModified());
+}
+
+void CMainFrame::UpdateStatusPanes()
+{
+    const CChildFrame* pChild = MDIGetActive();
+    const CPakrunView* pView = pChild ? pChild->GetActiveView() : nullptr;
+    if (pView) {
+        const QTextCursor cursor = pView->textCursor();
+        m_pPositionPane->setText(tr("%1 行, %2 桁").arg(cursor.blockNumber() + 1).arg(cursor.positionInBlock() + 1));
+    } else {
+        m_pPositionPane->clear();
+    }
+    // The port map is read from the settings only when the port may have changed.
+    if (m_nPanePort != m_nCommPort) {
+        m_nPanePort = m_nCommPort;
+        m_pPortPane->setText(tr("ポート %1: %2")
+                                 .arg(m_nCommPort)
+                                 .arg(QString::fromStdString(CPortMap().DeviceFor(m_nCommPort))));
+    }
 }
 
 bool CMainFrame::SendCommand(int nID)
@@ -230,6 +252,7 @@ void CMainFrame::OnPortSetting()
 {
     if (auto nPort = AskPortNumber(this, m_nCommPort))
         m_nCommPort = *nPort;
+    m_nPanePort = 0;  // the dialog may have changed the port's device
 }
 
 void CMainFrame::OnWindowCascade()

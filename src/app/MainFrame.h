@@ -40,6 +40,8 @@ public:
     /// "Pakrun - TITLE" for the active document, marked "*" while it is modified; "Pakrun"
     /// without one.
     void UpdateTitle();
+    /// The cursor's line and column in the active script, and the port a run opens.
+    void UpdateStatusPanes();
     /// Carries out command nID along the route active view -> document -> child frame ->
     /// main frame -> application; false when nothing on the route handles it. A failure of
     /// the serial line that leaves the handler is shown in a box here.
@@ -62,6 +64,8 @@ public:
     /// Rebuilds the list of child windows at the end of the window menu.
     void UpdateWindowList();
     QLabel* GetMessagePane() const { return m_pMessagePane; }
+    QLabel* GetPositionPane() const { return m_pPositionPane; }
+    QLabel* GetPortPane() const { return m_pPortPane; }
     /// No context menu that could hide the toolbar.
     QMenu* createPopupMenu() override { return nullptr; }
 
@@ -96,6 +100,9 @@ private:
 
     QMdiArea* m_pMdiArea;
     QLabel* m_pMessagePane = nullptr;
+    QLabel* m_pPositionPane = nullptr;
+    QLabel* m_pPortPane = nullptr;
+    int m_nPanePort = 0;  ///< the port the port pane shows; 0 when it must be read again
     std::map<int, QAction*> m_actions;
     QList<QMenu*> m_menus;
     QMenu* m_pWindowMenu = nullptr;

@@ -79,6 +79,12 @@ void CMainFrame::CreateStatusBar()
     m_pMessagePane = new QLabel(CommandText(kReadyText), pStatusBar);
     m_pMessagePane->setObjectName(QStringLiteral("ID_SEPARATOR"));
     pStatusBar->addWidget(m_pMessagePane, 1);
+    m_pPositionPane = new QLabel(pStatusBar);
+    m_pPositionPane->setObjectName(QStringLiteral("PositionPane"));
+    pStatusBar->addPermanentWidget(m_pPositionPane);
+    m_pPortPane = new QLabel(pStatusBar);
+    m_pPortPane->setObjectName(QStringLiteral("PortPane"));
+    pStatusBar->addPermanentWidget(m_pPortPane);
     const std::pair<const char*, const char*> indicators[] = {
         {"ID_INDICATOR_KANA", "ｶﾅ"},
         {"ID_INDICATOR_CAPS", "CAP"},

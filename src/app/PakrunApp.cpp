@@ -102,6 +102,7 @@ bool CPakrunApp::OnIdle(long lCount)
     }
     pFrame->UpdateCommandStates();
     pFrame->UpdateTitle();
+    pFrame->UpdateStatusPanes();
     return false;
 }
 

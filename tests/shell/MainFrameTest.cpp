@@ -16,6 +16,7 @@
 #include "log/HexDump.h"
 #include "log/ResultLog.h"
 #include "script/Messages.h"
+#include "serial/PortMap.h"
 #include "shell/CommandIds.h"
 #include "shell/RunLock.h"
 
@@ -32,6 +33,7 @@
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTemporaryDir>
+#include <QTextBlock>
 #include <QToolBar>
 #include <QToolButton>
 #include <QtTest>
@@ -54,6 +56,7 @@ private slots:
     void acceleratorOpensDocument();
     void f5RunsTheActiveScript();
     void titleNamesTheActiveDocument();
+    void statusBarShowsPositionAndPort();
     void escapeDoesNothing();
     void prompts_data();
     void prompts();
@@ -261,6 +264,25 @@ void CMainFrameTest::titleNamesTheActiveDocument()
     m_pFrame->findChild<QMdiArea*>()->setActiveSubWindow(pFirst);
     QVERIFY(WaitForIdle());
     QCOMPARE(shownTitle(), QStringLiteral("Pakrun - Pakrun1*"));
+}
+
+void CMainFrameTest::statusBarShowsPositionAndPort()
+{
+    QCOMPARE(m_pFrame->GetPositionPane()->text(), QString());
+    QCOMPARE(m_pFrame->GetPortPane()->text(), QStringLiteral("ポート 1: ") + QString::fromStdString(CPortMap::DefaultDevice(1)));
+    CChildFrame* pChild = NewDocument();
+    QVERIFY(pChild);
+    CPakrunView* pView = pChild->GetActiveView();
+    QCOMPARE(m_pFrame->GetPositionPane()->text(), QStringLiteral("1 行, 1 桁"));
+    pView->insertPlainText(QStringLiteral("#Pakrun\n>START\n>WAIT 10"));
+    QTextCursor cursor = pView->textCursor();
+    cursor.setPosition(cursor.block().previous().position() + 3);
+    pView->setTextCursor(cursor);
+    m_pFrame->m_nCommPort = 3;
+    QVERIFY(WaitForIdle());
+    QCOMPARE(m_pFrame->GetPositionPane()->text(), QStringLiteral("2 行, 4 桁"));
+    QCOMPARE(m_pFrame->GetPortPane()->text(), QStringLiteral("ポート 3: ") + QString::fromStdString(CPortMap::DefaultDevice(3)));
+    m_pFrame->m_nCommPort = 1;
 }
 
 void CMainFrameTest::escapeDoesNothing()
