@@ -15,12 +15,31 @@
 #include <QApplication>
 #include <QMdiSubWindow>
 #include <QMessageBox>
+#include <QPainter>
+#include <QPaintEvent>
 #include <QTextBlock>
 
 namespace pakrun {
 
 CPakrunView* CPakrunView::s_pRunningView = nullptr;
 FindOptions CPakrunView::s_findOptions;
+
+namespace {
+
+/// The margin widget; the view paints it, as only the view knows where its lines are.
+class CLineNumberArea : public QWidget {
+public:
+    explicit CLineNumberArea(CPakrunView* pView) : QWidget(pView), m_pView(pView) {}
+    QSize sizeHint() const override { return QSize(m_pView->LineNumberWidth(), 0); }
+
+protected:
+    void paintEvent(QPaintEvent* pEvent) override { m_pView->PaintLineNumbers(pEvent->rect()); }
+
+private:
+    CPakrunView* m_pView;
+};
+
+} // namespace
 
 CPakrunView::CPakrunView(CPakrunDoc* pDoc, QWidget* parent)
     : QPlainTextEdit(parent), m_pDoc(pDoc), m_pHighlighter(new CScriptHighlighter(pDoc->GetTextDocument())),
@@ -30,7 +49,55 @@ CPakrunView::CPakrunView(CPakrunDoc* pDoc, QWidget* parent)
     pDoc->AttachView(this);
     setReadOnly(pDoc->IsReadOnly());
     connect(pDoc, &CPakrunDoc::ReadOnlyChanged, this, &QPlainTextEdit::setReadOnly);
+    m_pLineNumbers = new CLineNumberArea(this);
+    connect(this, &QPlainTextEdit::blockCountChanged, this, &CPakrunView::UpdateLineNumberWidth);
+    connect(this, &QPlainTextEdit::updateRequest, this, &CPakrunView::UpdateLineNumbers);
+    UpdateLineNumberWidth();
     OnCreate();
+}
+
+int CPakrunView::LineNumberWidth() const
+{
+    const int nDigits = static_cast<int>(QString::number(std::max(1, blockCount())).size());
+    return 8 + fontMetrics().horizontalAdvance(QLatin1Char('9')) * std::max(3, nDigits);
+}
+
+void CPakrunView::UpdateLineNumberWidth()
+{
+    setViewportMargins(LineNumberWidth(), 0, 0, 0);
+}
+
+void CPakrunView::UpdateLineNumbers(const QRect& rect, int nScrolled)
+{
+    if (nScrolled)
+        m_pLineNumbers->scroll(0, nScrolled);
+    else
+        m_pLineNumbers->update(0, rect.y(), m_pLineNumbers->width(), rect.height());
+}
+
+void CPakrunView::resizeEvent(QResizeEvent* pEvent)
+{
+    QPlainTextEdit::resizeEvent(pEvent);
+    const QRect rect = contentsRect();
+    m_pLineNumbers->setGeometry(QRect(rect.left(), rect.top(), LineNumberWidth(), rect.height()));
+}
+
+void CPakrunView::PaintLineNumbers(const QRect& rect)
+{
+    QPainter painter(m_pLineNumbers);
+    painter.fillRect(rect, QColor(240, 240, 240));
+    painter.setPen(Qt::gray);
+    QTextBlock block = firstVisibleBlock();
+    int nTop = qRound(blockBoundingGeometry(block).translated(contentOffset()).top());
+    while (block.isValid() && nTop <= rect.bottom()) {
+        const int nBottom = nTop + qRound(blockBoundingRect(block).height());
+        if (block.isVisible() && nBottom >= rect.top()) {
+            painter.drawText(0, nTop, m_pLineNumbers->width() - 4, fontMetrics().height(), Qt::AlignRight,
+                             QString::number(block.blockNumber() + 1));
+        }
+        block = block.next();
+        nTop = nBottom;
+    }
 }
 
 CPakrunView::~CPakrunView()

@@ -79,7 +79,19 @@ public:
     /// Replaces every occurrence as one undo step; returns how many.
     int ReplaceAll(const FindOptions& options);
 
+    /// The margin left of the text that shows line numbers (boxes speak of lines by number).
+    QWidget* GetLineNumberArea() const { return m_pLineNumbers; }
+    /// Width of that margin for the current number of lines.
+    int LineNumberWidth() const;
+    /// Paints the numbers of the visible lines into the margin.
+    void PaintLineNumbers(const QRect& rect);
+
+protected:
+    void resizeEvent(QResizeEvent* pEvent) override;
+
 private:
+    void UpdateLineNumberWidth();
+    void UpdateLineNumbers(const QRect& rect, int nScrolled);
     void OnCreate();
     bool UpdateEditCommand(CCmdUI& cmdUI);
     bool HasText() const;
@@ -96,6 +108,7 @@ private:
     void OnReplaceClicked();
     void OnReplaceAllClicked();
 
+    QWidget* m_pLineNumbers = nullptr;
     CPakrunDoc* m_pDoc;
     CScriptHighlighter* m_pHighlighter;
     std::function<int()> m_fnCommPort;

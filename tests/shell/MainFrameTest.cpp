@@ -57,6 +57,7 @@ private slots:
     void f5RunsTheActiveScript();
     void titleNamesTheActiveDocument();
     void statusBarShowsPositionAndPort();
+    void editorShowsLineNumbers();
     void escapeDoesNothing();
     void prompts_data();
     void prompts();
@@ -283,6 +284,32 @@ void CMainFrameTest::statusBarShowsPositionAndPort()
     QCOMPARE(m_pFrame->GetPositionPane()->text(), QStringLiteral("2 行, 4 桁"));
     QCOMPARE(m_pFrame->GetPortPane()->text(), QStringLiteral("ポート 3: ") + QString::fromStdString(CPortMap::DefaultDevice(3)));
     m_pFrame->m_nCommPort = 1;
+}
+
+void CMainFrameTest::editorShowsLineNumbers()
+{
+    CChildFrame* pChild = NewDocument();
+    QVERIFY(pChild);
+    CPakrunView* pView = pChild->GetActiveView();
+    QWidget* pArea = pView->GetLineNumberArea();
+    QVERIFY(pArea->isVisible());
+    const int nNarrow = pArea->width();
+    QVERIFY(nNarrow > 0);
+    // The text starts right of the margin.
+    QVERIFY(pView->viewport()->geometry().left() >= pArea->geometry().right());
+    // Numbers are drawn: the margin holds pixels other than its background.
+    const QImage image = pArea->grab().toImage();
+    bool bDrawn = false;
+    for (int y = 0; y < image.height() && !bDrawn; ++y) {
+        for (int x = 0; x < image.width() && !bDrawn; ++x)
+            bDrawn = image.pixelColor(x, y) != image.pixelColor(0, 0);
+    }
+    QVERIFY(bDrawn);
+    // A fourth digit widens the margin.
+    pView->setPlainText(QString(u'\n').repeated(1200));
+    QVERIFY(WaitForIdle());
+    QVERIFY(pArea->width() > nNarrow);
+    QVERIFY(pView->viewport()->geometry().left() >= pArea->geometry().right());
 }
 
 void CMainFrameTest::escapeDoesNothing()
