@@ -126,10 +126,7 @@ void CDevicePort::OpenPort(int nPort, const std::string& strSettings)
 {
     (void)nPort;
     ClosePort();
-    std::string strError;
-    const auto settings = CSerialSettings::Parse(strSettings, strError);
-    if (!settings)
-        throw CCommError(m_strDevice, strError);
+    const CSerialSettings settings = CSerialSettings::ParseForOpen(m_strDevice, strSettings);
     // Opened exclusively: QSerialPort takes TIOCEXCL and a lock file on Unix; on Windows its
     // CreateFile (on \\.\COMn, the form that COM10 and above need) shares the port with no one.
     m_port.setPortName(QString::fromStdString(m_strDevice));
@@ -138,7 +135,7 @@ void CDevicePort::OpenPort(int nPort, const std::string& strSettings)
 #ifdef Q_OS_LINUX
     m_bHasLine = !IsPseudoTerminal(m_port.handle());
 #endif
-    ApplySettings(*settings);
+    ApplySettings(settings);
     RaiseModemLines();
 }
 

@@ -12,9 +12,7 @@ namespace pakrun {
 void CLoopbackPort::OpenPort(int nPort, const std::string& strSettings)
 {
     (void)nPort;
-    std::string strError;
-    if (!CSerialSettings::Parse(strSettings, strError))
-        throw CCommError(kDeviceName, strError);
+    CSerialSettings::ParseForOpen(kDeviceName, strSettings);
     m_input.Clear();
     m_bOpen = true;
 }

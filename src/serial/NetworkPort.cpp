@@ -16,14 +16,11 @@ void CNetworkPort::OpenPort(int nPort, const std::string& strSettings)
 {
     (void)nPort;
     ClosePort();
-    std::string strError;
-    const auto settings = CSerialSettings::Parse(strSettings, strError);
-    if (!settings)
-        throw CCommError(m_strDevice, strError);
+    const CSerialSettings settings = CSerialSettings::ParseForOpen(m_strDevice, strSettings);
     OnConnecting();
     m_link.Connect();
     try {
-        Negotiate(*settings);
+        Negotiate(settings);
     } catch (...) {
         ClosePort();
         throw;

@@ -47,13 +47,12 @@ void CReplayPort::OpenPort(int nPort, const std::string& strSettings)
 {
     (void)nPort;
     ClosePort();
-    std::string strError;
-    if (!CSerialSettings::Parse(strSettings, strError))
-        throw CCommError(m_strDevice, strError);
+    CSerialSettings::ParseForOpen(m_strDevice, strSettings);
     QFile file(QString::fromStdString(m_strFile));
     if (!file.open(QIODevice::ReadOnly))
         throw CCommError(m_strDevice, "cannot read the log " + m_strFile + " (" + file.errorString().toStdString() + ")");
     const QByteArray baText = file.readAll();
+    std::string strError;
     auto run = ReadRunLog(std::string(baText.constData(), static_cast<std::size_t>(baText.size())), strError);
     if (!run)
         throw CCommError(m_strDevice, m_strFile + " is not a Pakrun log that can be replayed: " + strError);

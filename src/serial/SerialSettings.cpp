@@ -1,5 +1,7 @@
 #include "serial/SerialSettings.h"
 
+#include "run/CommPort.h"
+
 namespace pakrun {
 
 namespace {
@@ -48,6 +50,15 @@ std::optional<CSerialSettings> CSerialSettings::Parse(const std::string& strText
     settings.m_nDataBits = parsed->nDataBits;
     settings.m_stopBits = parsed->stopBits;
     return settings;
+}
+
+CSerialSettings CSerialSettings::ParseForOpen(const std::string& strDevice, const std::string& strText)
+{
+    std::string strError;
+    std::optional<CSerialSettings> settings = Parse(strText, strError);
+    if (!settings)
+        throw CCommError(strDevice, strError);
+    return *settings;
 }
 
 } // namespace pakrun
