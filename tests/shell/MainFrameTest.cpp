@@ -88,20 +88,13 @@ private:
 void CMainFrameTest::init()
 {
     m_pApp = CPakrunApp::GetApp();
-    m_pApp->SetAppDirectory(m_appDir.path());
-    QVERIFY(m_pApp->InitInstance(QStringList()));
-    m_pFrame = m_pApp->GetMainWnd();
-    m_pFrame->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(m_pFrame));
-    QVERIFY(WaitForIdle());
+    m_pFrame = StartShell(m_pApp, m_appDir.path());
+    QVERIFY(m_pFrame);
 }
 
 void CMainFrameTest::cleanup()
 {
-    if (QWidget* pModal = QApplication::activeModalWidget())
-        pModal->close();
-    m_pApp->ExitInstance();
-    m_pApp->SetAppDirectory(QString());
+    StopShell(m_pApp);
 }
 
 CChildFrame* CMainFrameTest::NewDocument()

@@ -1,6 +1,7 @@
 #include "ShellTestSupport.h"
 
 #include "app/MainFrame.h"
+#include "app/PakrunApp.h"
 
 #include <QAbstractEventDispatcher>
 #include <QAction>
@@ -8,6 +9,7 @@
 #include <QEventLoop>
 #include <QMenu>
 #include <QMenuBar>
+#include <QTest>
 #include <QTimer>
 
 namespace pakrun::test {
@@ -87,6 +89,26 @@ QMenu* MenuBarPopup(CMainFrame* pFrame, const QString& strTitle)
             return pAction->menu();
     }
     return nullptr;
+}
+
+CMainFrame* StartShell(CPakrunApp* pApp, const QString& strAppDir)
+{
+    pApp->SetAppDirectory(strAppDir);
+    if (!pApp->InitInstance(QStringList()))
+        return nullptr;
+    CMainFrame* pFrame = pApp->GetMainWnd();
+    pFrame->activateWindow();
+    if (!QTest::qWaitForWindowActive(pFrame) || !WaitForIdle())
+        return nullptr;
+    return pFrame;
+}
+
+void StopShell(CPakrunApp* pApp)
+{
+    if (QWidget* pModal = QApplication::activeModalWidget())
+        pModal->close();
+    pApp->ExitInstance();
+    pApp->SetAppDirectory(QString());
 }
 
 } // namespace pakrun::test

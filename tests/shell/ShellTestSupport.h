@@ -12,9 +12,16 @@ class QWidget;
 
 namespace pakrun {
 class CMainFrame;
+class CPakrunApp;
 }
 
 namespace pakrun::test {
+
+/// Starts the application with strAppDir as its program folder and waits until its main
+/// frame is active and idle; null when it did not start.
+CMainFrame* StartShell(CPakrunApp* pApp, const QString& strAppDir);
+/// Closes a modal box left open by a failed test and ends the application.
+void StopShell(CPakrunApp* pApp);
 
 /// Runs the event loop until it is about to wait (the application's idle work has run);
 /// false when that did not happen within a generous bound.
