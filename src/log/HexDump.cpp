@@ -1,5 +1,7 @@
 #include "log/HexDump.h"
 
+#include "script/Cp932Bytes.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -21,16 +23,6 @@ struct CDumpTables {
     unsigned char isTrail[256]; // 1 for a byte that can be the second byte of such a character
 };
 
-constexpr bool IsLeadByte(int b)
-{
-    return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
-}
-
-constexpr bool IsTrailByte(int b)
-{
-    return (b >= 0x40 && b <= 0x7E) || (b >= 0x80 && b <= 0xFC);
-}
-
 constexpr CDumpTables MakeTables()
 {
     CDumpTables t{};
@@ -39,12 +31,13 @@ constexpr CDumpTables MakeTables()
         t.hexCell[b][1] = kHexDigits[b & 0x0F];
         t.hexCell[b][2] = ' ';
         t.hexCell[b][3] = ' ';
+        const auto c = static_cast<unsigned char>(b);
         // Printable ASCII and half-width katakana stand for themselves; a lead byte does
         // only as the first half of a pair.
-        const bool bShown = (b >= 0x20 && b <= 0x7E) || (b >= 0xA1 && b <= 0xDF);
+        const bool bShown = IsCp932SingleByte(c) && c >= 0x20 && c != 0x7F;
         t.shown[b] = bShown ? static_cast<char>(b) : '.';
-        t.isLead[b] = IsLeadByte(b) ? 1 : 0;
-        t.isTrail[b] = IsTrailByte(b) ? 1 : 0;
+        t.isLead[b] = IsCp932LeadByte(c) ? 1 : 0;
+        t.isTrail[b] = IsCp932TrailByte(c) ? 1 : 0;
     }
     return t;
 }

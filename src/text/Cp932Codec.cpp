@@ -1,5 +1,7 @@
 #include "text/Cp932Codec.h"
 
+#include "script/Cp932Bytes.h"
+
 #include <QSet>
 #include <QStringDecoder>
 #include <QStringEncoder>
@@ -14,9 +16,6 @@ namespace {
 // ICU's Windows-31J: Shift-JIS with the NEC and IBM extensions and '\' and '~' as ASCII.
 constexpr const char* kCodecName = "windows-31j";
 
-bool IsLeadByte(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
-bool IsTrailByte(unsigned char c) { return c >= 0x40 && c <= 0xFC && c != 0x7F; }
-bool IsSingleByte(unsigned char c) { return c < 0x80 || (c >= 0xA1 && c <= 0xDF); }
 
 /// The bytes joined by LF alone, with the kinds of line break counted.
 struct SplitLines {
@@ -94,11 +93,11 @@ void AnalyseLine(const char* p, int n, int nLine, SlowWalk& walk, Cp932File& fil
 {
     for (int i = 0; i < n;) {
         const auto c = static_cast<unsigned char>(p[i]);
-        if (IsSingleByte(c)) {
+        if (IsCp932SingleByte(c)) {
             ++i;
             continue;
         }
-        const bool bPair = IsLeadByte(c) && i + 1 < n && IsTrailByte(static_cast<unsigned char>(p[i + 1]));
+        const bool bPair = IsCp932LeadByte(c) && i + 1 < n && IsCp932TrailByte(static_cast<unsigned char>(p[i + 1]));
         const QChar ch = bPair ? DecodeOne(walk.decoder, p + i, 2) : QChar(0xFFFD);
         if (ch == QChar(0xFFFD)) {
             if (file.nBadLine < 0)
@@ -282,7 +281,7 @@ QString FromCp932(const QByteArray& baBytes)
 {
     QStringDecoder decoder(kCodecName);
     QString str = decoder.decode(baBytes);
-    if (!decoder.hasError() && (baBytes.isEmpty() || !IsLeadByte(static_cast<unsigned char>(baBytes.back()))))
+    if (!decoder.hasError() && (baBytes.isEmpty() || !IsCp932LeadByte(static_cast<unsigned char>(baBytes.back()))))
         return str;
     // Decode one sequence at a time so that each bad byte becomes one U+FFFD.
     str.clear();
@@ -293,11 +292,11 @@ QString FromCp932(const QByteArray& baBytes)
         if (c < 0x80 && c != 0x1A && c != 0x1C && c != 0x7F) {
             str += QChar(c);
             ++i;
-        } else if (IsSingleByte(c)) {
+        } else if (IsCp932SingleByte(c)) {
             // Also the three control bytes that CP932 maps to one another's characters.
             str += DecodeOne(decoder, p + i, 1);
             ++i;
-        } else if (IsLeadByte(c) && i + 1 < n && IsTrailByte(static_cast<unsigned char>(p[i + 1]))) {
+        } else if (IsCp932LeadByte(c) && i + 1 < n && IsCp932TrailByte(static_cast<unsigned char>(p[i + 1]))) {
             str += DecodeOne(decoder, p + i, 2);
             i += 2;
         } else {
