@@ -13,7 +13,7 @@ namespace pakrun {
 class CPakrunDoc;
 class CPakrunView;
 
-class CChildFrame : public QMdiSubWindow, public ICommandTarget {
+class CChildFrame : public QMdiSubWindow, public CCommandTarget {
     Q_OBJECT
 public:
     /// Takes ownership of pDoc and makes its view.

@@ -46,6 +46,7 @@ private:
 CMainFrame::CMainFrame() : m_pMdiArea(new QMdiArea(this))
 {
     s_pMainFrame = this;
+    DeclareCommands();
     setWindowTitle(QString::fromLatin1(kAppName));
     setWindowIcon(GetAppIcon());
     setCentralWidget(m_pMdiArea);
@@ -206,32 +207,21 @@ void CMainFrame::OnActionTriggered(int nID)
         SendCommand(nID);
 }
 
-bool CMainFrame::OnCommand(int nID)
+void CMainFrame::DeclareCommands()
 {
-    switch (nID) {
-    case ID_PORT_SETTING: OnPortSetting(); return true;
-    case ID_WINDOW_CASCADE: OnWindowCascade(); return true;
-    case ID_WINDOW_TILE_HORZ: OnWindowTileHorz(); return true;
-    default: return false;
-    }
-}
-
-bool CMainFrame::HasCommandHandler(int nID) const
-{
-    return nID == ID_PORT_SETTING || nID == ID_WINDOW_CASCADE || nID == ID_WINDOW_TILE_HORZ;
-}
-
-bool CMainFrame::OnUpdateCommand(CCmdUI& cmdUI)
-{
-    switch (cmdUI.m_nID) {
-    case ID_FILE_NEW:
-    case ID_FILE_OPEN: OnUpdateFileNewOpen(cmdUI); return true;
-    case ID_COMM_START:
-    case ID_FILE_SAVE: OnUpdateCommStartSave(cmdUI); return true;
-    case ID_WINDOW_CASCADE:
-    case ID_WINDOW_TILE_HORZ: cmdUI.Enable(MDIGetActive() != nullptr); return true;
-    default: return false;
-    }
+    const auto fnNewOpen = [this](CCmdUI& cmdUI) { OnUpdateFileNewOpen(cmdUI); };
+    const auto fnStartSave = [this](CCmdUI& cmdUI) { OnUpdateCommStartSave(cmdUI); };
+    const auto fnWindows = [this](CCmdUI& cmdUI) { cmdUI.Enable(MDIGetActive() != nullptr); };
+    SetCommands({
+        {ID_PORT_SETTING, [this] { OnPortSetting(); }},
+        {ID_WINDOW_CASCADE, [this] { OnWindowCascade(); }, fnWindows},
+        {ID_WINDOW_TILE_HORZ, [this] { OnWindowTileHorz(); }, fnWindows},
+        // The run lock greys commands that the application, the view and the document carry out.
+        {ID_FILE_NEW, nullptr, fnNewOpen},
+        {ID_FILE_OPEN, nullptr, fnNewOpen},
+        {ID_COMM_START, nullptr, fnStartSave},
+        {ID_FILE_SAVE, nullptr, fnStartSave},
+    });
 }
 
 void CMainFrame::OnUpdateFileNewOpen(CCmdUI& cmdUI)

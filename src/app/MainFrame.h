@@ -21,7 +21,7 @@ namespace pakrun {
 class CChildFrame;
 struct SMenuPopup;
 
-class CMainFrame : public QMainWindow, public ICommandTarget {
+class CMainFrame : public QMainWindow, public CCommandTarget {
     Q_OBJECT
 public:
     CMainFrame();
@@ -69,10 +69,6 @@ public:
     /// No context menu that could hide the toolbar.
     QMenu* createPopupMenu() override { return nullptr; }
 
-    bool OnCommand(int nID) override;
-    bool HasCommandHandler(int nID) const override;
-    bool OnUpdateCommand(CCmdUI& cmdUI) override;
-
     void OnUpdateFileNewOpen(CCmdUI& cmdUI);
     void OnUpdateCommStartSave(CCmdUI& cmdUI);
     void OnPortSetting();
@@ -83,6 +79,8 @@ protected:
     void closeEvent(QCloseEvent* pEvent) override;
 
 private:
+    /// The frame's commands, and the update handlers of the commands a run locks.
+    void DeclareCommands();
     void CreateActions();
     void CreateToolBar();
     void CreateStatusBar();

@@ -29,6 +29,7 @@ static const char* const kLanguageKey = "Settings/Language";
 
 CPakrunApp::CPakrunApp(int& argc, char** argv) : QApplication(argc, argv)
 {
+    DeclareCommands();
     setApplicationName(QString::fromLatin1(kAppName));
     setWindowIcon(GetAppIcon());
     // The language chosen with 言語 / Language, unless PAKRUN_LANG names one for this start.
@@ -202,39 +203,21 @@ void CPakrunApp::AddToRecentFileList(const QString& strPath)
         m_pMainWnd->UpdateRecentFileMenu();
 }
 
-static bool IsRecentFileCommand(int nID)
+void CPakrunApp::DeclareCommands()
 {
-    return nID >= ID_FILE_MRU_FILE1 && nID <= ID_FILE_MRU_FILE4;
-}
-
-bool CPakrunApp::OnCommand(int nID)
-{
-    switch (nID) {
-    case ID_FILE_NEW: OnFileNew(); return true;
-    case ID_FILE_OPEN: OnFileOpen(); return true;
-    case ID_APP_ABOUT: OnAppAbout(); return true;
-    case ID_APP_LANGUAGE: OnAppLanguage(); return true;
-    case ID_APP_EXIT: OnAppExit(); return true;
-    default: break;
+    std::vector<SCommandEntry> commands = {
+        {ID_FILE_NEW, [this] { OnFileNew(); }},
+        {ID_FILE_OPEN, [this] { OnFileOpen(); }},
+        {ID_APP_ABOUT, [this] { OnAppAbout(); }},
+        {ID_APP_LANGUAGE, [this] { OnAppLanguage(); }},
+        {ID_APP_EXIT, [this] { OnAppExit(); }},
+    };
+    // A recent-file command is enabled while the list has a file at its place.
+    for (int nID = ID_FILE_MRU_FILE1; nID <= ID_FILE_MRU_FILE4; ++nID) {
+        commands.push_back({nID, [this, nID] { OnOpenRecentFile(nID); },
+                            [this, nID](CCmdUI& cmdUI) { cmdUI.Enable(nID - ID_FILE_MRU_FILE1 < m_recentFiles.GetSize()); }});
     }
-    if (!IsRecentFileCommand(nID))
-        return false;
-    OnOpenRecentFile(nID);
-    return true;
-}
-
-bool CPakrunApp::HasCommandHandler(int nID) const
-{
-    return nID == ID_FILE_NEW || nID == ID_FILE_OPEN || nID == ID_APP_ABOUT || nID == ID_APP_LANGUAGE || nID == ID_APP_EXIT
-           || IsRecentFileCommand(nID);
-}
-
-bool CPakrunApp::OnUpdateCommand(CCmdUI& cmdUI)
-{
-    if (!IsRecentFileCommand(cmdUI.m_nID))
-        return false;
-    cmdUI.Enable(cmdUI.m_nID - ID_FILE_MRU_FILE1 < m_recentFiles.GetSize());
-    return true;
+    SetCommands(std::move(commands));
 }
 
 } // namespace pakrun

@@ -22,7 +22,7 @@ class CDocTemplate;
 class CMainFrame;
 class CPakrunDoc;
 
-class CPakrunApp : public QApplication, public ICommandTarget {
+class CPakrunApp : public QApplication, public CCommandTarget {
     Q_OBJECT
 public:
     CPakrunApp(int& argc, char** argv);
@@ -65,11 +65,9 @@ public:
     CRecentFileList& GetRecentFileList() { return m_recentFiles; }
     void AddToRecentFileList(const QString& strPath);
 
-    bool OnCommand(int nID) override;
-    bool HasCommandHandler(int nID) const override;
-    bool OnUpdateCommand(CCmdUI& cmdUI) override;
-
 private:
+    /// The application's commands: new, open, the recent files, language, about, exit.
+    void DeclareCommands();
     void OnAboutToBlock();
 
     std::unique_ptr<CMainFrame> m_pMainWnd;

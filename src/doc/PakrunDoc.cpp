@@ -88,6 +88,7 @@ QString Utf8CopyName(const QString& strPath, const QString& strTitle)
 
 CPakrunDoc::CPakrunDoc(QObject* parent) : QObject(parent), m_pText(new QTextDocument(this))
 {
+    DeclareCommands();
     m_pText->setDocumentLayout(new QPlainTextDocumentLayout(m_pText));
     connect(m_pText, &QTextDocument::modificationChanged, this, &CPakrunDoc::ModifiedChanged);
 }
@@ -328,19 +329,13 @@ void CPakrunDoc::DetachView(CPakrunView* pView)
         m_pView = nullptr;
 }
 
-bool CPakrunDoc::OnCommand(int nID)
+void CPakrunDoc::DeclareCommands()
 {
-    switch (nID) {
-    case ID_FILE_SAVE: DoFileSave(); return true;
-    case ID_FILE_SAVE_AS: DoSaveAs(); return true;
-    case ID_FILE_CLOSE: OnFileClose(); return true;
-    default: return false;
-    }
-}
-
-bool CPakrunDoc::HasCommandHandler(int nID) const
-{
-    return nID == ID_FILE_SAVE || nID == ID_FILE_SAVE_AS || nID == ID_FILE_CLOSE;
+    SetCommands({
+        {ID_FILE_SAVE, [this] { DoFileSave(); }},
+        {ID_FILE_SAVE_AS, [this] { DoSaveAs(); }},
+        {ID_FILE_CLOSE, [this] { OnFileClose(); }},
+    });
 }
 
 QWidget* CPakrunDoc::DialogParent() const

@@ -19,7 +19,7 @@ namespace pakrun {
 
 class CPakrunView;
 
-class CPakrunDoc : public QObject, public ICommandTarget {
+class CPakrunDoc : public QObject, public CCommandTarget {
     Q_OBJECT
 public:
     explicit CPakrunDoc(QObject* parent = nullptr);
@@ -65,9 +65,6 @@ public:
     void AttachView(CPakrunView* pView);
     void DetachView(CPakrunView* pView);
 
-    bool OnCommand(int nID) override;
-    bool HasCommandHandler(int nID) const override;
-
 signals:
     void TitleChanged(const QString& strTitle);
     void PathNameChanged(const QString& strPath);
@@ -75,6 +72,8 @@ signals:
     void ReadOnlyChanged(bool bReadOnly);
 
 private:
+    /// The document's file commands.
+    void DeclareCommands();
     QWidget* DialogParent() const;
     bool DoFileSave();
     bool DoSaveAs();

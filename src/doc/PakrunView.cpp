@@ -45,6 +45,7 @@ CPakrunView::CPakrunView(CPakrunDoc* pDoc, QWidget* parent)
     : QPlainTextEdit(parent), m_pDoc(pDoc), m_pHighlighter(new CScriptHighlighter(pDoc->GetTextDocument())),
       m_script(*this, *this)
 {
+    DeclareCommands();
     setDocument(pDoc->GetTextDocument());
     pDoc->AttachView(this);
     setReadOnly(pDoc->IsReadOnly());
@@ -192,65 +193,25 @@ void CPakrunView::ShowAlert(const std::string& strText, EAlertIcon icon)
     box.exec();
 }
 
-bool CPakrunView::OnCommand(int nID)
+void CPakrunView::DeclareCommands()
 {
-    switch (nID) {
-    case ID_COMM_START: OnCommStart(); return true;
-    case ID_COMM_CANCEL: OnCommCancel(); return true;
-    case ID_CLOSE_NOSAVE: OnCloseNoSave(); return true;
-    case ID_EDIT_UNDO: undo(); return true;
-    case ID_EDIT_CUT: cut(); return true;
-    case ID_EDIT_COPY: copy(); return true;
-    case ID_EDIT_PASTE: paste(); return true;
-    case ID_EDIT_SELECT_ALL: selectAll(); return true;
-    case ID_EDIT_FIND: OnEditFind(); return true;
-    case ID_EDIT_REPEAT: OnEditRepeat(); return true;
-    case ID_EDIT_REPLACE: OnEditReplace(); return true;
-    default: return false;
-    }
-}
-
-bool CPakrunView::HasCommandHandler(int nID) const
-{
-    switch (nID) {
-    case ID_COMM_START:
-    case ID_COMM_CANCEL:
-    case ID_CLOSE_NOSAVE:
-    case ID_EDIT_UNDO:
-    case ID_EDIT_CUT:
-    case ID_EDIT_COPY:
-    case ID_EDIT_PASTE:
-    case ID_EDIT_SELECT_ALL:
-    case ID_EDIT_FIND:
-    case ID_EDIT_REPEAT:
-    case ID_EDIT_REPLACE: return true;
-    default: return false;
-    }
-}
-
-bool CPakrunView::OnUpdateCommand(CCmdUI& cmdUI)
-{
-    if (cmdUI.m_nID == ID_CLOSE_NOSAVE) {
-        OnUpdateCloseNoSave(cmdUI);
-        return true;
-    }
-    return UpdateEditCommand(cmdUI);
-}
-
-bool CPakrunView::UpdateEditCommand(CCmdUI& cmdUI)
-{
-    const bool bSelection = textCursor().hasSelection();
-    switch (cmdUI.m_nID) {
-    case ID_EDIT_UNDO: cmdUI.Enable(!isReadOnly() && document()->isUndoAvailable()); return true;
-    case ID_EDIT_CUT: cmdUI.Enable(!isReadOnly() && bSelection); return true;
-    case ID_EDIT_COPY: cmdUI.Enable(bSelection); return true;
-    case ID_EDIT_PASTE: cmdUI.Enable(!isReadOnly() && canPaste()); return true;
-    case ID_EDIT_SELECT_ALL:
-    case ID_EDIT_FIND: cmdUI.Enable(HasText()); return true;
-    case ID_EDIT_REPLACE: cmdUI.Enable(!isReadOnly() && HasText()); return true;
-    case ID_EDIT_REPEAT: cmdUI.Enable(HasText() && !s_findOptions.strFind.isEmpty()); return true;
-    default: return false;
-    }
+    SetCommands({
+        {ID_COMM_START, [this] { OnCommStart(); }},
+        {ID_COMM_CANCEL, [this] { OnCommCancel(); }},
+        {ID_CLOSE_NOSAVE, [this] { OnCloseNoSave(); }, [this](CCmdUI& cmdUI) { OnUpdateCloseNoSave(cmdUI); }},
+        {ID_EDIT_UNDO, [this] { undo(); },
+         [this](CCmdUI& cmdUI) { cmdUI.Enable(!isReadOnly() && document()->isUndoAvailable()); }},
+        {ID_EDIT_CUT, [this] { cut(); },
+         [this](CCmdUI& cmdUI) { cmdUI.Enable(!isReadOnly() && textCursor().hasSelection()); }},
+        {ID_EDIT_COPY, [this] { copy(); }, [this](CCmdUI& cmdUI) { cmdUI.Enable(textCursor().hasSelection()); }},
+        {ID_EDIT_PASTE, [this] { paste(); }, [this](CCmdUI& cmdUI) { cmdUI.Enable(!isReadOnly() && canPaste()); }},
+        {ID_EDIT_SELECT_ALL, [this] { selectAll(); }, [this](CCmdUI& cmdUI) { cmdUI.Enable(HasText()); }},
+        {ID_EDIT_FIND, [this] { OnEditFind(); }, [this](CCmdUI& cmdUI) { cmdUI.Enable(HasText()); }},
+        {ID_EDIT_REPEAT, [this] { OnEditRepeat(); },
+         [this](CCmdUI& cmdUI) { cmdUI.Enable(HasText() && !s_findOptions.strFind.isEmpty()); }},
+        {ID_EDIT_REPLACE, [this] { OnEditReplace(); },
+         [this](CCmdUI& cmdUI) { cmdUI.Enable(!isReadOnly() && HasText()); }},
+    });
 }
 
 bool CPakrunView::HasText() const

@@ -27,7 +27,7 @@ class CScriptHighlighter;
 class CScriptRun;
 
 class CPakrunView : public QPlainTextEdit,
-                    public ICommandTarget,
+                    public CCommandTarget,
                     public IScriptText,
                     public IAlerts {
     Q_OBJECT
@@ -54,11 +54,6 @@ public:
     void SelectCharacter(int nPosition);
     // The error boxes of a run.
     void ShowAlert(const std::string& strText, EAlertIcon icon) override;
-
-    // Command routing.
-    bool OnCommand(int nID) override;
-    bool HasCommandHandler(int nID) const override;
-    bool OnUpdateCommand(CCmdUI& cmdUI) override;
 
     void OnCommStart();
     void OnCommCancel();
@@ -93,7 +88,8 @@ private:
     void UpdateLineNumberWidth();
     void UpdateLineNumbers(const QRect& rect, int nScrolled);
     void OnCreate();
-    bool UpdateEditCommand(CCmdUI& cmdUI);
+    /// The view's commands, with their update handlers.
+    void DeclareCommands();
     bool HasText() const;
     bool CheckEncodable();
     /// Ends the run of this view: the dialog goes (closing the port) and the engine stops.

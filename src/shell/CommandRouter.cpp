@@ -4,7 +4,7 @@ namespace pakrun {
 
 bool RouteCommand(const CommandRoute& route, int nID)
 {
-    for (ICommandTarget* pTarget : route) {
+    for (CCommandTarget* pTarget : route) {
         if (pTarget && pTarget->OnCommand(nID))
             return true;
     }
@@ -13,7 +13,7 @@ bool RouteCommand(const CommandRoute& route, int nID)
 
 bool HasHandlerOnRoute(const CommandRoute& route, int nID)
 {
-    for (ICommandTarget* pTarget : route) {
+    for (CCommandTarget* pTarget : route) {
         if (pTarget && pTarget->HasCommandHandler(nID))
             return true;
     }
@@ -23,7 +23,7 @@ bool HasHandlerOnRoute(const CommandRoute& route, int nID)
 bool RouteUpdate(const CommandRoute& route, int nID)
 {
     CCmdUI cmdUI(nID);
-    for (ICommandTarget* pTarget : route) {
+    for (CCommandTarget* pTarget : route) {
         if (pTarget && pTarget->OnUpdateCommand(cmdUI))
             break;
     }

@@ -9,7 +9,7 @@ namespace pakrun {
 
 /// The targets a command passes, first to last (view, document, child frame, main frame,
 /// application). Null entries are skipped.
-using CommandRoute = std::vector<ICommandTarget*>;
+using CommandRoute = std::vector<CCommandTarget*>;
 
 /// Carries out nID at the first target that handles it; false when none does.
 bool RouteCommand(const CommandRoute& route, int nID);

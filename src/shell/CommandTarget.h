@@ -2,6 +2,12 @@
 // Command routing: a command id goes along the route active view -> document -> child frame
 // -> main frame -> application, and the first target that handles it carries it out.
 // The enabled state of a command is found the same way, once per update pass.
+//
+// Each target declares its commands once, in one table of SCommandEntry rows.
+
+#include <functional>
+#include <utility>
+#include <vector>
 
 namespace pakrun {
 
@@ -15,18 +21,40 @@ public:
     bool m_bEnableChanged = false;
 };
 
-/// One stop on the command route.
-class ICommandTarget {
+/// One command of a target: its id, what it does, and when it is enabled.
+struct SCommandEntry {
+    int nID;
+    /// Carries the command out; empty in an entry that only decides the enabled state of a
+    /// command that another target on the route carries out.
+    std::function<void()> fnCommand;
+    /// The update handler; empty: none here, so the command is enabled when a handler exists
+    /// on the route. An update handler that does not call Enable leaves it to that rule too.
+    std::function<void(CCmdUI&)> fnUpdate = {};
+};
+
+/// One stop on the command route: the table of the commands a target declares.
+class CCommandTarget {
 public:
-    virtual ~ICommandTarget() = default;
+    CCommandTarget() = default;
+    CCommandTarget(const CCommandTarget&) = delete;
+    CCommandTarget& operator=(const CCommandTarget&) = delete;
+    virtual ~CCommandTarget() = default;
+
     /// Carries out command nID; false when this target has no handler for it.
-    virtual bool OnCommand(int nID) { (void)nID; return false; }
+    bool OnCommand(int nID);
     /// True when this target has a handler for command nID (used for enabling).
-    virtual bool HasCommandHandler(int nID) const { (void)nID; return false; }
+    bool HasCommandHandler(int nID) const;
     /// Runs the update handler of command nID, if this target has one; false when it has none.
-    /// A handler that does not call Enable leaves the decision to the command handlers on
-    /// the route: enabled when one exists, disabled otherwise.
-    virtual bool OnUpdateCommand(CCmdUI& cmdUI) { (void)cmdUI; return false; }
+    bool OnUpdateCommand(CCmdUI& cmdUI) const;
+
+protected:
+    /// Declares the target's commands, one entry per id; called once, by the constructor.
+    void SetCommands(std::vector<SCommandEntry> commands) { m_commands = std::move(commands); }
+
+private:
+    const SCommandEntry* FindEntry(int nID) const;
+
+    std::vector<SCommandEntry> m_commands;
 };
 
 } // namespace pakrun

@@ -15,41 +15,27 @@ namespace {
 
 /// A stop on the route, described by a token: "h" has a command handler, "u+" / "u-" has an
 /// update handler that enables / disables, "u0" one that leaves the decision to the route,
-/// "." nothing, "null" an empty place; tokens combine ("hu-").
-class CFakeTarget : public ICommandTarget {
+/// "." nothing, "x" only another command (with a handler and an update that enables),
+/// "null" an empty place; tokens combine ("hu-").
+class CFakeTarget : public CCommandTarget {
 public:
-    explicit CFakeTarget(const QString& strToken)
-        : m_bHandler(strToken.contains(QLatin1Char('h'))),
-          m_bUpdate(strToken.contains(QLatin1Char('u'))),
-          m_bEnable(strToken.contains(QStringLiteral("u+"))),
-          m_bCallsEnable(!strToken.contains(QStringLiteral("u0")))
+    CFakeTarget(const QString& strToken, int nID)
     {
-    }
-
-    bool OnCommand(int nID) override
-    {
-        if (!m_bHandler)
-            return false;
-        m_nExecuted = nID;
-        return true;
-    }
-    bool HasCommandHandler(int) const override { return m_bHandler; }
-    bool OnUpdateCommand(CCmdUI& cmdUI) override
-    {
-        if (!m_bUpdate)
-            return false;
-        if (m_bCallsEnable)
-            cmdUI.Enable(m_bEnable);
-        return true;
+        SCommandEntry entry{nID, nullptr};
+        if (strToken.contains(QLatin1Char('h')))
+            entry.fnCommand = [this, nID] { m_nExecuted = nID; };
+        if (strToken.contains(QStringLiteral("u+")))
+            entry.fnUpdate = [](CCmdUI& cmdUI) { cmdUI.Enable(true); };
+        else if (strToken.contains(QStringLiteral("u-")))
+            entry.fnUpdate = [](CCmdUI& cmdUI) { cmdUI.Enable(false); };
+        else if (strToken.contains(QStringLiteral("u0")))
+            entry.fnUpdate = [](CCmdUI&) {};
+        const SCommandEntry other{nID + 1, [this, nID] { m_nExecuted = nID + 1; },
+                                  [](CCmdUI& cmdUI) { cmdUI.Enable(true); }};
+        SetCommands({strToken.contains(QLatin1Char('x')) ? other : entry});
     }
 
     int m_nExecuted = 0;
-
-private:
-    bool m_bHandler;
-    bool m_bUpdate;
-    bool m_bEnable;
-    bool m_bCallsEnable;
 };
 
 } // namespace
@@ -77,6 +63,8 @@ void CRoutingTest::route_data()
     QTest::newRow("first update handler decides") << "u- u+ h" << false << 2;
     QTest::newRow("update found after an earlier handler") << "h u- ." << false << 0;
     QTest::newRow("handler and update in one target") << "hu- . ." << false << 0;
+    QTest::newRow("another command's entries count for nothing") << "x x ." << false << -1;
+    QTest::newRow("handler past another command's entries") << "x . h" << true << 2;
     QTest::newRow("empty places are skipped") << "null . h" << true << 2;
 }
 
@@ -86,13 +74,13 @@ void CRoutingTest::route()
     QFETCH(bool, enabled);
     QFETCH(int, executor);
 
+    const int nID = 4711;
     std::vector<std::unique_ptr<CFakeTarget>> targets;
     CommandRoute path;
     for (const QString& strToken : route.split(QLatin1Char(' '))) {
-        targets.push_back(strToken == QLatin1String("null") ? nullptr : std::make_unique<CFakeTarget>(strToken));
+        targets.push_back(strToken == QLatin1String("null") ? nullptr : std::make_unique<CFakeTarget>(strToken, nID));
         path.push_back(targets.back().get());
     }
-    const int nID = 4711;
     QCOMPARE(RouteUpdate(path, nID), enabled);
     QCOMPARE(RouteCommand(path, nID), executor >= 0);
     for (size_t i = 0; i < targets.size(); ++i) {
