@@ -1,29 +1,32 @@
 #include "shell/CommandRouter.h"
 
+#include <algorithm>
+
 namespace pakrun {
+
+/// The first target on the route with a command handler for nID, or nullptr.
+static CCommandTarget* FindHandler(const CommandRoute& route, int nID)
+{
+    auto it = std::find_if(route.begin(), route.end(),
+                           [nID](const CCommandTarget* pTarget) { return pTarget && pTarget->HasCommandHandler(nID); });
+    return it == route.end() ? nullptr : *it;
+}
 
 bool RouteCommand(const CommandRoute& route, int nID)
 {
-    for (CCommandTarget* pTarget : route) {
-        if (pTarget && pTarget->OnCommand(nID))
-            return true;
-    }
-    return false;
+    CCommandTarget* pTarget = FindHandler(route, nID);
+    return pTarget && pTarget->OnCommand(nID);
 }
 
 bool HasHandlerOnRoute(const CommandRoute& route, int nID)
 {
-    for (CCommandTarget* pTarget : route) {
-        if (pTarget && pTarget->HasCommandHandler(nID))
-            return true;
-    }
-    return false;
+    return FindHandler(route, nID) != nullptr;
 }
 
 bool RouteUpdate(const CommandRoute& route, int nID)
 {
     CCmdUI cmdUI(nID);
-    for (CCommandTarget* pTarget : route) {
+    for (const CCommandTarget* pTarget : route) {
         if (pTarget && pTarget->OnUpdateCommand(cmdUI))
             break;
     }

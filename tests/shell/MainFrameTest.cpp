@@ -18,19 +18,23 @@
 #include "script/Messages.h"
 #include "serial/PortMap.h"
 #include "shell/CommandIds.h"
+#include "shell/FileDialog.h"
 #include "shell/RunLock.h"
 
 #include <optional>
 
 #include <QAction>
+#include <QClipboard>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QFile>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTextBlock>
@@ -51,16 +55,17 @@ private slots:
     void menuBars();
     void menuItems_data();
     void menuItems();
-    void accelerators_data();
-    void accelerators();
+    void editingKeys_data();
+    void editingKeys();
+    void keysOpenWindows_data();
+    void keysOpenWindows();
     void acceleratorOpensDocument();
     void f5RunsTheActiveScript();
     void titleNamesTheActiveDocument();
     void statusBarShowsPositionAndPort();
     void editorShowsLineNumbers();
     void escapeDoesNothing();
-    void prompts_data();
-    void prompts();
+    void everyItemExplainsItself();
     void promptInStatusBar();
     void toolbarButtons();
     void statusBarPanes();
@@ -181,37 +186,104 @@ void CMainFrameTest::menuItems()
         QVERIFY(!m_pFrame->GetAction(ID_FILE_MRU_FILE1)->isEnabled());
 }
 
-void CMainFrameTest::accelerators_data()
+void CMainFrameTest::editingKeys_data()
 {
+    // What a key does to "abc def" in the active script, with " def" typed last, "def"
+    // selected and "XY" on the clipboard.
     QTest::addColumn<QString>("key");
-    QTest::addColumn<int>("command");
-    const std::pair<const char*, int> rows[] = {
-        {"Ctrl+N", ID_FILE_NEW},          {"Ctrl+O", ID_FILE_OPEN},
-        {"Ctrl+S", ID_FILE_SAVE},         {"Ctrl+Z", ID_EDIT_UNDO},
-        {"Ctrl+X", ID_EDIT_CUT},          {"Ctrl+C", ID_EDIT_COPY},
-        {"Ctrl+V", ID_EDIT_PASTE},        {"Ctrl+A", ID_EDIT_SELECT_ALL},
-        {"Ctrl+F", ID_EDIT_FIND},         {"F3", ID_EDIT_REPEAT},
-        {"Ctrl+H", ID_EDIT_REPLACE},      {"Alt+Return", ID_OLE_EDIT_PROPERTIES},
-        {"Alt+Backspace", ID_EDIT_UNDO},  {"Shift+Del", ID_EDIT_CUT},
-        {"Ctrl+Ins", ID_EDIT_COPY},       {"Shift+Ins", ID_EDIT_PASTE},
-        {"F6", ID_NEXT_PANE},             {"Shift+F6", ID_PREV_PANE},
-        {"Esc", ID_CANCEL_EDIT_CNTR},     {"F5", ID_COMM_START},
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("selection");
+    QTest::addColumn<QString>("clipboard");
+    struct Row { const char* pszKey; const char* pszText; const char* pszSelection; const char* pszClipboard; };
+    const Row rows[] = {
+        {"Ctrl+Z", "abc", "", "XY"},           {"Alt+Backspace", "abc", "", "XY"},
+        {"Ctrl+X", "abc ", "", "def"},         {"Shift+Del", "abc ", "", "def"},
+        {"Ctrl+C", "abc def", "def", "def"},   {"Ctrl+Ins", "abc def", "def", "def"},
+        {"Ctrl+V", "abc XY", "", "XY"},        {"Shift+Ins", "abc XY", "", "XY"},
+        {"Ctrl+A", "abc def", "abc def", "XY"},
+        // Keys of commands that nothing on the route carries out.
+        {"F6", "abc def", "def", "XY"},        {"Shift+F6", "abc def", "def", "XY"},
+        {"Alt+Return", "abc def", "def", "XY"}, {"Esc", "abc def", "def", "XY"},
     };
-    for (const auto& [pszKey, nID] : rows)
-        QTest::newRow(pszKey) << QString::fromLatin1(pszKey) << nID;
+    for (const Row& row : rows) {
+        QTest::newRow(row.pszKey) << QString::fromLatin1(row.pszKey) << QString::fromLatin1(row.pszText)
+                                  << QString::fromLatin1(row.pszSelection) << QString::fromLatin1(row.pszClipboard);
+    }
 }
 
-void CMainFrameTest::accelerators()
+void CMainFrameTest::editingKeys()
 {
     QFETCH(QString, key);
-    QFETCH(int, command);
-    const QKeySequence seq(key);
-    QList<int> owners;
-    for (QAction* pAction : m_pFrame->actions()) {
-        if (pAction->shortcuts().contains(seq))
-            owners.append(pAction->data().toInt());
+    QFETCH(QString, text);
+    QFETCH(QString, selection);
+    QFETCH(QString, clipboard);
+    CChildFrame* pChild = NewDocument();
+    QVERIFY(pChild);
+    CPakrunView* pView = pChild->GetActiveView();
+    pView->setPlainText(QStringLiteral("abc"));
+    pView->moveCursor(QTextCursor::End);
+    pView->insertPlainText(QStringLiteral(" def"));
+    QTextCursor cursor = pView->textCursor();
+    cursor.setPosition(4);
+    cursor.setPosition(7, QTextCursor::KeepAnchor);
+    pView->setTextCursor(cursor);
+    QApplication::clipboard()->setText(QStringLiteral("XY"));
+    QVERIFY(WaitForIdle());
+
+    QTest::keySequence(pView, QKeySequence(key));
+    QVERIFY(WaitForIdle());
+    QCOMPARE(pView->toPlainText(), text);
+    QCOMPARE(pView->textCursor().selectedText(), selection);
+    QCOMPARE(QApplication::clipboard()->text(), clipboard);
+    QCOMPARE(m_pFrame->GetChildFrames().size(), 1);
+    QVERIFY(!QApplication::activeModalWidget());
+}
+
+void CMainFrameTest::keysOpenWindows_data()
+{
+    // A key pressed in the untitled script Pakrun1, the file its file dialog answers (in the
+    // test's folder; opened.txt exists), and the title of the window the key brings up.
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("title");
+    QTest::newRow("Ctrl+N") << "Ctrl+N" << "" << "Pakrun2";
+    QTest::newRow("Ctrl+O") << "Ctrl+O" << "opened.txt" << "opened.txt";
+    QTest::newRow("Ctrl+S") << "Ctrl+S" << "saved.txt" << "saved.txt";
+    QTest::newRow("Ctrl+F") << "Ctrl+F" << "" << "検索";
+    QTest::newRow("Ctrl+H") << "Ctrl+H" << "" << "置換";
+}
+
+void CMainFrameTest::keysOpenWindows()
+{
+    QFETCH(QString, key);
+    QFETCH(QString, file);
+    QFETCH(QString, title);
+    QTemporaryDir dir;
+    QFile opened(dir.filePath(QStringLiteral("opened.txt")));
+    QVERIFY(opened.open(QIODevice::WriteOnly) && opened.write("#Pakrun\r\n") > 0);
+    opened.close();
+    // The files opened or saved here leave the recent-file list as it was.
+    CRecentFileList& recent = m_pApp->GetRecentFileList();
+    const auto forget = qScopeGuard([&recent, nBefore = recent.GetSize()] {
+        while (recent.GetSize() > nBefore)
+            recent.Remove(0);
+    });
+    CChildFrame* pChild = NewDocument();
+    QVERIFY(pChild);
+    CPakrunView* pView = pChild->GetActiveView();
+    pView->setPlainText(QStringLiteral("#Pakrun"));
+    if (!file.isEmpty())
+        CFileDialog::SetNextFileName(dir.filePath(file));
+    QVERIFY(WaitForIdle());
+
+    QTest::keySequence(pView, QKeySequence(key));
+    QVERIFY(WaitForIdle());
+    QStringList titles{m_pFrame->MDIGetActive()->windowTitle()};
+    for (QWidget* pWindow : QApplication::topLevelWidgets()) {
+        if (pWindow->isVisible())
+            titles.append(pWindow->windowTitle());
     }
-    QCOMPARE(owners, QList<int>{command});
+    QVERIFY2(titles.contains(title), qPrintable(titles.join(QLatin1Char('|'))));
 }
 
 void CMainFrameTest::acceleratorOpensDocument()
@@ -319,53 +391,37 @@ void CMainFrameTest::escapeDoesNothing()
     QVERIFY(!m_pFrame->GetAction(ID_CANCEL_EDIT_CNTR)->isEnabled());
 }
 
-void CMainFrameTest::prompts_data()
+void CMainFrameTest::everyItemExplainsItself()
 {
-    QTest::addColumn<int>("command");
-    QTest::addColumn<QString>("prompt");
-    QTest::addColumn<QString>("tooltip");
-    struct Row { int nID; const char* pszPrompt; const char* pszTip; };
-    const Row rows[] = {
-        {ID_COMM_START, "ﾌｧｲﾙで指定された通信ﾒﾆｭｰを実行します。", "通信スタート"},
-        {ID_PORT_SETTING, "通信ポートを選択します。\\ｎ通信ポートの選択", ""},
-        {ID_CLOSE_NOSAVE, "ﾌｧｲﾙを保存せずに閉じます。", "ﾌｧｲﾙを保存せず閉じる"},
-        {ID_FILE_NEW, "新規にﾌｧｲﾙを作成", "新規ﾌｧｲﾙ"},
-        {ID_FILE_OPEN, "既存のﾌｧｲﾙを開く", "開く"},
-        {ID_FILE_CLOSE, "作業中のﾌｧｲﾙを閉じる", "閉じる"},
-        {ID_FILE_SAVE, "作業中のﾌｧｲﾙを保存", "保存"},
-        {ID_FILE_SAVE_AS, "作業中のﾌｧｲﾙに名前を付けて保存", "名前をつけて保存"},
-        {ID_FILE_MRU_FILE1, "指定のﾌｧｲﾙを開く", ""},
-        {ID_FILE_MRU_FILE4, "指定のﾌｧｲﾙを開く", ""},
-        {ID_EDIT_COPY, "選択範囲をｺﾋﾟｰしてｸﾘｯﾌﾟﾎﾞｰﾄﾞに保存", "ｺﾋﾟ-"},
-        {ID_EDIT_CUT, "選択範囲を切り取ってｸﾘｯﾌﾟﾎﾞｰﾄﾞに保存", "切り取り"},
-        {ID_EDIT_FIND, "指定した文字列の検索", "検索"},
-        {ID_EDIT_PASTE, "ｸﾘｯﾌﾟﾎﾞｰﾄﾞの内容を貼り付け", "貼り付け"},
-        {ID_EDIT_REPEAT, "直前に行った動作を繰り返す", "ﾘﾋﾟｰﾄ"},
-        {ID_EDIT_REPLACE, "指定した文字列を他の文字列で置換", "置換"},
-        {ID_EDIT_SELECT_ALL, "ﾌｧｲﾙ全体を選択", "すべて選択"},
-        {ID_EDIT_UNDO, "直前に行った動作を元に戻す", "元に戻す"},
-        {ID_WINDOW_CASCADE, "ｳｨﾝﾄﾞｳを重ねて表示", "重ねて表示"},
-        {ID_WINDOW_TILE_HORZ, "ｳｨﾝﾄﾞｳを上下に並べて表示", "上下に並べて表示"},
-        {ID_APP_ABOUT, "Pakrun.exeのバージョン情報", "ﾊﾞｰｼﾞｮﾝ情報"},
-        {ID_APP_EXIT, "Pakrunを終了します。", "終了"},
-        {ID_NEXT_PANE, "次のｳｨﾝﾄﾞｳに切り替える", "次ﾍﾟｰｼﾞ"},
-        {ID_PREV_PANE, "前のｳｨﾝﾄﾞｳに切り替える", "前ﾍﾟｰｼﾞ"},
+    // Pointing at a command in either menu bar or on the toolbar puts its prompt in the
+    // status bar; a toolbar button also names itself in a tooltip.
+    QStatusBar* pStatusBar = m_pFrame->statusBar();
+    const auto checkPrompt = [&](QAction* pAction, QWidget* pWidget) {
+        const QString strName = pAction->objectName();
+        QVERIFY2(pAction->showStatusText(pWidget), qPrintable(strName));
+        QVERIFY2(!pStatusBar->currentMessage().isEmpty(), qPrintable(strName));
+        QCOMPARE(pStatusBar->currentMessage(), pAction->statusTip());
+        QStatusTipEvent leave{QString()};
+        QApplication::sendEvent(pWidget, &leave);
     };
-    for (const Row& row : rows)
-        QTest::newRow(QByteArray::number(row.nID).constData())
-            << row.nID << QString::fromUtf8(row.pszPrompt) << QString::fromUtf8(row.pszTip);
-}
-
-void CMainFrameTest::prompts()
-{
-    QFETCH(int, command);
-    QFETCH(QString, prompt);
-    QFETCH(QString, tooltip);
-    QAction* pAction = m_pFrame->GetAction(command);
-    QVERIFY(pAction);
-    QCOMPARE(pAction->statusTip(), prompt);
-    if (!tooltip.isEmpty())
-        QCOMPARE(pAction->toolTip(), tooltip);
+    for (bool bWithChild : {false, true}) {
+        if (bWithChild)
+            QVERIFY(NewDocument());
+        for (QAction* pPopup : m_pFrame->menuBar()->actions()) {
+            for (QAction* pAction : pPopup->menu()->actions()) {
+                // Separators and the window list are no commands.
+                if (pAction->isVisible() && pAction->data().toInt() != 0)
+                    checkPrompt(pAction, m_pFrame->menuBar());
+            }
+        }
+    }
+    auto* pToolBar = m_pFrame->findChild<QToolBar*>(QStringLiteral("m_wndToolBar"));
+    for (QAction* pAction : pToolBar->actions()) {
+        if (pAction->isSeparator())
+            continue;
+        checkPrompt(pAction, pToolBar);
+        QVERIFY2(!pToolBar->widgetForAction(pAction)->toolTip().isEmpty(), qPrintable(pAction->objectName()));
+    }
 }
 
 void CMainFrameTest::promptInStatusBar()

@@ -253,10 +253,12 @@ void CScriptViewTest::FindDialogThenF3()
     pDlg->SetOptions(options);
     ButtonOf(pDlg, QStringLiteral("次を検索(&F)"))->click();
     QCOMPARE(pView->textCursor().selectionStart(), 1);
-    // F3 goes on with the same search, also once the dialog is closed.
+    // F3 in the editor goes on with the same search, also once the dialog is closed.
     pDlg->close();
     QVERIFY(IsCommandEnabled(ID_EDIT_REPEAT));
-    Trigger(ID_EDIT_REPEAT);
+    pView->window()->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(pView->window()));
+    QTest::keyClick(pView, Qt::Key_F3);
     QCOMPARE(pView->textCursor().selectionStart(), 10);
     QCOMPARE(pView->textCursor().selectedText(), QStringLiteral("wait"));
 }
