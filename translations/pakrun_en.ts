@@ -2,6 +2,289 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en" sourcelanguage="ja">
 <context>
+    <name>CCommText</name>
+    <message>
+        <source>デバイスがありません</source>
+        <translation>the device does not exist</translation>
+    </message>
+    <message>
+        <source>デバイスを使う権限がありません</source>
+        <translation>no permission to use the device</translation>
+    </message>
+    <message>
+        <source>デバイスは他のプログラムが使用中です</source>
+        <translation>the device is in use by another program</translation>
+    </message>
+    <message>
+        <source>デバイスが応答しません（接続されていないか、取り外されています）</source>
+        <translation>the device does not respond (it is not connected or was removed)</translation>
+    </message>
+    <message>
+        <source>デバイスとの入出力でエラーが起きました</source>
+        <translation>an input/output error occurred on the device</translation>
+    </message>
+    <message>
+        <source>シリアルデバイスではありません</source>
+        <translation>it is not a serial device</translation>
+    </message>
+    <message>
+        <source>デバイスがこの操作または設定を受け付けません</source>
+        <translation>the device does not accept this operation or setting</translation>
+    </message>
+    <message>
+        <source>時間内に応答がありませんでした</source>
+        <translation>no answer in time</translation>
+    </message>
+    <message>
+        <source>接続を拒否されました</source>
+        <translation>the connection was refused</translation>
+    </message>
+    <message>
+        <source>相手のホストに届きません</source>
+        <translation>the host cannot be reached</translation>
+    </message>
+    <message>
+        <source>%1（%2）</source>
+        <translation>%1 (%2)</translation>
+    </message>
+    <message>
+        <source>デバイスは他のプログラムか他のポートが使用中です</source>
+        <translation>the device is in use by another program or another port</translation>
+    </message>
+    <message>
+        <source>デバイスを開く権限がありません</source>
+        <translation>no permission to open the device</translation>
+    </message>
+    <message>
+        <source>%1。デバイスを持つグループ &quot;%2&quot; にユーザーを加え（sudo usermod -aG %2 $USER）、ログインし直して下さい</source>
+        <translation>%1: add your user to the group &quot;%2&quot; that owns it (sudo usermod -aG %2 $USER) and log in again</translation>
+    </message>
+    <message>
+        <source>%1。所有者だけが使えるデバイスです。&quot;dialout&quot; などのグループに渡し（udev ルールなど）、ユーザーをそのグループに加えて下さい</source>
+        <translation>%1: only its owner may use it; give it to a group such as &quot;dialout&quot; (for example with a udev rule) and add your user to that group</translation>
+    </message>
+    <message>
+        <source>書き込みに失敗しました（%1）</source>
+        <translation>writing failed (%1)</translation>
+    </message>
+    <message>
+        <source>このシステムではストップビットを 1.5 にできません（1 か 2 のみ）</source>
+        <translation>1.5 stop bits cannot be set on this system (only 1 or 2)</translation>
+    </message>
+    <message>
+        <source>デバイスがボーレート %1 を受け付けません</source>
+        <translation>the device refused baud rate %1</translation>
+    </message>
+    <message>
+        <source>デバイスがパリティの設定を受け付けません</source>
+        <translation>the device refused the parity setting</translation>
+    </message>
+    <message>
+        <source>デバイスがデータビット %1 を受け付けません</source>
+        <translation>the device refused %1 data bits</translation>
+    </message>
+    <message>
+        <source>デバイスがストップビットの設定を受け付けません</source>
+        <translation>the device refused the stop bits setting</translation>
+    </message>
+    <message>
+        <source>デバイスがフロー制御の解除を受け付けません</source>
+        <translation>the device refused to turn flow control off</translation>
+    </message>
+    <message>
+        <source>デバイスを開けません（%1）</source>
+        <translation>the device cannot be opened (%1)</translation>
+    </message>
+    <message>
+        <source>回線が切れました。デバイスが切断されたか、取り外されました</source>
+        <translation>the line was lost: the device hung up or was removed</translation>
+    </message>
+    <message>
+        <source>回線が切れました。書き込みに失敗しました（%1）</source>
+        <translation>the line was lost: writing failed (%1)</translation>
+    </message>
+    <message>
+        <source>ポートが開いていません</source>
+        <translation>the port is not open</translation>
+    </message>
+    <message>
+        <source>スキームの後に [アドレス]:ポート を書いて下さい</source>
+        <translation>expected [ADDRESS]:PORT after the scheme</translation>
+    </message>
+    <message>
+        <source>ポートがありません。スキームの後に ホスト:ポート を書いて下さい</source>
+        <translation>expected HOST:PORT after the scheme, the port is missing</translation>
+    </message>
+    <message>
+        <source>IPv6 アドレスは [アドレス]:ポート のように角括弧で囲んで下さい</source>
+        <translation>an IPv6 address is written in brackets: [ADDRESS]:PORT</translation>
+    </message>
+    <message>
+        <source>:ポート の前にホストがありません</source>
+        <translation>the host is missing before :PORT</translation>
+    </message>
+    <message>
+        <source>TCP ポート &quot;%1&quot; は使えません。1～65535 の数で指定して下さい</source>
+        <translation>bad TCP port &quot;%1&quot;: expected a number from 1 to 65535</translation>
+    </message>
+    <message>
+        <source>loop:// の後には何も書けません</source>
+        <translation>loop:// takes nothing after the scheme</translation>
+    </message>
+    <message>
+        <source>replay:// には保存したログのファイルが要ります（例: replay://run.log）</source>
+        <translation>replay:// needs the file of a saved log, as in replay://run.log</translation>
+    </message>
+    <message>
+        <source>デバイスの種類 &quot;%1://&quot; は分かりません。使えるのはデバイスのパス、COMn、loop://、rfc2217://ホスト:ポート、socket://ホスト:ポート、replay://ファイル です</source>
+        <translation>unknown kind of device &quot;%1://&quot;: known are a device path, COMn, loop://, rfc2217://HOST:PORT, socket://HOST:PORT and replay://FILE</translation>
+    </message>
+    <message>
+        <source>（なし）</source>
+        <translation>(nothing)</translation>
+    </message>
+    <message>
+        <source>ログ %1 を読めません（%2）</source>
+        <translation>cannot read the log %1 (%2)</translation>
+    </message>
+    <message>
+        <source>%1 は再生できる Pakrun のログではありません: %2</source>
+        <translation>%1 is not a Pakrun log that can be replayed: %2</translation>
+    </message>
+    <message>
+        <source>スクリプトの設定 %1 がログの設定 %2 と違います</source>
+        <translation>the script&apos;s settings %1 differ from the log&apos;s %2</translation>
+    </message>
+    <message>
+        <source>再生の %1 番目の送信: スクリプトは %2 を送りましたが、ログにはこれ以上の送信がありません</source>
+        <translation>replay step %1: the script sent %2, but the log has no more sends</translation>
+    </message>
+    <message>
+        <source>再生の %1 番目の送信: スクリプトは %2 を送りましたが、ログでは %3 を送っています（%4 行目の &gt;SEND[%5]）</source>
+        <translation>replay step %1: the script sent %2, but the log sent %3 (&gt;SEND[%5] on line %4)</translation>
+    </message>
+    <message>
+        <source>奇数パリティ</source>
+        <translation>odd parity</translation>
+    </message>
+    <message>
+        <source>偶数パリティ</source>
+        <translation>even parity</translation>
+    </message>
+    <message>
+        <source>マークパリティ</source>
+        <translation>mark parity</translation>
+    </message>
+    <message>
+        <source>スペースパリティ</source>
+        <translation>space parity</translation>
+    </message>
+    <message>
+        <source>パリティなし</source>
+        <translation>no parity</translation>
+    </message>
+    <message>
+        <source>値なし</source>
+        <translation>nothing</translation>
+    </message>
+    <message>
+        <source>%1 バイト</source>
+        <translation>%1 bytes</translation>
+    </message>
+    <message>
+        <source>%1 から 5 秒以内に Telnet の応答がありません。RFC 2217 に対応していません（生の TCP ポートには socket:// を使って下さい）</source>
+        <translation>no Telnet answer from %1 within 5 seconds: it does not speak RFC 2217 (for a raw TCP port use socket://)</translation>
+    </message>
+    <message>
+        <source>%1 が COM-PORT-OPTION を拒否しました。RFC 2217 に対応していません（生の TCP ポートには socket:// を使って下さい）</source>
+        <translation>%1 refused COM-PORT-OPTION: it does not speak RFC 2217 (for a raw TCP port use socket://)</translation>
+    </message>
+    <message>
+        <source>%1 がバイナリ転送を拒否しました。すべてのバイトを通すことができません</source>
+        <translation>%1 refused binary transmission, so not every byte could pass</translation>
+    </message>
+    <message>
+        <source>（サーバの応答: %1）</source>
+        <translation>: the server said %1</translation>
+    </message>
+    <message>
+        <source>ボーレート %1</source>
+        <translation>baud rate %1</translation>
+    </message>
+    <message>
+        <source>データビット %1</source>
+        <translation>%1 data bits</translation>
+    </message>
+    <message>
+        <source>ストップビット %1</source>
+        <translation>%1 stop bits</translation>
+    </message>
+    <message>
+        <source>%1 が %2 を設定しませんでした（5 秒以内に応答がありません）</source>
+        <translation>%1 did not take %2 (no answer within 5 seconds)</translation>
+    </message>
+    <message>
+        <source>、</source>
+        <translation>, </translation>
+    </message>
+    <message>
+        <source>%1 が %2 を拒否しました（応答は %3）</source>
+        <translation>%1 refused %2 (it answered %3)</translation>
+    </message>
+    <message>
+        <source>ポート番号 %1 は 1～16 の範囲にありません</source>
+        <translation>port number %1 is outside 1 to 16</translation>
+    </message>
+    <message>
+        <source>シリアルポート</source>
+        <translation>serial port</translation>
+    </message>
+    <message>
+        <source>設定 %1 は使えません。%2</source>
+        <translation>the settings %1 cannot be used: %2</translation>
+    </message>
+    <message>
+        <source>%1 秒</source>
+        <translation>%1 seconds</translation>
+    </message>
+    <message>
+        <source>ホスト名を解決できません</source>
+        <translation>the host name cannot be resolved</translation>
+    </message>
+    <message>
+        <source>%1 から %2 以内に応答がありません（接続中）</source>
+        <translation>no answer from %1 within %2 (connecting)</translation>
+    </message>
+    <message>
+        <source>回線が切れました。%1 が %2 の間データを受け取りませんでした</source>
+        <translation>the line was lost: %1 took no data for %2</translation>
+    </message>
+    <message>
+        <source>回線が切れました。%1 が接続を閉じました</source>
+        <translation>the line was lost: %1 closed the connection</translation>
+    </message>
+    <message>
+        <source>回線が切れました。%1</source>
+        <translation>the line was lost: %1</translation>
+    </message>
+    <message>
+        <source>%1。%2 で待ち受けているサーバがありません</source>
+        <translation>%1: no server listens on %2</translation>
+    </message>
+    <message>
+        <source>ホスト名 &quot;%1&quot; を解決できません</source>
+        <translation>unknown host &quot;%1&quot;: its name cannot be resolved</translation>
+    </message>
+    <message>
+        <source>%1 から %2 以内に応答がありません</source>
+        <translation>no answer from %1 within %2</translation>
+    </message>
+    <message>
+        <source>%1 に接続できません（%2）</source>
+        <translation>cannot connect to %1 (%2)</translation>
+    </message>
+</context>
+<context>
     <name>CFileDialog</name>
     <message>
         <source>すべてのﾌｧｲﾙ (*)</source>

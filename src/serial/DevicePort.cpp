@@ -1,15 +1,16 @@
 #include "serial/DevicePort.h"
 
+#include "serial/CommText.h"
 #include "serial/SerialSettings.h"
 
 #include <QFileInfo>
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <cstring>
 
 #ifdef Q_OS_UNIX
-#include <cerrno>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <termios.h>
@@ -71,13 +72,12 @@ int ClampCount(qint64 n)
 }
 
 #ifdef Q_OS_WIN
-std::string DescribePermissionFailure(const std::string& strDevice, const QString& strQtError)
+QString DescribePermissionFailure(const std::string& strDevice)
 {
     // CreateFile opens a COM port without sharing, so ERROR_ACCESS_DENIED means that another
     // handle holds it; there are no file permissions to look at.
     (void)strDevice;
-    return "access denied, the device is in use by another program (" +
-           strQtError.toStdString() + ")";
+    return CCommText::SystemCause(EBUSY);
 }
 #else
 /// The file behind a device name; QSerialPort looks a bare name up under /dev.
@@ -87,21 +87,23 @@ QString DeviceFilePath(const std::string& strDevice)
     return strName.startsWith(QLatin1Char('/')) ? strName : QStringLiteral("/dev/") + strName;
 }
 
-std::string DescribePermissionFailure(const std::string& strDevice, const QString& strQtError)
+/// A refused open of a device the user may read and write is one that is held (TIOCEXCL or
+/// the lock file); else the permissions refused it, and the remedy fits them.
+QString DescribePermissionFailure(const std::string& strDevice)
 {
     const QFileInfo info(DeviceFilePath(strDevice));
     if (info.isReadable() && info.isWritable())
-        return "the device is in use by another program or another port (" +
-               strQtError.toStdString() + ")";
-    const std::string strDenied =
-        "no permission to open the device (" + strQtError.toStdString() + ")";
+        return CCommText::tr("デバイスは他のプログラムか他のポートが使用中です");
+    const QString strDenied = CCommText::tr("デバイスを開く権限がありません");
     const QFileDevice::Permissions groupRw = QFileDevice::ReadGroup | QFileDevice::WriteGroup;
-    const std::string strGroup = info.group().toStdString();
-    if ((info.permissions() & groupRw) == groupRw && !strGroup.empty() && strGroup != "root")
-        return strDenied + ": add your user to the group \"" + strGroup +
-               "\" that owns it (sudo usermod -aG " + strGroup + " $USER) and log in again";
-    return strDenied + ": only its owner may use it; give it to a group such as \"dialout\" "
-                       "(for example with a udev rule) and add your user to that group";
+    const QString strGroup = info.group();
+    if ((info.permissions() & groupRw) == groupRw && !strGroup.isEmpty() && strGroup != u"root")
+        return CCommText::tr("%1。デバイスを持つグループ \"%2\" にユーザーを加え"
+                             "（sudo usermod -aG %2 $USER）、ログインし直して下さい")
+            .arg(strDenied, strGroup);
+    return CCommText::tr("%1。所有者だけが使えるデバイスです。\"dialout\" などのグループに渡し"
+                         "（udev ルールなど）、ユーザーをそのグループに加えて下さい")
+        .arg(strDenied);
 }
 #endif
 
@@ -205,8 +207,8 @@ void CDevicePort::WriteBytes(const unsigned char* pData, int nLength)
         return;
     const int nRest = nLength - nSent;
     if (m_port.write(reinterpret_cast<const char*>(pData + nSent), nRest) != nRest)
-        throw CCommError(m_strDevice,
-                         "writing failed (" + m_port.errorString().toStdString() + ")");
+        throw CCommError(m_strDevice, Utf8(CCommText::tr("書き込みに失敗しました（%1）")
+                                               .arg(CCommText::CauseOfQtText(m_port.errorString()))));
     // Hand the bytes to the driver now rather than at the next pass of the event loop, unless
     // it has just refused more: QSerialPort then sends them once it takes more.
     if (!bQueueOnly)
@@ -254,18 +256,18 @@ void CDevicePort::ApplySettings(const CSerialSettings& settings)
     // QSerialPort accepts 1.5 stop bits here but sets 1; refuse rather than run otherwise.
     // (On Windows SetCommState takes them as ONE5STOPBITS in the DCB.)
     if (settings.m_stopBits == EStopBits::OneAndHalf)
-        FailOpen("1.5 stop bits cannot be set on this system (only 1 or 2)");
+        FailOpen(CCommText::tr("このシステムではストップビットを 1.5 にできません（1 か 2 のみ）"));
 #endif
     if (!m_port.setBaudRate(settings.m_nBaud))
-        FailOpen("the device refused baud rate " + std::to_string(settings.m_nBaud));
+        FailOpen(CCommText::tr("デバイスがボーレート %1 を受け付けません").arg(settings.m_nBaud));
     if (!m_port.setParity(ToQtParity(settings.m_parity)))
-        FailOpen("the device refused the parity setting");
+        FailOpen(CCommText::tr("デバイスがパリティの設定を受け付けません"));
     if (!m_port.setDataBits(static_cast<QSerialPort::DataBits>(settings.m_nDataBits)))
-        FailOpen("the device refused " + std::to_string(settings.m_nDataBits) + " data bits");
+        FailOpen(CCommText::tr("デバイスがデータビット %1 を受け付けません").arg(settings.m_nDataBits));
     if (!m_port.setStopBits(ToQtStopBits(settings.m_stopBits)))
-        FailOpen("the device refused the stop bits setting");
+        FailOpen(CCommText::tr("デバイスがストップビットの設定を受け付けません"));
     if (!m_port.setFlowControl(QSerialPort::NoFlowControl))
-        FailOpen("the device refused to turn flow control off");
+        FailOpen(CCommText::tr("デバイスがフロー制御の解除を受け付けません"));
 }
 
 void CDevicePort::RaiseModemLines()
@@ -278,26 +280,30 @@ void CDevicePort::RaiseModemLines()
     m_port.clearError();
 }
 
-void CDevicePort::FailOpen(const std::string& strCause)
+void CDevicePort::FailOpen(const QString& strCause)
 {
-    std::string strFull = strCause;
+    QString strFull = strCause;
     if (m_port.error() != QSerialPort::NoError)
-        strFull += " (" + m_port.errorString().toStdString() + ")";
+        strFull = CCommText::tr("%1（%2）").arg(strCause, CCommText::CauseOfQtText(m_port.errorString()));
     m_port.close();
-    throw CCommError(m_strDevice, strFull);
+    throw CCommError(m_strDevice, Utf8(strFull));
 }
 
 std::string CDevicePort::DescribeOpenFailure() const
 {
     const QString strQtError = m_port.errorString();
+    const int nErrno = CCommText::ErrnoOfText(strQtError);
     switch (m_port.error()) {
     case QSerialPort::DeviceNotFoundError:
-        return "the device does not exist (" + strQtError.toStdString() + ")";
+        return Utf8(CCommText::SystemCause(nErrno != 0 ? nErrno : ENOENT));
     case QSerialPort::PermissionError:
-        return DescribePermissionFailure(m_strDevice, strQtError);
+        return Utf8(DescribePermissionFailure(m_strDevice));
     default:
-        return "the device cannot be opened (" + strQtError.toStdString() + ")";
+        break;
     }
+    if (nErrno != 0)
+        return Utf8(CCommText::SystemCause(nErrno));
+    return Utf8(CCommText::tr("デバイスを開けません（%1）").arg(strQtError));
 }
 
 void CDevicePort::OnErrorOccurred(QSerialPort::SerialPortError error)
@@ -309,11 +315,11 @@ void CDevicePort::OnErrorOccurred(QSerialPort::SerialPortError error)
     switch (error) {
     case QSerialPort::ReadError:
     case QSerialPort::ResourceError:
-        m_strFailure = "the line was lost: the device hung up or was removed";
+        m_strFailure = Utf8(CCommText::tr("回線が切れました。デバイスが切断されたか、取り外されました"));
         break;
     case QSerialPort::WriteError:
-        m_strFailure = "the line was lost: writing failed (" +
-                       m_port.errorString().toStdString() + ")";
+        m_strFailure = Utf8(CCommText::tr("回線が切れました。書き込みに失敗しました（%1）")
+                                .arg(CCommText::CauseOfQtText(m_port.errorString())));
         break;
     default:
         return;
@@ -328,7 +334,7 @@ void CDevicePort::CheckUsable() const
     if (!m_strFailure.empty())
         throw CCommError(m_strDevice, m_strFailure, ECommFailure::LineLost);
     if (!m_port.isOpen())
-        throw CCommError(m_strDevice, "the port is not open");
+        throw CCommError(m_strDevice, Utf8(CCommText::tr("ポートが開いていません")));
 }
 
 } // namespace pakrun

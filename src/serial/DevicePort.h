@@ -34,7 +34,7 @@ public:
 private:
     void ApplySettings(const CSerialSettings& settings);
     void RaiseModemLines();
-    [[noreturn]] void FailOpen(const std::string& strCause);
+    [[noreturn]] void FailOpen(const QString& strCause);
     std::string DescribeOpenFailure() const;
     /// Writes what the driver takes at once straight to the device, bypassing QSerialPort's
     /// queue, whose write notifier costs extra system calls and a pass of the event loop for

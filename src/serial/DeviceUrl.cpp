@@ -1,12 +1,10 @@
 #include "serial/DeviceUrl.h"
 
+#include "serial/CommText.h"
+
 namespace pakrun {
 
 namespace {
-
-constexpr const char* kKnownForms =
-    "known are a device path, COMn, loop://, rfc2217://HOST:PORT, socket://HOST:PORT "
-    "and replay://FILE";
 
 /// The TCP port of "host:port", or nothing when it is not a number from 1 to 65535.
 std::optional<int> ParseTcpPort(const std::string& str)
@@ -26,7 +24,7 @@ bool SplitHostPort(const std::string& strRest, DeviceUrl& url, std::string& strE
     if (!strRest.empty() && strRest[0] == '[') {
         const auto nClose = strRest.find(']');
         if (nClose == std::string::npos || nClose + 1 >= strRest.size() || strRest[nClose + 1] != ':') {
-            strError = "expected [ADDRESS]:PORT after the scheme";
+            strError = Utf8(CCommText::tr("スキームの後に [アドレス]:ポート を書いて下さい"));
             return false;
         }
         url.strHost = strRest.substr(1, nClose - 1);
@@ -34,23 +32,23 @@ bool SplitHostPort(const std::string& strRest, DeviceUrl& url, std::string& strE
     } else {
         const auto nColon = strRest.rfind(':');
         if (nColon == std::string::npos) {
-            strError = "expected HOST:PORT after the scheme, the port is missing";
+            strError = Utf8(CCommText::tr("ポートがありません。スキームの後に ホスト:ポート を書いて下さい"));
             return false;
         }
         url.strHost = strRest.substr(0, nColon);
         strPort = strRest.substr(nColon + 1);
         if (url.strHost.find(':') != std::string::npos) {
-            strError = "an IPv6 address is written in brackets: [ADDRESS]:PORT";
+            strError = Utf8(CCommText::tr("IPv6 アドレスは [アドレス]:ポート のように角括弧で囲んで下さい"));
             return false;
         }
     }
     if (url.strHost.empty()) {
-        strError = "the host is missing before :PORT";
+        strError = Utf8(CCommText::tr(":ポート の前にホストがありません"));
         return false;
     }
     const auto nPort = ParseTcpPort(strPort);
     if (!nPort) {
-        strError = "bad TCP port \"" + strPort + "\": expected a number from 1 to 65535";
+        strError = Utf8(CCommText::tr("TCP ポート \"%1\" は使えません。1～65535 の数で指定して下さい").arg(FromUtf8(strPort)));
         return false;
     }
     url.nPort = *nPort;
@@ -79,7 +77,7 @@ std::optional<DeviceUrl> ParseDeviceUrl(const std::string& strDevice, std::strin
         url.eKind = EDeviceKind::Loop;
         if (strRest.empty())
             return url;
-        strError = "loop:// takes nothing after the scheme";
+        strError = Utf8(CCommText::tr("loop:// の後には何も書けません"));
         return std::nullopt;
     }
     if (strScheme == "replay") {
@@ -87,7 +85,7 @@ std::optional<DeviceUrl> ParseDeviceUrl(const std::string& strDevice, std::strin
         url.strPath = strRest;
         if (!url.strPath.empty())
             return url;
-        strError = "replay:// needs the file of a saved log, as in replay://run.log";
+        strError = Utf8(CCommText::tr("replay:// には保存したログのファイルが要ります（例: replay://run.log）"));
         return std::nullopt;
     }
     if (strScheme == "rfc2217" || strScheme == "socket") {
@@ -96,7 +94,9 @@ std::optional<DeviceUrl> ParseDeviceUrl(const std::string& strDevice, std::strin
             return url;
         return std::nullopt;
     }
-    strError = "unknown kind of device \"" + strScheme + "://\": " + kKnownForms;
+    strError = Utf8(CCommText::tr("デバイスの種類 \"%1://\" は分かりません。使えるのはデバイスのパス、COMn、loop://、"
+                                  "rfc2217://ホスト:ポート、socket://ホスト:ポート、replay://ファイル です")
+                        .arg(FromUtf8(strScheme)));
     return std::nullopt;
 }
 

@@ -1,5 +1,6 @@
 #include "serial/LoopbackPort.h"
 
+#include "serial/CommText.h"
 #include "serial/SerialSettings.h"
 
 #include <QCoreApplication>
@@ -59,7 +60,7 @@ void CLoopbackPort::DiscardInput()
 void CLoopbackPort::CheckOpen() const
 {
     if (!m_bOpen)
-        throw CCommError(kDeviceName, "the port is not open");
+        throw CCommError(kDeviceName, Utf8(CCommText::tr("ポートが開いていません")));
 }
 
 void CLoopbackPort::WakeEventLoop()

@@ -1,5 +1,6 @@
 #include "serial/ReplayPort.h"
 
+#include "serial/CommText.h"
 #include "serial/SerialSettings.h"
 
 #include <QCoreApplication>
@@ -13,18 +14,18 @@ namespace pakrun {
 namespace {
 
 /// Bytes as hex pairs for messages: "02 41 42 03".
-std::string HexBytes(const std::string& strBytes)
+QString HexBytes(const std::string& strBytes)
 {
     static const char szHex[] = "0123456789ABCDEF";
-    std::string strOut;
+    QString strOut;
     for (const char ch : strBytes) {
         const auto by = static_cast<unsigned char>(ch);
-        if (!strOut.empty())
-            strOut += ' ';
-        strOut += szHex[by >> 4];
-        strOut += szHex[by & 0x0F];
+        if (!strOut.isEmpty())
+            strOut += u' ';
+        strOut += QLatin1Char(szHex[by >> 4]);
+        strOut += QLatin1Char(szHex[by & 0x0F]);
     }
-    return strOut.empty() ? "(nothing)" : strOut;
+    return strOut.isEmpty() ? CCommText::tr("（なし）") : strOut;
 }
 
 bool SameSettings(const std::string& strA, const std::string& strB)
@@ -50,15 +51,18 @@ void CReplayPort::OpenPort(int nPort, const std::string& strSettings)
     CSerialSettings::ParseForOpen(m_strDevice, strSettings);
     QFile file(QString::fromStdString(m_strFile));
     if (!file.open(QIODevice::ReadOnly))
-        throw CCommError(m_strDevice, "cannot read the log " + m_strFile + " (" + file.errorString().toStdString() + ")");
+        throw CCommError(m_strDevice, Utf8(CCommText::tr("ログ %1 を読めません（%2）")
+                                               .arg(FromUtf8(m_strFile), CCommText::CauseOfQtText(file.errorString()))));
     const QByteArray baText = file.readAll();
     std::string strError;
     auto run = ReadRunLog(std::string(baText.constData(), static_cast<std::size_t>(baText.size())), strError);
     if (!run)
-        throw CCommError(m_strDevice, m_strFile + " is not a Pakrun log that can be replayed: " + strError);
+        throw CCommError(m_strDevice, Utf8(CCommText::tr("%1 は再生できる Pakrun のログではありません: %2")
+                                               .arg(FromUtf8(m_strFile), FromUtf8(strError))));
     if (!SameSettings(run->strSettings, strSettings))
-        throw CCommError(m_strDevice, "the script's settings " + QuoteForMessage(strSettings) +
-                                          " differ from the log's " + QuoteForMessage(run->strSettings));
+        throw CCommError(m_strDevice, Utf8(CCommText::tr("スクリプトの設定 %1 がログの設定 %2 と違います")
+                                               .arg(FromUtf8(QuoteForMessage(strSettings)),
+                                                    FromUtf8(QuoteForMessage(run->strSettings)))));
     m_run = std::move(*run);
     m_nNextSend = 0;
     m_bPlaying = false;
@@ -93,13 +97,18 @@ void CReplayPort::WriteBytes(const unsigned char* pData, int nLength)
 {
     StartPlaying();
     const std::string strSent(reinterpret_cast<const char*>(pData), nLength > 0 ? static_cast<std::size_t>(nLength) : 0);
-    const std::string strStep = "replay step " + std::to_string(m_nNextSend + 1) + ": the script sent " + HexBytes(strSent);
+    const QString strStep = QString::number(m_nNextSend + 1);
     if (m_nNextSend >= m_run.sends.size())
-        throw CCommError(m_strDevice, strStep + ", but the log has no more sends");
+        throw CCommError(m_strDevice, Utf8(CCommText::tr("再生の %1 番目の送信: スクリプトは %2 を送りましたが、"
+                                                         "ログにはこれ以上の送信がありません")
+                                               .arg(strStep, HexBytes(strSent))));
     const RecordedSend& send = m_run.sends[m_nNextSend];
     if (send.strSent != strSent)
-        throw CCommError(m_strDevice, strStep + ", but the log sent " + HexBytes(send.strSent) + " (>SEND[" +
-                                          std::to_string(send.nPacket) + "] on line " + std::to_string(send.nLine) + ")");
+        throw CCommError(m_strDevice, Utf8(CCommText::tr("再生の %1 番目の送信: スクリプトは %2 を送りましたが、"
+                                                         "ログでは %3 を送っています（%4 行目の >SEND[%5]）")
+                                               .arg(strStep, HexBytes(strSent), HexBytes(send.strSent))
+                                               .arg(send.nLine)
+                                               .arg(send.nPacket)));
     ++m_nNextSend;
     MakeReadable(send.strReceivedAfter);
 }
@@ -113,7 +122,7 @@ void CReplayPort::DiscardInput()
 void CReplayPort::CheckOpen() const
 {
     if (!m_bOpen)
-        throw CCommError(m_strDevice, "the port is not open");
+        throw CCommError(m_strDevice, Utf8(CCommText::tr("ポートが開いていません")));
 }
 
 void CReplayPort::StartPlaying()

@@ -1,5 +1,6 @@
 #include "serial/Rfc2217Port.h"
 
+#include "serial/CommText.h"
 #include "serial/SerialSettings.h"
 
 #include <QDeadlineTimer>
@@ -50,16 +51,16 @@ unsigned char ParityCode(EParity parity)
     return 1;
 }
 
-const char* ParityName(EParity parity)
+QString ParityName(EParity parity)
 {
     switch (parity) {
-    case EParity::Odd: return "odd";
-    case EParity::Even: return "even";
-    case EParity::Mark: return "mark";
-    case EParity::Space: return "space";
+    case EParity::Odd: return CCommText::tr("奇数パリティ");
+    case EParity::Even: return CCommText::tr("偶数パリティ");
+    case EParity::Mark: return CCommText::tr("マークパリティ");
+    case EParity::Space: return CCommText::tr("スペースパリティ");
     case EParity::None: break;
     }
-    return "no";
+    return CCommText::tr("パリティなし");
 }
 
 unsigned char StopSizeCode(EStopBits stopBits)
@@ -82,18 +83,18 @@ const char* StopBitsName(EStopBits stopBits)
     return "1";
 }
 
-/// The answer's value for messages: a number, or its bytes in hex.
-std::string ShowValue(const std::string& strValue)
+/// The answer's value for messages: a number, or how many bytes it has.
+QString ShowValue(const std::string& strValue)
 {
     if (strValue.size() == 4) {
         unsigned int n = 0;
         for (const char ch : strValue)
             n = (n << 8) | static_cast<unsigned char>(ch);
-        return std::to_string(n);
+        return QString::number(n);
     }
     if (strValue.size() == 1)
-        return std::to_string(static_cast<unsigned char>(strValue[0]));
-    return strValue.empty() ? "nothing" : std::to_string(strValue.size()) + " bytes";
+        return QString::number(static_cast<unsigned char>(strValue[0]));
+    return strValue.empty() ? CCommText::tr("値なし") : CCommText::tr("%1 バイト").arg(strValue.size());
 }
 
 bool IsOurOption(unsigned char byOption)
@@ -146,13 +147,16 @@ void CRfc2217Port::Negotiate(const CSerialSettings& settings)
 void CRfc2217Port::NegotiateOptions()
 {
     if (!AskForOptions())
-        Link().Fail("no Telnet answer from " + Link().HostPort() + " within 5 seconds: it does not "
-                    "speak RFC 2217 (for a raw TCP port use socket://)");
+        Link().Fail(Utf8(CCommText::tr("%1 から 5 秒以内に Telnet の応答がありません。RFC 2217 に対応していません"
+                                       "（生の TCP ポートには socket:// を使って下さい）")
+                             .arg(FromUtf8(Link().HostPort()))));
     if (!m_us.bEnabled[kOptComPort])
-        Link().Fail(Link().HostPort() + " refused COM-PORT-OPTION: it does not speak RFC 2217 "
-                    "(for a raw TCP port use socket://)");
+        Link().Fail(Utf8(CCommText::tr("%1 が COM-PORT-OPTION を拒否しました。RFC 2217 に対応していません"
+                                       "（生の TCP ポートには socket:// を使って下さい）")
+                             .arg(FromUtf8(Link().HostPort()))));
     if (!m_us.bEnabled[kOptBinary] || !m_them.bEnabled[kOptBinary])
-        Link().Fail(Link().HostPort() + " refused binary transmission, so not every byte could pass");
+        Link().Fail(Utf8(CCommText::tr("%1 がバイナリ転送を拒否しました。すべてのバイトを通すことができません")
+                             .arg(FromUtf8(Link().HostPort()))));
 }
 
 bool CRfc2217Port::AskForOptions()
@@ -177,7 +181,8 @@ std::string CRfc2217Port::TextReceived()
     Input().Take(reinterpret_cast<unsigned char*>(strText.data()), strText.size());
     while (!strText.empty() && (strText.back() == '\n' || strText.back() == '\r'))
         strText.pop_back();
-    return strText.empty() ? std::string() : ": the server said " + QuoteForMessage(strText);
+    return strText.empty() ? std::string()
+                           : Utf8(CCommText::tr("（サーバの応答: %1）").arg(FromUtf8(QuoteForMessage(strText))));
 }
 
 void CRfc2217Port::SetLine(const CSerialSettings& settings)
@@ -185,15 +190,15 @@ void CRfc2217Port::SetLine(const CSerialSettings& settings)
     const struct {
         unsigned char byCommand;
         std::string strValue;
-        std::string strShown;  ///< the setting in words, for messages
+        QString strShown;  ///< the setting in words, for messages
     } requests[] = {
         {kSetBaudRate, BigEndian32(static_cast<unsigned int>(settings.m_nBaud)),
-         "baud rate " + std::to_string(settings.m_nBaud)},
+         CCommText::tr("ボーレート %1").arg(settings.m_nBaud)},
         {kSetDataSize, Byte(static_cast<unsigned char>(settings.m_nDataBits)),
-         std::to_string(settings.m_nDataBits) + " data bits"},
-        {kSetParity, Byte(ParityCode(settings.m_parity)), std::string(ParityName(settings.m_parity)) + " parity"},
+         CCommText::tr("データビット %1").arg(settings.m_nDataBits)},
+        {kSetParity, Byte(ParityCode(settings.m_parity)), ParityName(settings.m_parity)},
         {kSetStopSize, Byte(StopSizeCode(settings.m_stopBits)),
-         std::string(StopBitsName(settings.m_stopBits)) + " stop bits"},
+         CCommText::tr("ストップビット %1").arg(QLatin1String(StopBitsName(settings.m_stopBits)))},
     };
     for (const auto& request : requests)
         SendComPort(request.byCommand, request.strValue);
@@ -205,17 +210,18 @@ void CRfc2217Port::SetLine(const CSerialSettings& settings)
     };
     if (!Link().WaitFor(bAnswered)) {
         // A server keeps silent about a setting it cannot make.
-        std::string strUnanswered;
+        QStringList unanswered;
         for (const auto& request : requests)
             if (!Answer(request.byCommand))
-                strUnanswered += (strUnanswered.empty() ? "" : ", ") + request.strShown;
-        Link().Fail(Link().HostPort() + " did not take " + strUnanswered + " (no answer within 5 seconds)");
+                unanswered.append(request.strShown);
+        Link().Fail(Utf8(CCommText::tr("%1 が %2 を設定しませんでした（5 秒以内に応答がありません）")
+                             .arg(FromUtf8(Link().HostPort()), unanswered.join(CCommText::tr("、")))));
     }
     for (const auto& request : requests) {
         const std::string& strAnswer = *Answer(request.byCommand);
         if (strAnswer != request.strValue)
-            Link().Fail(Link().HostPort() + " refused " + request.strShown + " (it answered " +
-                        ShowValue(strAnswer) + ")");
+            Link().Fail(Utf8(CCommText::tr("%1 が %2 を拒否しました（応答は %3）")
+                                 .arg(FromUtf8(Link().HostPort()), request.strShown, ShowValue(strAnswer))));
     }
 }
 

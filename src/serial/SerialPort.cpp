@@ -1,5 +1,6 @@
 #include "serial/SerialPort.h"
 
+#include "serial/CommText.h"
 #include "serial/DevicePort.h"
 #include "serial/DeviceUrl.h"
 #include "serial/LoopbackPort.h"
@@ -41,8 +42,7 @@ void CSerialPort::OpenPort(int nPort, const std::string& strSettings)
     m_pLine.reset();
     m_strDevice = ResolveDevice(nPort);
     if (!m_fixedDevice && !CPortMap::IsValidPort(nPort))
-        throw CCommError(m_strDevice,
-                         "port number " + std::to_string(nPort) + " is outside 1 to 16");
+        throw CCommError(m_strDevice, Utf8(CCommText::tr("ポート番号 %1 は 1～16 の範囲にありません").arg(nPort)));
     m_pLine = MakeDevicePort(m_strDevice, ResolveLines(nPort));
     m_pLine->OpenPort(nPort, strSettings);
 }
@@ -106,7 +106,8 @@ ModemLines CSerialPort::ResolveLines(int nPort) const
 ICommPort& CSerialPort::Line()
 {
     if (!m_pLine)
-        throw CCommError(m_strDevice.empty() ? "serial port" : m_strDevice, "the port is not open");
+        throw CCommError(m_strDevice.empty() ? Utf8(CCommText::tr("シリアルポート")) : m_strDevice,
+                         Utf8(CCommText::tr("ポートが開いていません")));
     return *m_pLine;
 }
 

@@ -1,37 +1,18 @@
 #include "serial/SerialSettings.h"
 
+#include "lang/Translation.h"
 #include "run/CommPort.h"
+#include "serial/CommText.h"
 
 namespace pakrun {
 
 namespace {
 
-std::string DescribeBadPart(const char* pszPart, const std::string& strValue,
-                            const std::string& strText, const char* pszExpected)
+/// The settings and what is wrong with them, in the words of the $Setting check.
+QString DescribeFault(const SettingsFault& fault, const std::string& strText)
 {
-    const std::string strWhat = strValue.empty()
-        ? std::string("missing ") + pszPart
-        : std::string("bad ") + pszPart + " " + QuoteForMessage(strValue);
-    return strWhat + " in settings " + QuoteForMessage(strText) + ": expected " + pszExpected;
-}
-
-std::string DescribeFault(const SettingsFault& fault, const std::string& strText)
-{
-    switch (fault.eFault) {
-    case ESettingsFault::PartCount:
-        return "settings " + QuoteForMessage(strText) + " have " + std::to_string(fault.nParts) +
-               (fault.nParts == 1 ? " part" : " parts") +
-               ": expected 4, baud,parity,data,stop (for example 9600,n,8,1)";
-    case ESettingsFault::Baud:
-        return DescribeBadPart("baud rate", fault.strPart, strText, "a whole number from 1 to 2147483647");
-    case ESettingsFault::Parity:
-        return DescribeBadPart("parity", fault.strPart, strText, "n, e, o, m or s");
-    case ESettingsFault::DataBits:
-        return DescribeBadPart("data bits", fault.strPart, strText, "5, 6, 7 or 8");
-    case ESettingsFault::StopBits:
-        return DescribeBadPart("stop bits", fault.strPart, strText, "1, 1.5 or 2");
-    }
-    return "bad settings " + QuoteForMessage(strText);
+    return CCommText::tr("設定 %1 は使えません。%2")
+        .arg(FromUtf8(QuoteForMessage(strText)), TranslateEngineText(DescribeSettingsFault(fault)));
 }
 
 } // namespace
@@ -41,7 +22,7 @@ std::optional<CSerialSettings> CSerialSettings::Parse(const std::string& strText
     SettingsFault fault;
     const std::optional<LineSettings> parsed = ParseLineSettings(strText, fault);
     if (!parsed) {
-        strError = DescribeFault(fault, strText);
+        strError = Utf8(DescribeFault(fault, strText));
         return std::nullopt;
     }
     CSerialSettings settings;

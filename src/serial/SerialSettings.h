@@ -1,6 +1,6 @@
 #pragma once
 // The line settings a port opens with, parsed by the script language's one settings parser,
-// with the description of a refusal in English for the port's failure message.
+// with the description of a refusal in the program's language for the port's failure message.
 
 #include "script/LineSettings.h"
 

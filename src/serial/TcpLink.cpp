@@ -1,12 +1,14 @@
 #include "serial/TcpLink.h"
 
 #include "run/CommPort.h"
+#include "serial/CommText.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QTimer>
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 
 #ifdef Q_OS_LINUX
@@ -38,9 +40,29 @@ bool PumpUntil(const std::function<bool()>& fnDone, const QDeadlineTimer& deadli
     return true;
 }
 
-std::string Seconds(std::chrono::milliseconds bound)
+QString Seconds(std::chrono::milliseconds bound)
 {
-    return std::to_string(bound.count() / 1000) + " seconds";
+    return CCommText::tr("%1 秒").arg(bound.count() / 1000);
+}
+
+/// Why a connection failed or was lost, as the socket tells it: our words for the common
+/// causes, else the socket's own text.
+QString SocketCause(const QTcpSocket& socket)
+{
+    switch (socket.error()) {
+    case QAbstractSocket::ConnectionRefusedError: return CCommText::SystemCause(ECONNREFUSED);
+    case QAbstractSocket::HostNotFoundError: return CCommText::tr("ホスト名を解決できません");
+    case QAbstractSocket::SocketTimeoutError: return CCommText::SystemCause(ETIMEDOUT);
+    case QAbstractSocket::SocketAccessError: return CCommText::SystemCause(EACCES);
+    default: break;
+    }
+    // Qt names these system errors in its own words, not by their system text.
+    const QString strText = socket.errorString();
+    if (strText.contains(QLatin1String("unreachable"), Qt::CaseInsensitive))
+        return CCommText::SystemCause(EHOSTUNREACH);
+    if (strText.contains(QLatin1String("timed out"), Qt::CaseInsensitive))
+        return CCommText::SystemCause(ETIMEDOUT);
+    return CCommText::CauseOfQtText(strText);
 }
 
 } // namespace
@@ -81,8 +103,8 @@ void CTcpLink::Connect()
         return;
     }
     const std::string strCause = bSettled ? DescribeConnectFailure()
-                                          : "no answer from " + HostPort() + " within " +
-                                                Seconds(kAnswerBound) + " (connecting)";
+                                          : Utf8(CCommText::tr("%1 から %2 以内に応答がありません（接続中）")
+                                                     .arg(FromUtf8(HostPort()), Seconds(kAnswerBound)));
     m_socket.abort();
     Fail(strCause);
 }
@@ -115,7 +137,7 @@ void CTcpLink::Send(const std::string& strBytes)
         m_lastSendProgress = std::chrono::steady_clock::now();
     if (m_socket.write(strBytes.data(), static_cast<qint64>(strBytes.size())) !=
         static_cast<qint64>(strBytes.size()))
-        Fail("writing failed (" + m_socket.errorString().toStdString() + ")");
+        Fail(Utf8(CCommText::tr("書き込みに失敗しました（%1）").arg(SocketCause(m_socket))));
     m_socket.flush();
     m_nLastUnsent = m_socket.bytesToWrite();
 }
@@ -135,7 +157,8 @@ int CTcpLink::BytesUnsent()
         m_lastSendProgress = now;
     m_nLastUnsent = nUnsent;
     if (nUnsent > 0 && now - m_lastSendProgress > kAnswerBound) {
-        m_strFailure = "the line was lost: " + HostPort() + " took no data for " + Seconds(kAnswerBound);
+        m_strFailure = Utf8(CCommText::tr("回線が切れました。%1 が %2 の間データを受け取りませんでした")
+                                .arg(FromUtf8(HostPort()), Seconds(kAnswerBound)));
         Close();
         CheckUsable();
     }
@@ -147,7 +170,7 @@ void CTcpLink::CheckUsable() const
     if (!m_strFailure.empty())
         throw CCommError(m_strDevice, m_strFailure, ECommFailure::LineLost);
     if (!m_bOpen)
-        Fail("the port is not open");
+        Fail(Utf8(CCommText::tr("ポートが開いていません")));
 }
 
 void CTcpLink::Fail(const std::string& strCause) const
@@ -196,25 +219,26 @@ void CTcpLink::OnErrorOccurred(QAbstractSocket::SocketError error)
         return;
     OnReadyRead();
     if (error == QAbstractSocket::RemoteHostClosedError)
-        m_strFailure = "the line was lost: " + HostPort() + " closed the connection";
+        m_strFailure = Utf8(CCommText::tr("回線が切れました。%1 が接続を閉じました").arg(FromUtf8(HostPort())));
     else
-        m_strFailure = "the line was lost: " + m_socket.errorString().toStdString();
+        m_strFailure = Utf8(CCommText::tr("回線が切れました。%1").arg(SocketCause(m_socket)));
     m_bOpen = false;
     m_socket.abort();
 }
 
 std::string CTcpLink::DescribeConnectFailure() const
 {
-    const std::string strQt = " (" + m_socket.errorString().toStdString() + ")";
+    const QString strHostPort = FromUtf8(HostPort());
     switch (m_socket.error()) {
     case QAbstractSocket::ConnectionRefusedError:
-        return "the connection was refused: no server listens on " + HostPort() + strQt;
+        return Utf8(CCommText::tr("%1。%2 で待ち受けているサーバがありません")
+                        .arg(CCommText::SystemCause(ECONNREFUSED), strHostPort));
     case QAbstractSocket::HostNotFoundError:
-        return "unknown host \"" + m_url.strHost + "\"" + strQt;
+        return Utf8(CCommText::tr("ホスト名 \"%1\" を解決できません").arg(FromUtf8(m_url.strHost)));
     case QAbstractSocket::SocketTimeoutError:
-        return "no answer from " + HostPort() + " within " + Seconds(kAnswerBound) + strQt;
+        return Utf8(CCommText::tr("%1 から %2 以内に応答がありません").arg(strHostPort, Seconds(kAnswerBound)));
     default:
-        return "cannot connect to " + HostPort() + strQt;
+        return Utf8(CCommText::tr("%1 に接続できません（%2）").arg(strHostPort, SocketCause(m_socket)));
     }
 }
 

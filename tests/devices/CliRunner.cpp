@@ -20,6 +20,10 @@ QString CCliRunner::WriteScript(const QString& strName, const QStringList& lines
 std::unique_ptr<QProcess> CCliRunner::Start(const QStringList& args) const
 {
     auto pProcess = std::make_unique<QProcess>();
+    // The causes of port failures are checked in English, as in the tests of the port.
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("PAKRUN_LANG"), QStringLiteral("en"));
+    pProcess->setProcessEnvironment(env);
     pProcess->start(QStringLiteral(PAKRUN_CLI_PATH), args);
     pProcess->waitForStarted(kProcessBoundMs);
     pProcess->closeWriteChannel();

@@ -165,7 +165,7 @@ TEST_F(NetworkPort, ASocketPortChecksTheSettingsButSetsNothing)
 {
     std::chrono::milliseconds took{};
     const CCommError error = OpenFailure(m_server.SocketUrl(1), took, "9600,x,8,1");
-    EXPECT_NE(error.Cause().find("bad parity \"x\""), std::string::npos) << error.what();
+    EXPECT_NE(error.Cause().find("The parity \"x\" cannot be used"), std::string::npos) << error.what();
     CSerialPort port(m_server.SocketUrl(1));
     port.OpenPort(1, "19200,o,7,2");
     Write(port, "ok");

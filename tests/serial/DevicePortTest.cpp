@@ -209,8 +209,8 @@ TEST_P(DevicePortRefusedSettings, LeaveTheDeviceClosedAndFree)
 
 INSTANTIATE_TEST_SUITE_P(Table, DevicePortRefusedSettings,
                          ::testing::Values(RefusedOpenCase{"9600,n,8,1.5", "1.5 stop bits"},
-                                           RefusedOpenCase{"9600,n,9,1", "bad data bits \"9\""},
-                                           RefusedOpenCase{"fast,n,8,1", "bad baud rate"}));
+                                           RefusedOpenCase{"9600,n,9,1", "The data bits \"9\" cannot be used"},
+                                           RefusedOpenCase{"fast,n,8,1", "The baud rate \"fast\" cannot be used"}));
 
 TEST(DevicePortMissing, NamesTheDeviceAndTheCause)
 {
@@ -258,20 +258,31 @@ TEST_P(DevicePortDenied, NamesTheRemedy)
     const std::string strExpected = GetParam().bGroupMayUse
         ? "add your user to the group \"" + strGroup + "\""
         : "only its owner may use it";
+    const std::string strJapanese = GetParam().bGroupMayUse
+        ? "デバイスを開く権限がありません。デバイスを持つグループ \"" + strGroup + "\" にユーザーを加え"
+        : "デバイスを開く権限がありません。所有者だけが使えるデバイスです。";
+    // The cause of the refusal, in the language of the moment; empty when the device opened.
+    const auto fnRefusal = [&strNode] {
+        CSerialPort port(strNode);
+        try {
+            port.OpenPort(1, "9600,n,8,1");
+        } catch (const CCommError& e) {
+            std::fprintf(stderr, "%s\n", e.what());
+            return e.Cause();
+        }
+        return std::string();
+    };
 
     ::testing::FLAGS_gtest_death_test_style = "threadsafe";
     EXPECT_EXIT(
         {
             if (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0)
                 std::_Exit(3);
-            CSerialPort port(strNode);
-            try {
-                port.OpenPort(1, "9600,n,8,1");
-            } catch (const CCommError& e) {
-                std::fprintf(stderr, "%s\n", e.what());
-                std::_Exit(e.Cause().find(strExpected) != std::string::npos ? 0 : 1);
-            }
-            std::_Exit(2);
+            const std::string strEnglish = fnRefusal();
+            const test::CLanguageScope japanese(ELanguage::Japanese);
+            const bool bBoth = strEnglish.find(strExpected) != std::string::npos &&
+                               fnRefusal().find(strJapanese) != std::string::npos;
+            std::_Exit(bBoth ? 0 : 1);
         },
         ::testing::ExitedWithCode(0), "no permission to open the device");
 }

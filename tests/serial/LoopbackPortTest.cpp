@@ -64,7 +64,7 @@ TEST(LoopbackPort, ChecksSettingsAndRefusesUseWhileClosed)
         FAIL() << "bad settings were accepted";
     } catch (const CCommError& e) {
         EXPECT_EQ(e.Device(), "loop://");
-        EXPECT_NE(e.Cause().find("bad parity \"q\""), std::string::npos) << e.what();
+        EXPECT_NE(e.Cause().find("The parity \"q\" cannot be used"), std::string::npos) << e.what();
     }
     EXPECT_FALSE(port.IsOpen());
     EXPECT_THROW(port.InBufferCount(), CCommError);

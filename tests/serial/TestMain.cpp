@@ -1,5 +1,8 @@
 // Runs the serial line tests inside a QCoreApplication, with the program's settings in a
-// temporary folder so that no test reads or changes the user's own.
+// temporary folder so that no test reads or changes the user's own. The causes of port
+// failures are checked in English, installed here; CommTextTest checks both languages.
+
+#include "lang/Translation.h"
 
 #include <QCoreApplication>
 #include <QSettings>
@@ -11,6 +14,8 @@ int main(int argc, char** argv)
 {
     ::testing::InitGoogleTest(&argc, argv);
     QCoreApplication app(argc, argv);
+    if (!pakrun::InstallTranslation(app, pakrun::ELanguage::English))
+        return 2;
     QTemporaryDir settingsDir;
     if (!settingsDir.isValid())
         return 2;

@@ -2,12 +2,15 @@
 // Helpers for the serial line tests: bytes in and out of a port as strings, and running the
 // event loop until a condition holds, with a bound.
 
+#include "lang/Translation.h"
 #include "run/CommPort.h"
 
 #include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QList>
 #include <QTimer>
+#include <QTranslator>
 
 #include <chrono>
 #include <string>
@@ -28,6 +31,32 @@ inline std::string Read(ICommPort& port, int n)
     strBytes.resize(static_cast<std::size_t>(nRead));
     return strBytes;
 }
+
+/// The program's language for the life of the scope: the translations installed before are
+/// taken out, and put back at its end.
+class CLanguageScope {
+public:
+    explicit CLanguageScope(ELanguage eLanguage)
+        : m_installed(QCoreApplication::instance()->findChildren<QTranslator*>())
+    {
+        for (QTranslator* pTranslator : m_installed)
+            QCoreApplication::removeTranslator(pTranslator);
+        if (eLanguage == ELanguage::English && m_english.load(QStringLiteral(":/i18n/pakrun_en.qm")))
+            QCoreApplication::installTranslator(&m_english);
+    }
+    ~CLanguageScope()
+    {
+        QCoreApplication::removeTranslator(&m_english);
+        for (QTranslator* pTranslator : m_installed)
+            QCoreApplication::installTranslator(pTranslator);
+    }
+    CLanguageScope(const CLanguageScope&) = delete;
+    CLanguageScope& operator=(const CLanguageScope&) = delete;
+
+private:
+    QList<QTranslator*> m_installed;
+    QTranslator m_english;
+};
 
 /// Runs the event loop until fnDone() holds or bound passes; returns fnDone().
 template <class Fn>

@@ -1,0 +1,45 @@
+#pragma once
+// The causes of port failures in the program's language: Japanese source texts, English
+// from the translation. A cause from the system (an errno) is told in our own words for the
+// errors a user meets with serial and network devices, else as the system tells it.
+
+#include <QCoreApplication>
+#include <QString>
+
+#include <string>
+
+namespace pakrun {
+
+/// The translation context of every cause text of the serial layer (CCommText::tr).
+class CCommText {
+    Q_DECLARE_TR_FUNCTIONS(CCommText)
+
+public:
+    CCommText() = delete;
+
+    /// The cause a system error number stands for: our words for the common ones, else the
+    /// system's text with the error's name, as in "Protocol error (EPROTO)".
+    static QString SystemCause(int nErrno);
+    /// The system error whose text Qt gave (QSerialPort and QFile describe a failed system
+    /// call by its qt_error_string); 0 when strText is none of them.
+    static int ErrnoOfText(const QString& strText);
+    /// The cause behind a text of Qt: SystemCause when it is the text of an errno, else the
+    /// text itself.
+    static QString CauseOfQtText(const QString& strText);
+    /// The name of a system error number ("ENOENT"), or "errno N" where the system gives none.
+    static QString ErrnoName(int nErrno);
+};
+
+/// A translated text as the UTF-8 a CCommError carries.
+inline std::string Utf8(const QString& str)
+{
+    return str.toStdString();
+}
+
+/// A text of the engine or the system (UTF-8) as an argument of a translated text.
+inline QString FromUtf8(const std::string& str)
+{
+    return QString::fromStdString(str);
+}
+
+} // namespace pakrun
