@@ -27,8 +27,9 @@ struct SCommandEntry {
     /// Carries the command out; empty in an entry that only decides the enabled state of a
     /// command that another target on the route carries out.
     std::function<void()> fnCommand;
-    /// The update handler; empty: none here, so the command is enabled when a handler exists
-    /// on the route. An update handler that does not call Enable leaves it to that rule too.
+    /// The update handler; empty: none here, and a later one on the route decides, or else
+    /// the command is enabled exactly when a handler exists on the route. An update handler
+    /// that does not call Enable leaves the decision to that last rule.
     std::function<void(CCmdUI&)> fnUpdate = {};
 };
 
