@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the benchmarks and prints every figure side by side:
 #   hex dump speed (bench_hexdump),
+#   CP932 to UTF-8 of the logs that pakrun-cli prints (bench_cp932),
 #   (a) receive throughput: >RECEIVE 16000000 from a pty writer, --log file written, vs a C read loop,
 #   (b) round trip: 2,000 x >SEND[0] / >RECEIVE[1] of 8 bytes against an echo, vs C and
 #       python3-serial, on the idle machine and again with one core kept busy,
@@ -22,12 +23,16 @@ GENERATOR=()
 [ -f "$BUILD_DIR/CMakeCache.txt" ] || GENERATOR=(-G Ninja)
 cmake -S "$ROOT" -B "$BUILD_DIR" "${GENERATOR[@]}" -DCMAKE_BUILD_TYPE=Release \
   -DPAKRUN_BUILD_BENCH=ON -DPAKRUN_BUILD_TESTS=OFF >/dev/null
-cmake --build "$BUILD_DIR" -j2 --target bench_hexdump bench_e2e_all >/dev/null
+cmake --build "$BUILD_DIR" -j2 --target bench_hexdump bench_cp932 bench_e2e_all >/dev/null
 
 BENCH="$BUILD_DIR/bench"
 
 echo "== Hex dump (bench_hexdump)"
 "$BENCH/bench_hexdump" --benchmark_min_time=0.2 2>/dev/null | grep -E '^(BM_|Benchmark|-)' || true
+echo
+
+echo "== CP932 to UTF-8 of printed logs (bench_cp932)"
+"$BENCH/bench_cp932" --benchmark_min_time=0.2 2>/dev/null | grep -E '^(BM_|Benchmark|-)' || true
 echo
 
 "$PYTHON" "$ROOT/bench/e2e/run_e2e.py" --bench-dir "$BENCH" --cli "$BUILD_DIR/src/cli/pakrun-cli" --runs "$RUNS"

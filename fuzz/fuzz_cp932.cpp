@@ -1,17 +1,15 @@
 // Feeds arbitrary bytes to the CP932 conversions of both programs and aborts when a promise
 // is broken. The documents' codec: a file that decodes as valid CP932, with one kind of line
 // break and one form of each character, encodes back to the very same bytes; the text it
-// decodes to can always be encoded. The console's converter: however the bytes are cut
-// into pieces, it gives what the CP932 decoder gives, with no control character but TAB,
-// CR and LF.
+// decodes to can always be encoded. The fast converter to UTF-8, with the console's filter
+// of control characters: however the bytes are cut into pieces, it gives what FromCp932
+// gives, filtered, with no control character but TAB, CR and LF.
 
 #include "FuzzCheck.h"
-#include "cli/Cp932ToUtf8.h"
 #include "text/Cp932Codec.h"
+#include "text/Cp932ToUtf8.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
-
-#include <QStringDecoder>
 
 #include <cstdint>
 #include <string>
@@ -32,15 +30,23 @@ void CheckDocumentCodec(const QByteArray& bytes)
     Require(EncodeCp932File(decoded.strText, decoded.eBreak, decoded.forms) == bytes);
 }
 
-void CheckConsoleConverter(const QByteArray& bytes, FuzzedDataProvider& fdp)
+/// The console's filter: every control character but TAB, CR and LF as U+FFFD.
+char16_t HideControls(char16_t ch)
 {
-    QStringDecoder decoder("CP932");
-    QString strExpected = decoder.decode(bytes);
+    const bool bControl = ch < 0x20 || (ch >= 0x7F && ch <= 0x9F);
+    return bControl && ch != u'\t' && ch != u'\r' && ch != u'\n' ? char16_t{0xFFFD} : ch;
+}
+
+void CheckConsoleConverter(QByteArray bytes, FuzzedDataProvider& fdp)
+{
+    // A lead byte that ends the text waits for more in the converter: the text ends in "A".
+    bytes += 'A';
+    QString strExpected = FromCp932(bytes);
     for (QChar& ch : strExpected)
-        ch = QChar(cli::ConsoleSafe(ch.unicode()));
+        ch = QChar(HideControls(ch.unicode()));
     const QByteArray expected = strExpected.toUtf8();
 
-    cli::CCp932ToUtf8 converter;
+    CCp932ToUtf8 converter(HideControls);
     std::string strOut;
     qsizetype nAt = 0;
     while (nAt < bytes.size()) {
@@ -48,7 +54,6 @@ void CheckConsoleConverter(const QByteArray& bytes, FuzzedDataProvider& fdp)
         converter.Convert(bytes.constData() + nAt, static_cast<std::size_t>(nPiece), strOut);
         nAt += nPiece;
     }
-    // A lead byte that ends the text waits for more, in both.
     Require(QByteArray(strOut.data(), static_cast<qsizetype>(strOut.size())) == expected);
     for (const char ch : strOut) {
         const auto b = static_cast<unsigned char>(ch);

@@ -1,7 +1,5 @@
 #include "cli/Console.h"
 
-#include <QStringEncoder>
-
 #include "cli/ExitCodes.h"
 #include "text/Cp932Codec.h"
 
@@ -65,6 +63,12 @@ std::string ToCp932(const QString& str)
     return pakrun::ToCp932(str).toStdString();
 }
 
+char16_t ConsoleSafe(char16_t ch)
+{
+    const bool bControl = ch < 0x20 || (ch >= 0x7F && ch <= 0x9F);
+    return bControl && ch != u'\t' && ch != u'\r' && ch != u'\n' ? char16_t{0xFFFD} : ch;
+}
+
 QString ShowControls(const QString& str)
 {
     QString strShown;
@@ -111,7 +115,7 @@ void PrintError(const QString& strMessage)
     PrintErr(QStringLiteral("pakrun-cli: ") + strMessage + u'\n');
 }
 
-CLogPrinter::CLogPrinter() : m_lastFlush(std::chrono::steady_clock::now()), m_bDiscarded(IsStdoutNullDevice())
+CLogPrinter::CLogPrinter() : m_converter(ConsoleSafe), m_lastFlush(std::chrono::steady_clock::now()), m_bDiscarded(IsStdoutNullDevice())
 {
     // Fully buffered even on a terminal: the flushes below decide when the console gets it.
     std::setvbuf(stdout, nullptr, _IOFBF, 64 * 1024);

@@ -1,7 +1,7 @@
 #pragma once
 // Console output of pakrun-cli: UTF-8 on stdout and stderr, the log converted from CP932.
 
-#include "cli/Cp932ToUtf8.h"
+#include "text/Cp932ToUtf8.h"
 
 #include <QString>
 
@@ -15,6 +15,10 @@ QString FromCp932(const std::string& strBytes);
 /// Text as CP932 bytes, as the desktop program writes a title: a character CP932 lacks
 /// becomes '?' (the text library's ToCp932).
 std::string ToCp932(const QString& str);
+
+/// What the console shows for a decoded character of the log: a control character other
+/// than TAB, CR and LF becomes U+FFFD, so that no byte a device sent drives the terminal.
+char16_t ConsoleSafe(char16_t ch);
 
 /// str with every control character but the line feed written as \xNN, so that text taken
 /// from a script or a device cannot move the cursor or recolour the terminal.

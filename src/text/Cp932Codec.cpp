@@ -82,6 +82,7 @@ QByteArray EncodeOne(QStringEncoder& encoder, QStringDecoder& decoder, QStringVi
 
 /// What the slow walk over the lines that failed the quick round trip has found.
 struct SlowWalk {
+    CCp932CharReader reader;
     QStringDecoder decoder{kCodecName};
     QStringEncoder encoder{kCodecName};
     QSet<char16_t> canonicalSeen;  ///< characters with a second form, seen in the first
@@ -92,17 +93,12 @@ struct SlowWalk {
 void AnalyseLine(const char* p, int n, int nLine, SlowWalk& walk, Cp932File& file)
 {
     for (int i = 0; i < n;) {
-        const auto c = static_cast<unsigned char>(p[i]);
-        if (IsCp932SingleByte(c)) {
-            ++i;
-            continue;
-        }
-        const bool bPair = IsCp932LeadByte(c) && i + 1 < n && IsCp932TrailByte(static_cast<unsigned char>(p[i + 1]));
-        const QChar ch = bPair ? DecodeOne(walk.decoder, p + i, 2) : QChar(0xFFFD);
-        if (ch == QChar(0xFFFD)) {
-            if (file.nBadLine < 0)
-                file.nBadLine = nLine;
-            i += bPair ? 2 : 1;
+        int nLength = 1;
+        const QChar ch = walk.reader.Read(p + i, n - i, nLength);
+        if (ch == QChar(0xFFFD) && file.nBadLine < 0)
+            file.nBadLine = nLine;
+        if (nLength == 1 || ch == QChar(0xFFFD)) {
+            i += nLength;
             continue;
         }
         bool bOk = false;
@@ -285,26 +281,35 @@ QString FromCp932(const QByteArray& baBytes)
         return str;
     // Decode one sequence at a time so that each bad byte becomes one U+FFFD.
     str.clear();
+    CCp932CharReader reader;
     const char* p = baBytes.constData();
-    const int n = static_cast<int>(baBytes.size());
-    for (int i = 0; i < n;) {
-        const auto c = static_cast<unsigned char>(p[i]);
-        if (c < 0x80 && c != 0x1A && c != 0x1C && c != 0x7F) {
-            str += QChar(c);
-            ++i;
-        } else if (IsCp932SingleByte(c)) {
-            // Also the three control bytes that CP932 maps to one another's characters.
-            str += DecodeOne(decoder, p + i, 1);
-            ++i;
-        } else if (IsCp932LeadByte(c) && i + 1 < n && IsCp932TrailByte(static_cast<unsigned char>(p[i + 1]))) {
-            str += DecodeOne(decoder, p + i, 2);
-            i += 2;
-        } else {
-            str += QChar(0xFFFD);
-            ++i;
-        }
+    const qsizetype n = baBytes.size();
+    for (qsizetype i = 0; i < n;) {
+        int nLength = 1;
+        str += reader.Read(p + i, n - i, nLength);
+        i += nLength;
     }
     return str;
+}
+
+CCp932CharReader::CCp932CharReader() : m_decoder(kCodecName)
+{
+}
+
+QChar CCp932CharReader::Read(const char* p, qsizetype nSize, int& nLength)
+{
+    const auto c = static_cast<unsigned char>(p[0]);
+    nLength = 1;
+    if (c < 0x80 && c != 0x1A && c != 0x1C && c != 0x7F)
+        return QChar(c);
+    // Also the three control bytes that CP932 maps to one another's characters.
+    if (IsCp932SingleByte(c))
+        return DecodeOne(m_decoder, p, 1);
+    if (IsCp932LeadByte(c) && nSize > 1 && IsCp932TrailByte(static_cast<unsigned char>(p[1]))) {
+        nLength = 2;
+        return DecodeOne(m_decoder, p, 2);
+    }
+    return QChar(0xFFFD);
 }
 
 } // namespace pakrun

@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QHash>
 #include <QString>
+#include <QStringDecoder>
 
 namespace pakrun {
 
@@ -41,5 +42,18 @@ int FindUnencodable(const QString& str);
 QByteArray ToCp932(const QString& str);
 /// The text of CP932 bytes; bytes that are not CP932 become U+FFFD.
 QString FromCp932(const QByteArray& baBytes);
+
+/// Reads CP932 bytes one character at a time, as FromCp932 reads them: each byte that
+/// begins no character becomes one U+FFFD. Keeps its converter from one call to the next.
+class CCp932CharReader {
+public:
+    CCp932CharReader();
+    /// The character that the bytes at p[0..nSize) (nSize >= 1) begin with, and in nLength
+    /// how many of them it takes (1, or 2 for a lead byte with its second byte).
+    QChar Read(const char* p, qsizetype nSize, int& nLength);
+
+private:
+    QStringDecoder m_decoder;
+};
 
 } // namespace pakrun

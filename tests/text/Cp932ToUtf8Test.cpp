@@ -1,34 +1,39 @@
-// The fast log conversion of pakrun-cli gives what QStringDecoder("CP932") gives, with
-// every control character but TAB, CR and LF shown as U+FFFD, however the text is cut into
-// pieces.
+// The fast conversion of long CP932 texts to UTF-8 gives the UTF-8 of what FromCp932 gives
+// (as the desktop program reads a text), with a character filter applied to each decoded
+// character when one is given, however the text is cut into pieces.
 
-#include "cli/Cp932ToUtf8.h"
+#include "text/Cp932Codec.h"
+#include "text/Cp932ToUtf8.h"
 
 #include <QRandomGenerator>
-#include <QStringDecoder>
 #include <QTest>
 
 #include <string>
 
-using pakrun::cli::CCp932ToUtf8;
+using pakrun::CCp932ToUtf8;
 
 namespace {
 
-QByteArray Reference(const QByteArray& bytes)
+/// A console's filter: every control character but TAB, CR and LF as U+FFFD.
+char16_t HideControls(char16_t ch)
 {
-    QStringDecoder decoder("CP932");
-    QString str = decoder.decode(bytes);
-    for (QChar& ch : str) {
-        const bool bControl = ch.category() == QChar::Other_Control;
-        if (bControl && ch != u'\t' && ch != u'\r' && ch != u'\n')
-            ch = QChar(0xFFFD);
+    const bool bControl = QChar(ch).category() == QChar::Other_Control;
+    return bControl && ch != u'\t' && ch != u'\r' && ch != u'\n' ? char16_t{0xFFFD} : ch;
+}
+
+QByteArray Reference(const QByteArray& bytes, bool bFiltered)
+{
+    QString str = pakrun::FromCp932(bytes);
+    if (bFiltered) {
+        for (QChar& ch : str)
+            ch = QChar(HideControls(ch.unicode()));
     }
     return str.toUtf8();
 }
 
-QByteArray Converted(const QByteArray& bytes, qsizetype nPiece)
+QByteArray Converted(const QByteArray& bytes, qsizetype nPiece, bool bFiltered)
 {
-    CCp932ToUtf8 converter;
+    CCp932ToUtf8 converter(bFiltered ? HideControls : nullptr);
     std::string strOut;
     for (qsizetype i = 0; i < bytes.size(); i += nPiece)
         converter.Convert(bytes.constData() + i, static_cast<std::size_t>(std::min(nPiece, bytes.size() - i)), strOut);
@@ -48,13 +53,14 @@ QByteArray AllPairs()
     return bytes;
 }
 
+/// Random bytes, ending with "A" so that no lead byte waits at the end.
 QByteArray RandomBytes(qsizetype nSize)
 {
     QRandomGenerator random(932);
     QByteArray bytes(nSize, Qt::Uninitialized);
     for (char& ch : bytes)
         ch = static_cast<char>(random.bounded(256));
-    return bytes;
+    return bytes + 'A';
 }
 
 } // namespace
@@ -63,7 +69,7 @@ class TestCp932ToUtf8 : public QObject {
     Q_OBJECT
 
 private slots:
-    void matchesDecoder_data()
+    void matchesFromCp932_data()
     {
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<qsizetype>("piece");
@@ -80,11 +86,12 @@ private slots:
         QTest::newRow("random, pieces of 4093") << random << qsizetype(4093);
     }
 
-    void matchesDecoder()
+    void matchesFromCp932()
     {
         QFETCH(QByteArray, bytes);
         QFETCH(qsizetype, piece);
-        QCOMPARE(Converted(bytes, piece), Reference(bytes));
+        QCOMPARE(Converted(bytes, piece, false), Reference(bytes, false));
+        QCOMPARE(Converted(bytes, piece, true), Reference(bytes, true));
     }
 };
 
