@@ -2,7 +2,7 @@
 // numbering, windows opened at idle time for pending text, the end of a run whose port
 // failed to open, File>Open, the recent-file list and the command line.
 
-#include "ShellTestSupport.h"
+#include "GuiTestSupport.h"
 #include "ShellTests.h"
 
 #include "app/ChildFrame.h"
@@ -71,34 +71,26 @@ void CDocumentTest::init()
     m_pDir = std::make_unique<QTemporaryDir>();
     QSettings().clear();
     QSettings(QStringLiteral("Local AppWizard-Generated Applications"), QStringLiteral("Pakrun")).clear();
-    m_pApp->SetAppDirectory(m_pDir->path());
-    QVERIFY(m_pApp->InitInstance(QStringList()));
-    m_pFrame = m_pApp->GetMainWnd();
-    QVERIFY(WaitForIdle());
+    m_pFrame = StartShell(m_pDir->path());
+    QVERIFY(m_pFrame);
 }
 
 void CDocumentTest::cleanup()
 {
-    if (QWidget* pModal = QApplication::activeModalWidget())
-        pModal->close();
-    m_pApp->ExitInstance();
-    m_pApp->SetAppDirectory(QString());
+    StopShell();
     m_pDir.reset();
 }
 
 QString CDocumentTest::WriteFile(const QString& strName, const QByteArray& bytes)
 {
     const QString strPath = QDir(m_pDir->path()).filePath(strName);
-    QFile file(strPath);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
-        return QString();
-    return strPath;
+    return WriteBytes(strPath, bytes) ? strPath : QString();
 }
 
 void CDocumentTest::OpenThroughDialog(const QString& strPath)
 {
     CFileDialog::SetNextFileName(strPath);
-    Trigger(m_pFrame, ID_FILE_OPEN);
+    Trigger(ID_FILE_OPEN);
     WaitForIdle();
 }
 
@@ -141,7 +133,7 @@ void CDocumentTest::shippedTemplateIsAScript()
 
     // File>New shows it, and it passes the checks of a run, body lines included.
     m_pApp->SetAppDirectory(QStringLiteral(PAKRUN_PROGRAM_DIR));
-    Trigger(m_pFrame, ID_FILE_NEW);
+    Trigger(ID_FILE_NEW);
     CPakrunView* pView = m_pFrame->MDIGetActive()->GetActiveView();
     QCOMPARE(pView->toPlainText(), decoded.strText);
     CRecordedAlerts alerts;
@@ -193,7 +185,7 @@ void CDocumentTest::fileNewTemplate()
         QVERIFY(QDir(m_pDir->path()).mkdir(QStringLiteral("Pakrun.txt")));
     else if (kind == QLatin1String("device"))
         QVERIFY(QFile::link(QStringLiteral("/dev/zero"), m_pDir->filePath(QStringLiteral("Pakrun.txt"))));
-    Trigger(m_pFrame, ID_FILE_NEW);
+    Trigger(ID_FILE_NEW);
     QVERIFY(WaitForIdle());
 
     QVERIFY(!QApplication::activeModalWidget());
@@ -218,8 +210,8 @@ void CDocumentTest::fileNewTemplate()
 
 void CDocumentTest::untitledNumbering()
 {
-    Trigger(m_pFrame, ID_FILE_NEW);
-    Trigger(m_pFrame, ID_FILE_NEW);
+    Trigger(ID_FILE_NEW);
+    Trigger(ID_FILE_NEW);
     QCOMPARE(m_pFrame->MDIGetActive()->windowTitle(), QStringLiteral("Pakrun2"));
 
     // A file that is opened takes no number.
@@ -271,8 +263,8 @@ void CDocumentTest::idleWaitsWhileACommandRuns()
                                   pModal->close();
                               });
     });
-    Trigger(m_pFrame, ID_APP_ABOUT);
-    QVERIFY(ModalAnswered());
+    Trigger(ID_APP_ABOUT);
+    QVERIFY(AllAnswered());
     QCOMPARE(nChildrenWhileUp, 0);
     QVERIFY(m_pFrame->GetChildFrames().isEmpty());
     QVERIFY(WaitForIdle());
@@ -295,7 +287,7 @@ void CDocumentTest::missingFileOnTheCommandLine()
     });
     QVERIFY(m_pApp->InitInstance({strMissing}));
     m_pFrame = m_pApp->GetMainWnd();
-    QVERIFY(ModalAnswered());
+    QVERIFY(AllAnswered());
     QVERIFY(bFrameShown);
     QVERIFY2(strBox.contains(strMissing), qPrintable(strBox));
     QVERIFY(m_pFrame->isVisible());
@@ -366,12 +358,12 @@ void CDocumentTest::savedAsFileJoinsRecentFiles()
 {
     const QString strOpened = WriteFile(QStringLiteral("opened.txt"), "#Pakrun\r\n");
     OpenThroughDialog(strOpened);
-    Trigger(m_pFrame, ID_FILE_NEW);
+    Trigger(ID_FILE_NEW);
     QVERIFY(WaitForIdle());
 
     const QString strSaved = QDir(m_pDir->path()).filePath(QStringLiteral("saved.txt"));
     CFileDialog::SetNextFileName(strSaved);
-    Trigger(m_pFrame, ID_FILE_SAVE_AS);
+    Trigger(ID_FILE_SAVE_AS);
     QVERIFY(WaitForIdle());
 
     QVERIFY(QFileInfo::exists(strSaved));
@@ -415,7 +407,7 @@ void CDocumentTest::recentFilesKeepFourNewestFirst()
     QVERIFY(m_pFrame->GetAction(ID_FILE_MRU_FILE1)->isEnabled());
 
     // Choosing the second entry opens that file.
-    Trigger(m_pFrame, ID_FILE_MRU_FILE1 + 1);
+    Trigger(ID_FILE_MRU_FILE1 + 1);
     QVERIFY(WaitForIdle());
     QCOMPARE(m_pFrame->MDIGetActive()->GetDocument()->GetPathName(), paths[4]);
 }
@@ -432,8 +424,8 @@ void CDocumentTest::recentFileThatVanishedIsDropped()
 
     // The document reports the failure in its box; the entry then leaves the list.
     AnswerNextModal([](QWidget* pModal) { pModal->close(); });
-    Trigger(m_pFrame, ID_FILE_MRU_FILE1);
-    QVERIFY(ModalAnswered());
+    Trigger(ID_FILE_MRU_FILE1);
+    QVERIFY(AllAnswered());
     QCOMPARE(m_pApp->GetRecentFileList().GetFiles(), QStringList{strKeep});
     QCOMPARE(RecentMenuTexts().size(), 1);
 }

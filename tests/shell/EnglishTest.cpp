@@ -2,7 +2,8 @@
 // menus and panes show no Japanese but the language item, which names itself in both, and
 // the language item keeps the choice in the settings for the next start.
 
-#include "ShellTestSupport.h"
+#include "GuiTestSupport.h"
+#include "GuiTestMain.h"
 #include "Screenshot.h"
 
 #include "app/ChildFrame.h"
@@ -33,11 +34,11 @@ bool HasJapanese(const QString& str)
 }
 
 /// Every title and item of the menu bar, shown as the user opens each popup.
-QStringList MenuTexts(CMainFrame* pFrame)
+QStringList MenuTexts()
 {
-    QStringList texts = MenuBarTitles(pFrame);
-    for (const QString& strTitle : MenuBarTitles(pFrame)) {
-        QMenu* pMenu = MenuBarPopup(pFrame, strTitle);
+    QStringList texts = MenuBarTitles();
+    for (const QString& strTitle : MenuBarTitles()) {
+        QMenu* pMenu = MenuBarPopup(strTitle);
         emit pMenu->aboutToShow();
         texts += MenuItems(pMenu);
     }
@@ -65,23 +66,23 @@ private:
 void CEnglishTest::init()
 {
     m_pApp = CPakrunApp::GetApp();
-    m_pFrame = StartShell(m_pApp, m_appDir.path());
+    m_pFrame = StartShell(m_appDir.path());
     QVERIFY(m_pFrame);
 }
 
 void CEnglishTest::cleanup()
 {
-    StopShell(m_pApp);
+    StopShell();
 }
 
 void CEnglishTest::menusAndPanesInEnglish()
 {
-    QStringList texts = MenuTexts(m_pFrame);
-    QCOMPARE(MenuBarTitles(m_pFrame).join(u'|'), QStringLiteral("&File|&Run|&Help"));
-    Trigger(m_pFrame, ID_FILE_NEW);
+    QStringList texts = MenuTexts();
+    QCOMPARE(MenuBarTitles().join(u'|'), QStringLiteral("&File|&Run|&Help"));
+    Trigger(ID_FILE_NEW);
     QVERIFY(WaitForIdle());
-    QCOMPARE(MenuBarTitles(m_pFrame).join(u'|'), QStringLiteral("&File|&Edit|&Run|&Window|&Help"));
-    texts += MenuTexts(m_pFrame);
+    QCOMPARE(MenuBarTitles().join(u'|'), QStringLiteral("&File|&Edit|&Run|&Window|&Help"));
+    texts += MenuTexts();
     for (QAction* pAction : m_pFrame->findChildren<QAction*>())
         texts << pAction->statusTip() << pAction->toolTip();
     texts << m_pFrame->GetMessagePane()->text();
@@ -106,33 +107,18 @@ void CEnglishTest::languageItemKeepsTheChoice()
 {
     QFETCH(QString, button);
     QFETCH(QString, kept);
-    QString strText;
-    AnswerNextModal([&](QWidget* pModal) {
-        auto* pBox = qobject_cast<QMessageBox*>(pModal);
-        QVERIFY(pBox);
-        strText = pBox->text();
-        for (QAbstractButton* pButton : pBox->buttons()) {
-            if (pButton->text() == button)
-                pButton->click();
-        }
-    });
-    Trigger(m_pFrame, ID_APP_LANGUAGE);
-    QTRY_VERIFY_WITH_TIMEOUT(ModalAnswered(), 30000);
-    QVERIFY2(!HasJapanese(strText), qPrintable(strText));
+    AnswerNextBox(button);
+    Trigger(ID_APP_LANGUAGE);
+    QTRY_VERIFY_WITH_TIMEOUT(AllAnswered(), 30000);
+    const QList<SeenBox> boxes = TakeSeenBoxes();
+    QCOMPARE(boxes.size(), 1);
+    QVERIFY2(!HasJapanese(boxes[0].strText), qPrintable(boxes[0].strText));
     QCOMPARE(OpenAppSettings().value(QStringLiteral("Settings/Language")).toString(), kept);
 }
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    qputenv("PAKRUN_LANG", "en");
-    QTemporaryDir settingsDir;
-    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settingsDir.path());
-    CPakrunApp app(argc, argv);
-    app.setQuitOnLastWindowClosed(false);
-    CEnglishTest test;
-    return QTest::qExec(&test, argc, argv);
+    return RunGuiTests(argc, argv, "en", {RunTestObject<CEnglishTest>});
 }
 
 #include "EnglishTest.moc"

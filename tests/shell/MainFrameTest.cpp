@@ -2,7 +2,7 @@
 // which commands are enabled when, the lock during a run, the window menu, the About box.
 
 #include "Screenshot.h"
-#include "ShellTestSupport.h"
+#include "GuiTestSupport.h"
 #include "ShellTests.h"
 
 #include "app/ChildFrame.h"
@@ -93,18 +93,18 @@ private:
 void CMainFrameTest::init()
 {
     m_pApp = CPakrunApp::GetApp();
-    m_pFrame = StartShell(m_pApp, m_appDir.path());
+    m_pFrame = StartShell(m_appDir.path());
     QVERIFY(m_pFrame);
 }
 
 void CMainFrameTest::cleanup()
 {
-    StopShell(m_pApp);
+    StopShell();
 }
 
 CChildFrame* CMainFrameTest::NewDocument()
 {
-    Trigger(m_pFrame, ID_FILE_NEW);
+    Trigger(ID_FILE_NEW);
     WaitForIdle();
     return m_pFrame->MDIGetActive();
 }
@@ -138,7 +138,7 @@ void CMainFrameTest::menuBars()
     if (withChild)
         QVERIFY(NewDocument());
     QCOMPARE(m_pFrame->GetCurrentMenuID(), menuID);
-    QCOMPARE(MenuBarTitles(m_pFrame).join(QLatin1Char('|')), titles);
+    QCOMPARE(MenuBarTitles().join(QLatin1Char('|')), titles);
 
     // Closing the last child brings menu 128 back.
     if (withChild) {
@@ -177,7 +177,7 @@ void CMainFrameTest::menuItems()
     QFETCH(QString, items);
     if (withChild)
         QVERIFY(NewDocument());
-    QMenu* pMenu = MenuBarPopup(m_pFrame, popup);
+    QMenu* pMenu = MenuBarPopup(popup);
     QVERIFY(pMenu);
     emit pMenu->aboutToShow();
     QCOMPARE(MenuItems(pMenu).join(QLatin1Char('|')), items);
@@ -300,16 +300,12 @@ void CMainFrameTest::f5RunsTheActiveScript()
     QVERIFY(pChild);
     // A text without the signature: the run's check answers with its box, no port needed.
     pChild->GetActiveView()->setPlainText(QStringLiteral("no script"));
-    QString strBox;
-    AnswerNextModal([&strBox](QWidget* pModal) {
-        auto* pBox = qobject_cast<QMessageBox*>(pModal);
-        if (pBox)
-            strBox = pBox->text();
-        pModal->close();
-    });
+    AnswerNextBox();
     QTest::keyClick(pChild->GetActiveView(), Qt::Key_F5);
-    QTRY_VERIFY_WITH_TIMEOUT(ModalAnswered(), 30000);
-    QCOMPARE(strBox, QString::fromUtf8(msg::kNoSignature));
+    QTRY_VERIFY_WITH_TIMEOUT(AllAnswered(), 30000);
+    const QList<SeenBox> boxes = TakeSeenBoxes();
+    QCOMPARE(boxes.size(), 1);
+    QCOMPARE(boxes[0].strText, QString::fromUtf8(msg::kNoSignature));
 }
 
 void CMainFrameTest::titleNamesTheActiveDocument()
@@ -546,7 +542,7 @@ void CMainFrameTest::runLocksClosing()
     QVERIFY(!m_pFrame->close());
     QVERIFY(m_pFrame->isVisible());
     QVERIFY(!pChild->close());
-    Trigger(m_pFrame, ID_APP_EXIT);
+    Trigger(ID_APP_EXIT);
     WaitForIdle();
     QVERIFY(pGuard);
     QVERIFY(m_pFrame->isVisible());
@@ -585,8 +581,8 @@ void CMainFrameTest::exitAsksAboutModifiedDocuments()
         }
         pModal->close();
     });
-    Trigger(m_pFrame, ID_APP_EXIT);
-    QVERIFY(ModalAnswered());
+    Trigger(ID_APP_EXIT);
+    QVERIFY(AllAnswered());
     QVERIFY2(strAsked.contains(QStringLiteral("Pakrun1")), qPrintable(strAsked));
     QCOMPARE(m_pFrame->isVisible(), !closed);
     QTRY_COMPARE(pGuard.isNull(), closed);
@@ -615,7 +611,7 @@ void CMainFrameTest::windowMenuListsChildren()
     CChildFrame* pFirst = NewDocument();
     CChildFrame* pSecond = NewDocument();
     QVERIFY(pFirst && pSecond && pFirst != pSecond);
-    QMenu* pMenu = MenuBarPopup(m_pFrame, QStringLiteral("ｳｨﾝﾄﾞｳ(&W)"));
+    QMenu* pMenu = MenuBarPopup(QStringLiteral("ｳｨﾝﾄﾞｳ(&W)"));
     QVERIFY(pMenu);
     emit pMenu->aboutToShow();
     QCOMPARE(MenuItems(pMenu).join(QLatin1Char('|')),
@@ -633,14 +629,14 @@ void CMainFrameTest::tileHorizontally()
     CChildFrame* pFirst = NewDocument();
     CChildFrame* pSecond = NewDocument();
     QVERIFY(pFirst && pSecond);
-    Trigger(m_pFrame, ID_WINDOW_TILE_HORZ);
+    Trigger(ID_WINDOW_TILE_HORZ);
     const int nWidth = m_pFrame->GetMdiArea()->viewport()->width();
     QCOMPARE(pFirst->width(), nWidth);
     QCOMPARE(pSecond->width(), nWidth);
     QCOMPARE(pFirst->y(), 0);
     QCOMPARE(pSecond->y(), pFirst->height());
 
-    Trigger(m_pFrame, ID_WINDOW_CASCADE);
+    Trigger(ID_WINDOW_CASCADE);
     QVERIFY(pSecond->y() != pFirst->y());
 }
 
@@ -662,8 +658,8 @@ void CMainFrameTest::aboutBox()
         if (pOk && pOk->text() == QLatin1String("OK"))
             QTest::mouseClick(pOk, Qt::LeftButton);
     });
-    Trigger(m_pFrame, ID_APP_ABOUT);
-    QVERIFY(ModalAnswered());
+    Trigger(ID_APP_ABOUT);
+    QVERIFY(AllAnswered());
     QVERIFY(!QApplication::activeModalWidget());
     QCOMPARE(strTitle, QStringLiteral("バージョン情報"));
     QVERIFY(texts.contains(QStringLiteral("Pakrun  Ver 1.0.0")));
@@ -691,8 +687,8 @@ void CMainFrameTest::portSetting()
                 pDlg->reject();
         });
         const int nBefore = m_pFrame->m_nCommPort;
-        Trigger(m_pFrame, ID_PORT_SETTING);
-        QVERIFY(ModalAnswered());
+        Trigger(ID_PORT_SETTING);
+        QVERIFY(AllAnswered());
         QCOMPARE(nShown, nBefore);
         QCOMPARE(m_pFrame->m_nCommPort, nExpected);
     }
@@ -718,7 +714,7 @@ void CMainFrameTest::screenshotWithTwoChildren()
     QVERIFY(WaitForIdle());
     QCOMPARE(m_pFrame->GetChildFrames().size(), 2);
     QCOMPARE(m_pFrame->MDIGetActive()->windowTitle(), QStringLiteral("Pakrun2"));
-    Trigger(m_pFrame, ID_WINDOW_TILE_HORZ);
+    Trigger(ID_WINDOW_TILE_HORZ);
     WaitForIdle();
 
     const QString strPath = SaveScreenshot(m_pFrame, QStringLiteral("pakrun-main-window"));

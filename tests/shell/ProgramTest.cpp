@@ -2,7 +2,7 @@
 // in a bin folder with share/pakrun beside it, and the options that answer without a window
 // (--help, --version) or prove an install (--self-check), run on the built binary.
 
-#include "ShellTestSupport.h"
+#include "GuiTestSupport.h"
 #include "ShellTests.h"
 
 #include "app/ChildFrame.h"
@@ -54,12 +54,6 @@ QProcessEnvironment OffscreenEnvironment(const QString& strConfigDir)
     return env;
 }
 
-bool WriteBytes(const QString& strPath, const QByteArray& bytes)
-{
-    QDir().mkpath(QFileInfo(strPath).absolutePath());
-    QFile file(strPath);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
 
 } // namespace
 
@@ -85,22 +79,18 @@ private:
                                                 + QStringLiteral("/Pakrun.txt")));
     }
 
-    CPakrunApp* m_pApp = nullptr;
     std::unique_ptr<QTemporaryDir> m_pDir;
 };
 
 void CProgramTest::init()
 {
-    m_pApp = CPakrunApp::GetApp();
     m_pDir = std::make_unique<QTemporaryDir>();
     QVERIFY(QDir(m_pDir->path()).mkdir(QStringLiteral("bin")));
-    m_pApp->SetAppDirectory(m_pDir->filePath(QStringLiteral("bin")));
 }
 
 void CProgramTest::cleanup()
 {
-    m_pApp->ExitInstance();
-    m_pApp->SetAppDirectory(QString());
+    StopShell();
     m_pDir.reset();
 }
 
@@ -124,11 +114,10 @@ void CProgramTest::templateOfAnInstall()
         QVERIFY(WriteBytes(BesidePath(), "# beside\n"));
     if (installed)
         QVERIFY(WriteBytes(InstalledPath(), "# installed\r\n"));
-    QVERIFY(m_pApp->InitInstance(QStringList()));
-    CMainFrame* pFrame = m_pApp->GetMainWnd();
-    QVERIFY(WaitForIdle());
+    CMainFrame* pFrame = StartShell(m_pDir->filePath(QStringLiteral("bin")));
+    QVERIFY(pFrame);
 
-    Trigger(pFrame, ID_FILE_NEW);
+    Trigger(ID_FILE_NEW);
     QVERIFY(WaitForIdle());
     QCOMPARE(pFrame->GetChildFrames().size(), 1);
     QCOMPARE(pFrame->MDIGetActive()->GetActiveView()->toPlainText(), shown);

@@ -3,7 +3,7 @@
 // without the user's say.
 
 #include "SmallDisk.h"
-#include "ViewTestSupport.h"
+#include "GuiTestSupport.h"
 #include "ViewTests.h"
 
 #include "doc/PakrunDoc.h"
@@ -20,23 +20,6 @@
 #include <QTextDocument>
 
 namespace pakrun::test {
-
-namespace {
-
-QByteArray ReadAll(const QString& strPath)
-{
-    QFile file(strPath);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
-}
-
-void WriteAll(const QString& strPath, const QByteArray& baBytes)
-{
-    QFile file(strPath);
-    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    QCOMPARE(file.write(baBytes), baBytes.size());
-}
-
-} // namespace
 
 class CCp932FileTest : public QObject {
     Q_OBJECT
@@ -123,12 +106,12 @@ void CCp932FileTest::RoundTripUnchanged_data()
 void CCp932FileTest::RoundTripUnchanged()
 {
     QFETCH(QByteArray, baFile);
-    WriteAll(Path("in.txt"), baFile);
+    QVERIFY(WriteBytes(Path("in.txt"), baFile));
     CPakrunDoc doc;
     QVERIFY(doc.OnOpenDocument(Path("in.txt")));
     QVERIFY(!doc.IsReadOnly());
     QVERIFY(doc.OnSaveDocument(Path("out.txt")));
-    QCOMPARE(ReadAll(Path("out.txt")), baFile);
+    QCOMPARE(ReadBytes(Path("out.txt")), baFile);
     QVERIFY(TakeSeenBoxes().isEmpty());
 }
 
@@ -141,7 +124,7 @@ void CCp932FileTest::RoundTripEdited()
 {
     // An edit at the end goes through the encoder: the rest keeps its bytes and breaks.
     QFETCH(QByteArray, baFile);
-    WriteAll(Path("in.txt"), baFile);
+    QVERIFY(WriteBytes(Path("in.txt"), baFile));
     CPakrunDoc doc;
     QVERIFY(doc.OnOpenDocument(Path("in.txt")));
     QTextCursor cursor(doc.GetTextDocument());
@@ -149,7 +132,7 @@ void CCp932FileTest::RoundTripEdited()
     cursor.insertText(QStringLiteral("x"));
     QVERIFY(doc.IsModified());
     QVERIFY(doc.OnSaveDocument(Path("out.txt")));
-    QCOMPARE(ReadAll(Path("out.txt")), baFile + "x");
+    QCOMPARE(ReadBytes(Path("out.txt")), baFile + "x");
     QVERIFY(!doc.IsModified());
 }
 
@@ -216,7 +199,7 @@ void CCp932FileTest::InvalidFileOpensOnlyWhenAsked()
 {
     QFETCH(QByteArray, baFile);
     QFETCH(int, nBadLine);
-    WriteAll(Path("bad.txt"), baFile);
+    QVERIFY(WriteBytes(Path("bad.txt"), baFile));
     {
         CPakrunDoc doc;
         AnswerNextBox(QStringLiteral("キャンセル"));
@@ -232,13 +215,13 @@ void CCp932FileTest::InvalidFileOpensOnlyWhenAsked()
     QVERIFY(doc.IsReadOnly());
     QVERIFY(doc.GetText().contains(QChar(0xFFFD)));
     QCOMPARE(TakeSeenBoxes().size(), 1);
-    QCOMPARE(ReadAll(Path("bad.txt")), baFile);
+    QCOMPARE(ReadBytes(Path("bad.txt")), baFile);
 }
 
 void CCp932FileTest::ReadOnlyDocumentNeverOverwritesItsFile()
 {
     const QByteArray baFile("#Pakrun\r\n\x85\x40\r\n");
-    WriteAll(Path("bad.txt"), baFile);
+    QVERIFY(WriteBytes(Path("bad.txt"), baFile));
     CPakrunDoc doc;
     AnswerNextBox(QStringLiteral("読み取り専用で開く"));
     QVERIFY(doc.OnOpenDocument(Path("bad.txt")));
@@ -247,7 +230,7 @@ void CCp932FileTest::ReadOnlyDocumentNeverOverwritesItsFile()
     AnswerNextBox(QStringLiteral("キャンセル"));
     doc.OnCommand(ID_FILE_SAVE);
     QVERIFY(AllAnswered());
-    QCOMPARE(ReadAll(Path("bad.txt")), baFile);
+    QCOMPARE(ReadBytes(Path("bad.txt")), baFile);
     // Nor as the UTF-8 copy: that must go elsewhere.
     CFileDialog::SetNextFileName(Path("bad.txt"));
     AnswerNextBox(QStringLiteral("UTF-8 で別のファイルに書き出す"),
@@ -255,13 +238,13 @@ void CCp932FileTest::ReadOnlyDocumentNeverOverwritesItsFile()
     AnswerNextBox();
     doc.OnCommand(ID_FILE_SAVE);
     QVERIFY(AllAnswered());
-    QCOMPARE(ReadAll(Path("bad.txt")), baFile);
+    QCOMPARE(ReadBytes(Path("bad.txt")), baFile);
     QCOMPARE(doc.GetPathName(), QFileInfo(Path("bad.txt")).absoluteFilePath());
 }
 
 void CCp932FileTest::UnencodableTextIsNotSavedAsCp932()
 {
-    WriteAll(Path("old.txt"), "old\r\n");
+    QVERIFY(WriteBytes(Path("old.txt"), "old\r\n"));
     CPakrunDoc doc;
     QVERIFY(doc.OnOpenDocument(Path("old.txt")));
     doc.SetText(QStringLiteral("abc\ncaf\u00e9"));
@@ -272,13 +255,13 @@ void CCp932FileTest::UnencodableTextIsNotSavedAsCp932()
     QCOMPARE(boxes.size(), 1);
     QVERIFY2(boxes[0].strText.contains(QStringLiteral("2 行目")), qPrintable(boxes[0].strText));
     QVERIFY(boxes[0].strText.contains(QStringLiteral("「\u00e9」")));
-    QCOMPARE(ReadAll(Path("old.txt")), QByteArray("old\r\n"));
+    QCOMPARE(ReadBytes(Path("old.txt")), QByteArray("old\r\n"));
     QVERIFY(doc.IsModified());
 }
 
 void CCp932FileTest::UnencodableTextCanBeWrittenAsUtf8Elsewhere()
 {
-    WriteAll(Path("old.txt"), "old\r\n");
+    QVERIFY(WriteBytes(Path("old.txt"), "old\r\n"));
     CPakrunDoc doc;
     QVERIFY(doc.OnOpenDocument(Path("old.txt")));
     const QString strText = QString::fromUtf8("\xe3\x81\x82\n\xf0\x9f\x98\x80 caf\xc3\xa9");
@@ -287,8 +270,8 @@ void CCp932FileTest::UnencodableTextCanBeWrittenAsUtf8Elsewhere()
     AnswerNextBox(QStringLiteral("UTF-8 で別のファイルに書き出す"));
     CFileDialog::SetNextFileName(Path("copy.txt"));
     QVERIFY(!doc.OnSaveDocument(Path("old.txt")));
-    QCOMPARE(ReadAll(Path("copy.txt")), QByteArray("\xe3\x81\x82\r\n\xf0\x9f\x98\x80 caf\xc3\xa9"));
-    QCOMPARE(ReadAll(Path("old.txt")), QByteArray("old\r\n"));
+    QCOMPARE(ReadBytes(Path("copy.txt")), QByteArray("\xe3\x81\x82\r\n\xf0\x9f\x98\x80 caf\xc3\xa9"));
+    QCOMPARE(ReadBytes(Path("old.txt")), QByteArray("old\r\n"));
     QVERIFY(doc.IsModified());
     QCOMPARE(doc.GetPathName(), QFileInfo(Path("old.txt")).absoluteFilePath());
 }
@@ -296,7 +279,7 @@ void CCp932FileTest::UnencodableTextCanBeWrittenAsUtf8Elsewhere()
 void CCp932FileTest::MixedBreaksAreNormalisedOnlyWhenConfirmed()
 {
     const QByteArray baFile("a\r\nb\nc\r\nd");
-    WriteAll(Path("mixed.txt"), baFile);
+    QVERIFY(WriteBytes(Path("mixed.txt"), baFile));
     CPakrunDoc doc;
     QVERIFY(doc.OnOpenDocument(Path("mixed.txt")));
     QTextCursor cursor(doc.GetTextDocument());
@@ -304,15 +287,15 @@ void CCp932FileTest::MixedBreaksAreNormalisedOnlyWhenConfirmed()
     cursor.insertText(QStringLiteral("!"));
     AnswerNextBox(QStringLiteral("キャンセル"));
     QVERIFY(!doc.OnSaveDocument(Path("mixed.txt")));
-    QCOMPARE(ReadAll(Path("mixed.txt")), baFile);
+    QCOMPARE(ReadBytes(Path("mixed.txt")), baFile);
     QVERIFY(TakeSeenBoxes().value(0).strText.contains(QStringLiteral("CR LF")));
     AnswerNextBox(QStringLiteral("保存"));
     QVERIFY(doc.OnSaveDocument(Path("mixed.txt")));
-    QCOMPARE(ReadAll(Path("mixed.txt")), QByteArray("a\r\nb\r\nc\r\nd!"));
+    QCOMPARE(ReadBytes(Path("mixed.txt")), QByteArray("a\r\nb\r\nc\r\nd!"));
     // Saved once in one style, the document no longer asks.
     cursor.insertText(QStringLiteral("?"));
     QVERIFY(doc.OnSaveDocument(Path("mixed.txt")));
-    QCOMPARE(ReadAll(Path("mixed.txt")), QByteArray("a\r\nb\r\nc\r\nd!?"));
+    QCOMPARE(ReadBytes(Path("mixed.txt")), QByteArray("a\r\nb\r\nc\r\nd!?"));
     QVERIFY(AllAnswered());
 }
 
@@ -331,7 +314,7 @@ void CCp932FileTest::SavePromptAnswers()
     QFETCH(QString, strButton);
     QFETCH(bool, bMayClose);
     QFETCH(QByteArray, baFileAfter);
-    WriteAll(Path("doc.txt"), "old\r\n");
+    QVERIFY(WriteBytes(Path("doc.txt"), "old\r\n"));
     CPakrunDoc doc;
     QVERIFY(doc.OnOpenDocument(Path("doc.txt")));
     QVERIFY(doc.SaveModified());  // unmodified: no question
@@ -343,7 +326,7 @@ void CCp932FileTest::SavePromptAnswers()
     const QList<SeenBox> boxes = TakeSeenBoxes();
     QCOMPARE(boxes.size(), 1);
     QCOMPARE(boxes[0].strText, QStringLiteral("doc.txt への変更を保存しますか?"));
-    QCOMPARE(ReadAll(Path("doc.txt")), baFileAfter);
+    QCOMPARE(ReadBytes(Path("doc.txt")), baFileAfter);
 }
 
 void CCp932FileTest::HandedOverLogSavesItsOwnBytes()
@@ -358,12 +341,12 @@ void CCp932FileTest::HandedOverLogSavesItsOwnBytes()
     AnswerNextBox(QStringLiteral("キャンセル"));  // ends the test at once should a box come
     QVERIFY(doc.OnSaveDocument(Path("log.txt")));
     QVERIFY(TakeSeenBoxes().isEmpty());
-    QCOMPARE(ReadAll(Path("log.txt")), baLog);
+    QCOMPARE(ReadBytes(Path("log.txt")), baLog);
 }
 
 void CCp932FileTest::FailedSaveKeepsTheOldFile()
 {
-    WriteAll(Path("keep.txt"), "keep\r\n");
+    QVERIFY(WriteBytes(Path("keep.txt"), "keep\r\n"));
     CPakrunDoc doc;
     QVERIFY(doc.OnOpenDocument(Path("keep.txt")));
     doc.SetText(QStringLiteral("changed"));
@@ -372,7 +355,7 @@ void CCp932FileTest::FailedSaveKeepsTheOldFile()
     const QList<SeenBox> boxes = TakeSeenBoxes();
     QCOMPARE(boxes.size(), 1);
     QCOMPARE(boxes[0].icon, QMessageBox::Critical);
-    QCOMPARE(ReadAll(Path("keep.txt")), QByteArray("keep\r\n"));
+    QCOMPARE(ReadBytes(Path("keep.txt")), QByteArray("keep\r\n"));
 }
 
 void CCp932FileTest::SaveOnFullDiskKeepsTheOldFile()
@@ -385,7 +368,7 @@ void CCp932FileTest::SaveOnFullDiskKeepsTheOldFile()
     const QString strDisk = QString::fromStdString(disk.Path());
     const QString strFile = strDisk + QStringLiteral("/keep.txt");
     const QByteArray baOld = QByteArray("keep\r\n").repeated(1000);
-    WriteAll(strFile, baOld);
+    QVERIFY(WriteBytes(strFile, baOld));
     CPakrunDoc doc;
     QVERIFY(doc.OnOpenDocument(strFile));
     doc.SetText(QStringLiteral("a longer text that does not fit\n").repeated(4000));
@@ -394,7 +377,7 @@ void CCp932FileTest::SaveOnFullDiskKeepsTheOldFile()
     const QList<SeenBox> boxes = TakeSeenBoxes();
     QCOMPARE(boxes.size(), 1);
     QVERIFY2(boxes[0].strText.contains(QStringLiteral("No space left on device")), qPrintable(boxes[0].strText));
-    QCOMPARE(ReadAll(strFile), baOld);
+    QCOMPARE(ReadBytes(strFile), baOld);
     QCOMPARE(QDir(strDisk).entryList(QDir::Files | QDir::Hidden | QDir::System), QStringList{QStringLiteral("keep.txt")});
 }
 

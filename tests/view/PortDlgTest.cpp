@@ -2,7 +2,8 @@
 // box that passes the focus on, OK and Cancel, and the device the number opens, which the
 // next run then uses.
 
-#include "ViewTestSupport.h"
+#include "GuiTestSupport.h"
+#include "Screenshot.h"
 #include "ViewTests.h"
 
 #include "PtyDevice.h"
@@ -146,8 +147,7 @@ void CPortDlgTest::CaptionHasNoCloseBox()
         QVERIFY(!(pDlg->windowFlags() & Qt::WindowCloseButtonHint));
         QVERIFY(!(pDlg->windowFlags() & Qt::WindowSystemMenuHint));
         QVERIFY(pDlg->GetDeviceBox()->findText(QStringLiteral("loop://")) >= 0);
-        const QString strDir = qEnvironmentVariable("PAKRUN_SCREENSHOT_DIR", QStringLiteral(PAKRUN_BUILD_DIR));
-        pDlg->grab().save(QDir(strDir).filePath(QStringLiteral("view-port-dialog.png")), "PNG");
+        SaveScreenshot(pDlg, QStringLiteral("view-port-dialog"));
     });
 }
 

@@ -2,7 +2,8 @@
 // errors, the locked commands during a run, a port that will not open, a port lost during
 // the run, the progress in the communicating dialog, and a screenshot for a person to see.
 
-#include "ViewTestSupport.h"
+#include "GuiTestSupport.h"
+#include "Screenshot.h"
 #include "ViewTests.h"
 
 #include "PtyDevice.h"
@@ -68,19 +69,7 @@ QString LogHeader(const QString& strTitle)
 /// fnReady holds.
 void WhenRunning(CPakrunView* pView, std::function<bool()> fnReady, std::function<void()> fnAct)
 {
-    auto* pTimer = new QTimer(pView);
-    auto nTries = std::make_shared<int>(0);
-    QObject::connect(pTimer, &QTimer::timeout, pTimer, [=] {
-        if (pView->GetCommDlg() && fnReady()) {
-            pTimer->stop();
-            pTimer->deleteLater();
-            fnAct();
-        } else if (++*nTries > 1000) {
-            pTimer->stop();
-            pTimer->deleteLater();
-        }
-    });
-    pTimer->start(10);
+    DoWhen(pView, [pView, fnReady] { return pView->GetCommDlg() && fnReady(); }, std::move(fnAct));
 }
 
 /// Presses the Cancel button of pView's communicating dialog.
@@ -140,11 +129,7 @@ void CRunTest::cleanup()
 
 CPakrunView* CRunTest::NewScriptWindow(const QString& strScript)
 {
-    Trigger(ID_FILE_NEW);
-    CPakrunView* pView = ActiveView();
-    if (pView)
-        pView->GetDocument()->SetText(strScript);
-    return pView;
+    return NewWindowWithText(strScript);
 }
 
 CPakrunView* CRunTest::WaitForLogWindow(int nFramesBefore)
@@ -224,7 +209,7 @@ void CRunTest::EscCancelsAndEnterDoesNot()
     WhenRunning(pScript, [pScript] { return ProgressShows(pScript, QStringLiteral(">RECEIVE[1]")); }, [&] {
         // The dialog has the keyboard, whatever had it before the run.
         // (The window system activates the dialog a moment after it shows.)
-        (void)QTest::qWaitForWindowActive(pScript->GetCommDlg());
+        (void)WaitForActiveWindow(pScript->GetCommDlg());
         QWidget* pFocus = QApplication::focusWidget();
         bFocused = pFocus && pScript->GetCommDlg()->isAncestorOf(pFocus);
         if (!bFocused) {
@@ -252,10 +237,7 @@ void CRunTest::SendsTheBytesTheFileHolds()
     const QByteArray baPacket("\x87\x90\x81\xe0\xed\x40\xfa\x5c");
     QTemporaryDir dir;
     const QString strPath = dir.filePath(QStringLiteral("forms.txt"));
-    QFile file(strPath);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write("#Pakrun\r\n$[0] 02H,\"" + baPacket + "\"\r\n>START\r\n>SEND[0]\r\n>END\r\n");
-    file.close();
+    QVERIFY(WriteBytes(strPath, "#Pakrun\r\n$[0] 02H,\"" + baPacket + "\"\r\n>START\r\n>SEND[0]\r\n>END\r\n"));
     QVERIFY(CPakrunApp::GetApp()->OpenDocumentFile(&strPath));
     Trigger(ID_COMM_START);
     QVERIFY(WaitForLogWindow(1));
@@ -466,25 +448,21 @@ void CRunTest::ScriptAndLogSideBySide()
     m_pDevice->Answer(std::string("\x02" "ABC\x03"), std::string("\x06"));
     QString strDialogShot;
     WhenRunning(pScript, [pScript] { return ProgressShows(pScript, QStringLiteral(">RECEIVE[1]")); }, [&] {
-        strDialogShot = QDir(qEnvironmentVariable("PAKRUN_SCREENSHOT_DIR", QStringLiteral(PAKRUN_BUILD_DIR)))
-                            .filePath(QStringLiteral("view-comm-dialog.png"));
         CCommDlg* pDlg = pScript->GetCommDlg();
-        pDlg->grab().save(strDialogShot, "PNG");
+        strDialogShot = SaveScreenshot(pDlg, QStringLiteral("view-comm-dialog"));
         // The dialog is a window of its own: painted over the frame where it stands.
         QPixmap pixmap = pFrame->grab();
         QPainter painter(&pixmap);
         painter.drawPixmap(pDlg->frameGeometry().topLeft() - pFrame->frameGeometry().topLeft(), pDlg->grab());
         painter.end();
-        pixmap.save(QDir(QFileInfo(strDialogShot).path()).filePath(QStringLiteral("view-during-run.png")), "PNG");
+        SavePicture(pixmap, QStringLiteral("view-during-run"));
     });
     Trigger(ID_COMM_START);
     QVERIFY(WaitForLogWindow(1));
     pFrame->GetMdiArea()->tileSubWindows();
     SpinEventLoop(50);
-    const QString strDir = qEnvironmentVariable("PAKRUN_SCREENSHOT_DIR", QStringLiteral(PAKRUN_BUILD_DIR));
-    QDir().mkpath(strDir);
-    const QString strPath = QDir(strDir).filePath(QStringLiteral("view-script-and-log.png"));
-    QVERIFY(pFrame->grab().save(strPath, "PNG"));
+    const QString strPath = SaveScreenshot(pFrame, QStringLiteral("view-script-and-log"));
+    QVERIFY(!strPath.isEmpty());
     qInfo("screenshots: %s, %s", qPrintable(strPath), qPrintable(strDialogShot));
 }
 

@@ -1,7 +1,7 @@
 // The script view as an editor: its page, the lines it gives the engine, the close-without-
 // saving rule, script colouring, the initial text of File>New, find and replace.
 
-#include "ViewTestSupport.h"
+#include "GuiTestSupport.h"
 #include "ViewTests.h"
 
 #include "app/ChildFrame.h"
@@ -229,15 +229,6 @@ CFindReplaceDlg* FindDialogOf(CPakrunView* pView)
     return nullptr;
 }
 
-QPushButton* ButtonOf(QWidget* pDlg, const QString& strText)
-{
-    for (QPushButton* pButton : pDlg->findChildren<QPushButton*>()) {
-        if (pButton->text() == strText)
-            return pButton;
-    }
-    return nullptr;
-}
-
 } // namespace
 
 void CScriptViewTest::FindDialogThenF3()
@@ -251,7 +242,7 @@ void CScriptViewTest::FindDialogThenF3()
     FindOptions options;
     options.strFind = QStringLiteral("wait");
     pDlg->SetOptions(options);
-    ButtonOf(pDlg, QStringLiteral("次を検索(&F)"))->click();
+    FindButton(pDlg, QStringLiteral("次を検索(&F)"))->click();
     QCOMPARE(pView->textCursor().selectionStart(), 1);
     // F3 in the editor goes on with the same search, also once the dialog is closed.
     pDlg->close();
@@ -275,7 +266,7 @@ void CScriptViewTest::ReplaceDialogReplacesOneAtATime()
     options.strFind = QStringLiteral("[0]");
     options.strReplace = QStringLiteral("[1]");
     pDlg->SetOptions(options);
-    QPushButton* pReplace = ButtonOf(pDlg, QStringLiteral("置換して次に(&R)"));
+    QPushButton* pReplace = FindButton(pDlg, QStringLiteral("置換して次に(&R)"));
     pReplace->click();  // finds the first
     QCOMPARE(ViewText(pView), QStringLiteral(">SEND[0]\n>SEND[0]"));
     pReplace->click();  // replaces it, finds the second
@@ -290,7 +281,7 @@ void CScriptViewTest::ReplaceDialogTabsInReadingOrder()
     Trigger(ID_EDIT_REPLACE);
     CFindReplaceDlg* pDlg = FindDialogOf(pView);
     QVERIFY(pDlg);
-    QVERIFY(QTest::qWaitForWindowActive(pDlg));
+    QVERIFY(WaitForActiveWindow(pDlg));
     // As a user types: the text to find, Tab, the replacement, then Tab on to "すべて置換".
     QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("[0]"));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);

@@ -12,13 +12,18 @@ QString ScreenshotDir()
     return strDir.isEmpty() ? QStringLiteral(PAKRUN_BUILD_DIR) : strDir;
 }
 
-QString SaveScreenshot(QWidget* pWidget, const QString& strName)
+QString SavePicture(const QPixmap& pixmap, const QString& strName)
 {
     const QDir dir(ScreenshotDir());
     if (!dir.exists() && !QDir().mkpath(dir.path()))
         return QString();
     const QString strPath = dir.filePath(strName + QStringLiteral(".png"));
-    return pWidget->grab().save(strPath, "PNG") ? strPath : QString();
+    return pixmap.save(strPath, "PNG") ? strPath : QString();
+}
+
+QString SaveScreenshot(QWidget* pWidget, const QString& strName)
+{
+    return SavePicture(pWidget->grab(), strName);
 }
 
 } // namespace pakrun::test
