@@ -23,6 +23,7 @@
 #include <QMdiArea>
 #include <QPainter>
 #include <QPixmap>
+#include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -232,15 +233,23 @@ void CRunTest::EscCancelsAndEnterDoesNot()
 
 void CRunTest::SendsTheBytesTheFileHolds()
 {
-    // Characters that CP932 writes in two ways, in the forms the encoder does not choose:
-    // NEC row 13 (87 90, also 81 E0) and an NEC-selected IBM extension (ED 40, also FA 5C).
-    const QByteArray baPacket("\x87\x90\x81\xe0\xed\x40\xfa\x5c");
+    // Characters that CP932 writes in two ways, in both forms: NEC row 13 (87 90, also
+    // 81 E0), an NEC-selected IBM extension (ED 40, also FA 5C) and an IBM extension (FA 5B,
+    // also 81 E6).
+    const QByteArray baPacket("\x87\x90\x81\xe0\xed\x40\xfa\x5c\xfa\x5b\x81\xe6");
     QTemporaryDir dir;
     const QString strPath = dir.filePath(QStringLiteral("forms.txt"));
     QVERIFY(WriteBytes(strPath, "#Pakrun\r\n$[0] 02H,\"" + baPacket + "\"\r\n>START\r\n>SEND[0]\r\n>END\r\n"));
     QVERIFY(CPakrunApp::GetApp()->OpenDocumentFile(&strPath));
     Trigger(ID_COMM_START);
     QVERIFY(WaitForLogWindow(1));
+    QCOMPARE(QByteArray::fromStdString(m_pDevice->ReadAvailable()), "\x02" + baPacket);
+
+    // pakrun-cli sends the same bytes for the same file.
+    QProcess cli;
+    cli.start(QStringLiteral(PAKRUN_CLI_PATH), {QStringLiteral("--device"), QString::fromStdString(m_pDevice->SlavePath()), strPath});
+    QVERIFY(cli.waitForFinished(60000));
+    QCOMPARE(cli.exitCode(), 0);
     QCOMPARE(QByteArray::fromStdString(m_pDevice->ReadAvailable()), "\x02" + baPacket);
 }
 
