@@ -25,24 +25,6 @@ namespace {
 
 const QString kAppCaption = QString::fromLatin1(kAppName);
 
-/// The lines of CP932 bytes, without their breaks (CR LF, LF or CR; never inside a
-/// double-byte character, whose second byte is 0x40 or more).
-QList<QByteArray> CutLines(const QByteArray& baBytes)
-{
-    QList<QByteArray> lines;
-    qsizetype nStart = 0;
-    for (qsizetype i = 0; i < baBytes.size(); ++i) {
-        if (baBytes[i] != '\r' && baBytes[i] != '\n')
-            continue;
-        lines.append(baBytes.mid(nStart, i - nStart));
-        if (baBytes[i] == '\r' && i + 1 < baBytes.size() && baBytes[i + 1] == '\n')
-            ++i;
-        nStart = i + 1;
-    }
-    lines.append(baBytes.mid(nStart));
-    return lines;
-}
-
 QString BreakName(ELineBreak eBreak)
 {
     switch (eBreak) {
@@ -143,7 +125,7 @@ void CPakrunDoc::TakeDecoded(Cp932File decoded, const QByteArray& baBytes, bool 
     m_strOriginalText = decoded.strText;
     m_baOriginal = baBytes;
     m_bHasOriginal = bKeepBytes;
-    m_bOriginalLinesCut = false;
+    m_originalLines.reset();
     decoded.strText.clear();
     m_format = std::move(decoded);
 }
@@ -156,7 +138,7 @@ bool CPakrunDoc::OnSaveDocument(const QString& strPath)
     m_baOriginal = *bytes;
     m_strOriginalText = GetText();
     m_bHasOriginal = true;
-    m_bOriginalLinesCut = false;
+    m_originalLines.reset();
     m_format.bMixedBreaks = false;
     m_format.bMixedForms = false;
     SetModifiedFlag(false);
@@ -285,12 +267,11 @@ bool CPakrunDoc::SaveModified()
 
 QByteArray CPakrunDoc::GetLineBytes(int nLine, const QString& strLine) const
 {
-    if (m_bHasOriginal && !m_bOriginalLinesCut) {
-        m_originalLines = CutLines(m_baOriginal);
-        m_bOriginalLinesCut = true;
-    }
-    if (m_bHasOriginal && nLine >= 0 && nLine < m_originalLines.size()) {
-        const QByteArray& baLine = m_originalLines[nLine];
+    if (m_bHasOriginal && !m_originalLines)
+        m_originalLines.emplace(m_baOriginal.toStdString());
+    if (m_bHasOriginal && nLine >= 0 && nLine < m_originalLines->GetLineCount()) {
+        const std::string_view line = m_originalLines->LineBytes(nLine);
+        const QByteArray baLine(line.data(), static_cast<qsizetype>(line.size()));
         if (FromCp932(baLine) == strLine)
             return baLine;
     }

@@ -3,10 +3,10 @@
 // QTextDocument that the document's one view shows; on disk it is CP932 text, written back
 // in the file's own line-break style.
 
+#include "script/TextLines.h"
 #include "shell/CommandTarget.h"
 #include "text/Cp932Codec.h"
 
-#include <QList>
 #include <QObject>
 #include <QString>
 
@@ -99,8 +99,7 @@ private:
     QString m_strOriginalText;  ///< the text those bytes stand for
     bool m_bHasOriginal = false;
     /// m_baOriginal cut into lines, made when a run first asks for a line.
-    mutable QList<QByteArray> m_originalLines;
-    mutable bool m_bOriginalLinesCut = false;
+    mutable std::optional<CTextLines> m_originalLines;
 };
 
 } // namespace pakrun

@@ -4,14 +4,16 @@
 
 namespace pakrun {
 
-namespace {
-
-bool IsBreak(char ch)
+LineEnd FindLineEnd(const char* p, std::size_t nSize, std::size_t nStart)
 {
-    return ch == '\r' || ch == '\n';
+    std::size_t nEnd = nStart;
+    while (nEnd < nSize && p[nEnd] != '\r' && p[nEnd] != '\n')
+        ++nEnd;
+    if (nEnd == nSize)
+        return {nEnd, nEnd};
+    const bool bCrLf = p[nEnd] == '\r' && nEnd + 1 < nSize && p[nEnd + 1] == '\n';
+    return {nEnd, nEnd + (bCrLf ? 2 : 1)};
 }
-
-} // namespace
 
 CTextLines::CTextLines(std::string strText) : m_strText(std::move(strText))
 {
@@ -21,28 +23,20 @@ CTextLines::CTextLines(std::string strText) : m_strText(std::move(strText))
     m_marks.push_back(0);
     m_nLines = 1;
     while (nStart < m_strText.size() && m_nLines < INT_MAX) {
-        const std::size_t nNext = NextLineStart(nStart);
-        if (nNext == m_strText.size() && !IsBreak(m_strText.back()))
+        const LineEnd end = EndOfLine(nStart);
+        if (end.nNext == end.nEnd)
             break;
         if (m_nLines % kLinesPerMark == 0)
-            m_marks.push_back(nNext);
+            m_marks.push_back(end.nNext);
         ++m_nLines;
-        nStart = nNext;
+        nStart = end.nNext;
     }
     m_marks.shrink_to_fit();
 }
 
-std::size_t CTextLines::NextLineStart(std::size_t nOffset) const
+LineEnd CTextLines::EndOfLine(std::size_t nStart) const
 {
-    const std::size_t nSize = m_strText.size();
-    const char* const p = m_strText.data();
-    while (nOffset < nSize && !IsBreak(p[nOffset]))
-        ++nOffset;
-    if (nOffset == nSize)
-        return nSize;
-    if (p[nOffset] == '\r' && nOffset + 1 < nSize && p[nOffset + 1] == '\n')
-        ++nOffset;
-    return nOffset + 1;
+    return FindLineEnd(m_strText.data(), m_strText.size(), nStart);
 }
 
 std::size_t CTextLines::LineStart(int nLine) const
@@ -54,7 +48,7 @@ std::size_t CTextLines::LineStart(int nLine) const
         nStart = m_nLastStart;
     }
     for (; nFrom < nLine; ++nFrom)
-        nStart = NextLineStart(nStart);
+        nStart = EndOfLine(nStart).nNext;
     m_nLastLine = nLine;
     m_nLastStart = nStart;
     return nStart;
@@ -65,13 +59,19 @@ std::string CTextLines::GetLine(int nLine) const
     if (nLine < 0 || nLine >= m_nLines)
         return {};
     const std::size_t nStart = LineStart(nLine);
-    std::size_t nEnd = nStart;
-    while (nEnd < m_strText.size() && !IsBreak(m_strText[nEnd]))
-        ++nEnd;
-    std::string strLine(m_strText, nStart, nEnd - nStart);
-    if (nEnd < m_strText.size())
+    const LineEnd end = EndOfLine(nStart);
+    std::string strLine(m_strText, nStart, end.nEnd - nStart);
+    if (end.nNext > end.nEnd)
         strLine += "\r\n";
     return strLine;
+}
+
+std::string_view CTextLines::LineBytes(int nLine) const
+{
+    if (nLine < 0 || nLine >= m_nLines)
+        return {};
+    const std::size_t nStart = LineStart(nLine);
+    return std::string_view(m_strText).substr(nStart, EndOfLine(nStart).nEnd - nStart);
 }
 
 void CTextLines::SelectLine(int nLine)

@@ -1,6 +1,7 @@
 #pragma once
 // A script text held in memory: the lines of a CP932 byte buffer, split at CR LF, LF or CR.
-// Used by the headless runner and by tests; remembers the last selected line.
+// Used by the headless runner, by the document for the bytes of its file, and by tests;
+// remembers the last selected line. FindLineEnd is the one rule of where a line ends.
 //
 // The text is kept once, as it came, with the start of every kLinesPerMark-th line noted:
 // a text of many short lines takes little more than its own size. Lines are found from the
@@ -10,9 +11,20 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace pakrun {
+
+/// Where the line that starts at nStart of p[0..nSize) ends: nEnd at its line break (CR LF,
+/// LF or CR) or at the end of the text, nNext where the next line starts (nNext - nEnd is
+/// the break's length: 2, 1, or 0 at the end of the text). No break stands inside a
+/// double-byte character, whose second byte is 0x40 or more.
+struct LineEnd {
+    std::size_t nEnd;
+    std::size_t nNext;
+};
+LineEnd FindLineEnd(const char* p, std::size_t nSize, std::size_t nStart);
 
 class CTextLines : public IScriptText {
 public:
@@ -22,14 +34,17 @@ public:
     std::string GetLine(int nLine) const override;
     void SelectLine(int nLine) override;
 
+    /// The bytes of line nLine as the text holds them, without the line break; empty for a
+    /// line that does not exist. Valid while the text lives.
+    std::string_view LineBytes(int nLine) const;
+
     /// The line selected last, or -1 when none was.
     int SelectedLine() const { return m_nSelected; }
 
 private:
     static constexpr int kLinesPerMark = 64;
 
-    /// The offset just past the line break of the line that starts at nOffset.
-    std::size_t NextLineStart(std::size_t nOffset) const;
+    LineEnd EndOfLine(std::size_t nStart) const;
     /// Where line nLine starts.
     std::size_t LineStart(int nLine) const;
 

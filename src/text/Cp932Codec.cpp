@@ -1,6 +1,7 @@
 #include "text/Cp932Codec.h"
 
 #include "script/Cp932Bytes.h"
+#include "script/TextLines.h"
 
 #include <QSet>
 #include <QStringDecoder>
@@ -16,7 +17,6 @@ namespace {
 // ICU's Windows-31J: Shift-JIS with the NEC and IBM extensions and '\' and '~' as ASCII.
 constexpr const char* kCodecName = "windows-31j";
 
-
 /// The bytes joined by LF alone, with the kinds of line break counted.
 struct SplitLines {
     QByteArray baJoined;
@@ -25,22 +25,21 @@ struct SplitLines {
 
 SplitLines JoinWithLf(const QByteArray& baBytes)
 {
-    // CR and LF never occur inside a double-byte character (trail bytes are 0x40 and up).
     SplitLines split;
     split.baJoined.reserve(baBytes.size());
     const char* p = baBytes.constData();
-    const qsizetype n = baBytes.size();
-    for (qsizetype i = 0; i < n; ++i) {
-        if (p[i] == '\r') {
-            const bool bCrLf = i + 1 < n && p[i + 1] == '\n';
-            ++split.counts[static_cast<size_t>(bCrLf ? ELineBreak::CrLf : ELineBreak::Cr)];
-            i += bCrLf ? 1 : 0;
-            split.baJoined.append('\n');
-        } else {
-            if (p[i] == '\n')
-                ++split.counts[static_cast<size_t>(ELineBreak::Lf)];
-            split.baJoined.append(p[i]);
-        }
+    const auto nSize = static_cast<std::size_t>(baBytes.size());
+    for (std::size_t nStart = 0; nStart < nSize;) {
+        const LineEnd end = FindLineEnd(p, nSize, nStart);
+        split.baJoined.append(p + nStart, static_cast<qsizetype>(end.nEnd - nStart));
+        if (end.nNext == end.nEnd)
+            break;
+        const ELineBreak eBreak = end.nNext - end.nEnd == 2 ? ELineBreak::CrLf
+                                  : p[end.nEnd] == '\r'   ? ELineBreak::Cr
+                                                          : ELineBreak::Lf;
+        ++split.counts[static_cast<size_t>(eBreak)];
+        split.baJoined.append('\n');
+        nStart = end.nNext;
     }
     return split;
 }

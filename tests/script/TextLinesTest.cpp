@@ -50,10 +50,15 @@ TEST(TextLines, SplitsAtEveryKindOfLineBreak)
     for (const Case& c : cases) {
         const CTextLines text(c.pszText);
         ASSERT_EQ(text.GetLineCount(), static_cast<int>(c.lines.size())) << c.pszText;
-        for (int n = 0; n < text.GetLineCount(); ++n)
-            EXPECT_EQ(text.GetLine(n), c.lines[static_cast<std::size_t>(n)]) << c.pszText << " line " << n;
+        for (int n = 0; n < text.GetLineCount(); ++n) {
+            const std::string& strLine = c.lines[static_cast<std::size_t>(n)];
+            EXPECT_EQ(text.GetLine(n), strLine) << c.pszText << " line " << n;
+            // The bytes as held: without the break, whichever kind it was.
+            EXPECT_EQ(text.LineBytes(n), strLine.substr(0, strLine.find('\r'))) << c.pszText << " line " << n;
+        }
         EXPECT_EQ(text.GetLine(-1), "");
         EXPECT_EQ(text.GetLine(text.GetLineCount()), "");
+        EXPECT_EQ(text.LineBytes(text.GetLineCount()), "");
     }
 }
 
