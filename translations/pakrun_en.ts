@@ -300,6 +300,25 @@
     </message>
 </context>
 <context>
+    <name>CLogFolder</name>
+    <message>
+        <source>%1 はフォルダーではありません。</source>
+        <translation>%1 is not a folder.</translation>
+    </message>
+    <message>
+        <source>フォルダー %1 を作れません。</source>
+        <translation>Cannot create the folder %1.</translation>
+    </message>
+    <message>
+        <source>%1 に書けません: %2</source>
+        <translation>Cannot write %1: %2</translation>
+    </message>
+    <message>
+        <source>%1 に書けません: 同じ名前のファイルが多すぎます。</source>
+        <translation>Cannot write %1: there are too many files of that name.</translation>
+    </message>
+</context>
+<context>
     <name>CPakrunDoc</name>
     <message>
         <source>フォルダーです。</source>
@@ -848,6 +867,10 @@ or a duplicate!</translation>
         <source>ポート %1: %2</source>
         <translation>Port %1: %2</translation>
     </message>
+    <message>
+        <source>★ 実行ログをログフォルダーに残せませんでした: %1</source>
+        <translation>★ The run log could not be kept in the log folder: %1</translation>
+    </message>
 </context>
 <context>
     <name>pakrun::CPakrunApp</name>
@@ -935,6 +958,16 @@ It is not saved in CP932. Write it to another file in UTF-8? (This document stay
     <message>
         <source>%1 への変更を保存しますか?</source>
         <translation>Save the changes to %1?</translation>
+    </message>
+    <message>
+        <source>破棄</source>
+        <translation>Discard</translation>
+    </message>
+    <message>
+        <source>%1 の実行ログは保存されていません。ログフォルダーにも残っていません。
+保存しますか?</source>
+        <translation>The run log %1 has not been saved, and it is not kept in the log folder.
+Save it?</translation>
     </message>
 </context>
 <context>

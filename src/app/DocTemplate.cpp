@@ -3,11 +3,13 @@
 #include "app/ChildFrame.h"
 #include "app/MainFrame.h"
 #include "app/PakrunApp.h"
+#include "doc/LogFolder.h"
 #include "doc/LogWindowText.h"
 #include "doc/PakrunDoc.h"
 #include "doc/PakrunView.h"
 #include "serial/AppSettings.h"
 
+#include <QDateTime>
 #include <QFileInfo>
 #include <QMessageBox>
 
@@ -28,15 +30,30 @@ CPakrunDoc* CDocTemplate::OpenNewDocument(const QByteArray& baText)
     return OpenDocument(nullptr, &baText);
 }
 
-void CDocTemplate::HandOverText(const QByteArray& baText)
+void CDocTemplate::HandOverText(const QByteArray& baLog, const QString& strScriptName)
 {
-    CPakrunApp::GetApp()->CallAtIdle(this, [this, baText] { OpenHandedOverText(baText); });
+    // Kept before its window opens, so that nothing the window meets can lose it.
+    const QString strKeptPath = KeepLog(baLog, strScriptName);
+    CPakrunApp::GetApp()->CallAtIdle(this, [this, baLog, strKeptPath] { OpenHandedOverText(baLog, strKeptPath); });
 }
 
-void CDocTemplate::OpenHandedOverText(const QByteArray& baText)
+QString CDocTemplate::KeepLog(const QByteArray& baLog, const QString& strScriptName)
 {
-    if (OpenNewDocument(LogWindowText(baText)))
+    const CPakrunApp* pApp = CPakrunApp::GetApp();
+    if (!pApp->IsKeepingLogs())
+        return QString();
+    QString strError;
+    const QString strPath = pApp->GetLogFolder().Keep(strScriptName, baLog, QDateTime::currentDateTime(), strError);
+    m_pMainFrame->ShowLogKeepFailure(strError);
+    return strPath;
+}
+
+void CDocTemplate::OpenHandedOverText(const QByteArray& baLog, const QString& strKeptPath)
+{
+    if (CPakrunDoc* pDoc = OpenNewDocument(LogWindowText(baLog, kLogWindowLimit, strKeptPath))) {
+        pDoc->SetUnkeptLog(strKeptPath.isEmpty());
         return;
+    }
     QMessageBox::warning(m_pMainFrame, QString::fromLatin1(kAppName),
                          tr("新しいウィンドウを開けませんでした。"));
 }
@@ -68,7 +85,10 @@ CPakrunDoc* CDocTemplate::OpenDocument(const QString* pPath, const QByteArray* p
     // A document saved under a new name joins the recent files, as an opened one does.
     QObject::connect(pDoc, &CPakrunDoc::PathNameChanged, CPakrunApp::GetApp(), &CPakrunApp::AddToRecentFileList);
     CPakrunView* pView = pFrame->GetActiveView();
-    connect(pView, &CPakrunView::RunLogReady, this, &CDocTemplate::HandOverText);
+    // The view goes before its document, so the document is there whenever a log comes.
+    connect(pView, &CPakrunView::RunLogReady, this, [this, pDoc](const QByteArray& baLog) {
+        HandOverText(baLog, CLogFolder::ScriptName(pDoc->GetPathName(), pDoc->GetTitle()));
+    });
     CMainFrame* pMainFrame = m_pMainFrame;
     pView->SetCommPortSource([pMainFrame] { return pMainFrame->m_nCommPort; });
     m_pMainFrame->InitialUpdateFrame(pFrame);

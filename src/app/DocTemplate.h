@@ -1,7 +1,7 @@
 #pragma once
 // The one document type of the program: makes a document with its child frame and view,
-// names untitled documents Pakrun1, Pakrun2, ..., and opens the windows of handed-over text
-// (a run's log) at the next idle moment.
+// names untitled documents Pakrun1, Pakrun2, ..., and takes a run's log: keeps it in the log
+// folder at once and opens its window at the next idle moment.
 
 #include <QByteArray>
 #include <QObject>
@@ -25,14 +25,19 @@ public:
     CPakrunDoc* OpenDocumentFile(const QString* pPath);
     /// A new untitled document holding the CP932 bytes baText (the template, a log).
     CPakrunDoc* OpenNewDocument(const QByteArray& baText);
-    /// Opens a new window with baText at the next idle moment, as a run's log is shown.
-    void HandOverText(const QByteArray& baText);
+    /// Takes the log baLog of a run of the script named strScriptName: keeps it in the log
+    /// folder now (while keeping is on) and opens a new window with it at the next idle
+    /// moment. A log kept nowhere asks before its window closes unsaved.
+    void HandOverText(const QByteArray& baLog, const QString& strScriptName = QString());
     /// Documents made so far without a file.
     int GetUntitledCount() const { return m_nUntitledCount; }
 
 private:
     CPakrunDoc* OpenDocument(const QString* pPath, const QByteArray* pText);
-    void OpenHandedOverText(const QByteArray& baText);
+    /// Writes baLog to the log folder; its file, or an empty string when it is not kept (the
+    /// main frame tells why).
+    QString KeepLog(const QByteArray& baLog, const QString& strScriptName);
+    void OpenHandedOverText(const QByteArray& baLog, const QString& strKeptPath);
 
     CMainFrame* m_pMainFrame;
     QString m_strDocName;

@@ -121,6 +121,17 @@ void CMainFrame::UpdateStatusPanes()
     }
 }
 
+void CMainFrame::ShowLogKeepFailure(const QString& strError)
+{
+    // It stays until a log is kept again: a log window that is kept nowhere asks before it
+    // closes, and this says why.
+    if (strError.isEmpty() && m_pMessagePane->toolTip().isEmpty())
+        return;
+    m_pMessagePane->setText(strError.isEmpty() ? CommandText(kReadyText)
+                                               : tr("★ 実行ログをログフォルダーに残せませんでした: %1").arg(strError));
+    m_pMessagePane->setToolTip(strError);
+}
+
 bool CMainFrame::SendCommand(int nID)
 {
     CCommandScope scope(m_nCommandDepth);

@@ -63,6 +63,9 @@ public:
     void UpdateRecentFileMenu();
     /// Rebuilds the list of child windows at the end of the window menu.
     void UpdateWindowList();
+    /// Tells in the message pane that a run's log could not be kept in the log folder, and
+    /// why (strError); an empty strError takes that back.
+    void ShowLogKeepFailure(const QString& strError);
     QLabel* GetMessagePane() const { return m_pMessagePane; }
     QLabel* GetPositionPane() const { return m_pPositionPane; }
     QLabel* GetPortPane() const { return m_pPortPane; }

@@ -78,6 +78,8 @@ void CMainFrame::CreateStatusBar()
     QStatusBar* pStatusBar = statusBar();
     m_pMessagePane = new QLabel(CommandText(kReadyText), pStatusBar);
     m_pMessagePane->setObjectName(QStringLiteral("ID_SEPARATOR"));
+    // A long message is cut off rather than widening the window.
+    m_pMessagePane->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     pStatusBar->addWidget(m_pMessagePane, 1);
     m_pPositionPane = new QLabel(pStatusBar);
     m_pPositionPane->setObjectName(QStringLiteral("PositionPane"));

@@ -26,6 +26,8 @@ namespace pakrun {
 static const char* const kDocName = "Pakrun";
 /// The settings key of the language, "ja" or "en".
 static const char* const kLanguageKey = "Settings/Language";
+/// The settings key of the keeping of logs in the log folder, true or false.
+static const char* const kKeepLogsKey = "Settings/KeepLogs";
 
 CPakrunApp::CPakrunApp(int& argc, char** argv) : QApplication(argc, argv)
 {
@@ -194,6 +196,17 @@ QString CPakrunApp::GetAppDirectory() const
     if (!strDir.isEmpty() && !strDir.endsWith(QLatin1Char('/')))
         strDir += QLatin1Char('/');
     return strDir;
+}
+
+bool CPakrunApp::IsKeepingLogs() const
+{
+    return OpenAppSettings().value(QString::fromLatin1(kKeepLogsKey), true).toBool();
+}
+
+void CPakrunApp::SetKeepingLogs(bool bKeep)
+{
+    QSettings settings = OpenAppSettings();
+    settings.setValue(QString::fromLatin1(kKeepLogsKey), bKeep);
 }
 
 void CPakrunApp::AddToRecentFileList(const QString& strPath)

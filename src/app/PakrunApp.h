@@ -4,6 +4,7 @@
 // (calls queued for the next idle moment, such as a run's log window; command states).
 
 #include "app/RecentFileList.h"
+#include "doc/LogFolder.h"
 #include "shell/CommandTarget.h"
 
 #include <QApplication>
@@ -61,6 +62,13 @@ public:
     QString GetAppDirectory() const;
     /// Makes GetAppDirectory answer strDir instead (tests); an empty strDir undoes it.
     void SetAppDirectory(const QString& strDir) { m_strAppDirectory = strDir; }
+
+    /// Whether every run's log is also kept in the log folder (a setting; on unless switched
+    /// off).
+    bool IsKeepingLogs() const;
+    void SetKeepingLogs(bool bKeep);
+    /// The folder where the logs are kept.
+    CLogFolder GetLogFolder() const { return CLogFolder(); }
 
     CRecentFileList& GetRecentFileList() { return m_recentFiles; }
     void AddToRecentFileList(const QString& strPath);

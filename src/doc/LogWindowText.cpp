@@ -36,12 +36,12 @@ QByteArray NoteLine(qsizetype nLeftOut, const QString& strPath, const QString& s
 
 } // namespace
 
-QByteArray LogWindowText(const QByteArray& baLog, qsizetype nLimit)
+QByteArray LogWindowText(const QByteArray& baLog, qsizetype nLimit, const QString& strWholeLog)
 {
     if (baLog.size() <= nLimit)
         return baLog;
     QString strError;
-    const QString strPath = SaveWholeLog(baLog, strError);
+    const QString strPath = strWholeLog.isEmpty() ? SaveWholeLog(baLog, strError) : strWholeLog;
     // The note takes a few hundred bytes; head and tail share the rest, each cut at a line
     // break so that no line (or double-byte character) is shown in part.
     const qsizetype nHalf = std::max<qsizetype>((nLimit - 1024) / 2, 0);

@@ -12,9 +12,11 @@ namespace pakrun {
 inline constexpr qsizetype kLogWindowLimit = 16 * 1024 * 1024;
 
 /// The text for a window showing baLog (CP932, CR LF lines), at most nLimit bytes. A log
-/// within the limit is returned as it is; a longer one is written whole to a new file in
-/// the temporary folder, and the text is its head and tail cut at line breaks, with a line
-/// between them naming that file (or saying that it could not be written).
-QByteArray LogWindowText(const QByteArray& baLog, qsizetype nLimit = kLogWindowLimit);
+/// within the limit is returned as it is; for a longer one the text is its head and tail
+/// cut at line breaks, with a line between them naming the file that holds it whole:
+/// strWholeLog when the log is kept there already, else a new file in the temporary folder
+/// (or saying that it could not be written).
+QByteArray LogWindowText(const QByteArray& baLog, qsizetype nLimit = kLogWindowLimit,
+                         const QString& strWholeLog = QString());
 
 } // namespace pakrun

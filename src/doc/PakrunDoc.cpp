@@ -141,6 +141,7 @@ bool CPakrunDoc::OnSaveDocument(const QString& strPath)
     m_originalLines.reset();
     m_format.bMixedBreaks = false;
     m_format.bMixedForms = false;
+    m_bUnkeptLog = false;
     SetModifiedFlag(false);
     return true;
 }
@@ -256,10 +257,21 @@ void CPakrunDoc::SetModifiedFlag(bool bModified)
 bool CPakrunDoc::SaveModified()
 {
     if (!IsModified())
-        return true;
+        return !m_bUnkeptLog || AskToSaveUnkeptLog();
     const QStringList buttons{tr("はい"), tr("いいえ"), tr("キャンセル")};
     const int nChoice = ShowChoiceBox(DialogParent(), QMessageBox::Warning, kAppCaption,
                                       tr("%1 への変更を保存しますか?").arg(m_strTitle), buttons);
+    if (nChoice == 0)
+        return DoFileSave();
+    return nChoice == 1;
+}
+
+bool CPakrunDoc::AskToSaveUnkeptLog()
+{
+    const QStringList buttons{tr("保存"), tr("破棄"), tr("キャンセル")};
+    const int nChoice = ShowChoiceBox(DialogParent(), QMessageBox::Warning, kAppCaption,
+                                      tr("%1 の実行ログは保存されていません。ログフォルダーにも残っていません。\n"
+                                         "保存しますか?").arg(m_strTitle), buttons);
     if (nChoice == 0)
         return DoFileSave();
     return nChoice == 1;
@@ -359,10 +371,14 @@ void CPakrunDoc::OnFileClose()
         return;
     // Answered already: the frame's own close must not ask again.
     const bool bModified = IsModified();
+    const bool bUnkeptLog = m_bUnkeptLog;
     SetModifiedFlag(false);
+    m_bUnkeptLog = false;
     QWidget* pFrame = m_pView ? m_pView->GetParentFrame() : nullptr;
-    if (!pFrame || !pFrame->close())
+    if (!pFrame || !pFrame->close()) {
         SetModifiedFlag(bModified);
+        m_bUnkeptLog = bUnkeptLog;
+    }
 }
 
 void CPakrunDoc::SetReadOnly(bool bReadOnly)

@@ -40,10 +40,15 @@ public:
 
     bool IsModified() const;
     void SetModifiedFlag(bool bModified = true);
-    /// The save prompt before the document closes; true when it may close.
+    /// The save prompt before the document closes (for a modified text, or for a run's log
+    /// kept nowhere else); true when it may close.
     bool SaveModified();
     /// A file with bytes that are not CP932 opens read-only, so it is never written back.
     bool IsReadOnly() const { return m_bReadOnly; }
+    /// Marks a run's log that is kept nowhere else (not in the log folder): until it is
+    /// saved, closing it asks first, as SaveModified tells.
+    void SetUnkeptLog(bool bUnkept) { m_bUnkeptLog = bUnkept; }
+    bool IsUnkeptLog() const { return m_bUnkeptLog; }
 
     /// The text store that the view shows.
     QTextDocument* GetTextDocument() const { return m_pText; }
@@ -82,6 +87,7 @@ private:
     /// The bytes to write for the current text, or none when the user was told why not.
     std::optional<QByteArray> EncodeForSave();
     bool ConfirmNormalising();
+    bool AskToSaveUnkeptLog();
     void OfferUtf8Copy(int nBadChar, const QString& strText);
     bool WriteFile(const QString& strPath, const QByteArray& baBytes);
     void ShowSaveFailure(const QString& strPath, const QString& strCause);
@@ -94,6 +100,7 @@ private:
     QString m_strTitle;
     QString m_strPathName;
     bool m_bReadOnly = false;
+    bool m_bUnkeptLog = false;
     Cp932File m_format;         ///< the file's line breaks and character forms (text unused)
     QByteArray m_baOriginal;    ///< the bytes last read or written
     QString m_strOriginalText;  ///< the text those bytes stand for

@@ -312,7 +312,9 @@ void CPakrunView::OnCloseNoSave()
 {
     if (IsRunning() || CRunLock::IsRunning())
         return;
+    // The button is the user's answer: the text and an unkept log are given up unasked.
     m_pDoc->SetModifiedFlag(false);
+    m_pDoc->SetUnkeptLog(false);
     // Posted: the close runs after this command has returned.
     QMetaObject::invokeMethod(
         this, [this] { m_pDoc->OnCommand(ID_FILE_CLOSE); }, Qt::QueuedConnection);

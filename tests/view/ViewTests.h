@@ -7,5 +7,6 @@ int RunCp932FileTests(int argc, char** argv);
 int RunScriptViewTests(int argc, char** argv);
 int RunRunTests(int argc, char** argv);
 int RunPortDlgTests(int argc, char** argv);
+int RunLogFolderTests(int argc, char** argv);
 
 } // namespace pakrun::test

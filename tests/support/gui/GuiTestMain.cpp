@@ -2,6 +2,7 @@
 
 #include "app/PakrunApp.h"
 
+#include <QFile>
 #include <QSettings>
 #include <QTemporaryDir>
 
@@ -15,6 +16,8 @@ int RunGuiTests(int argc, char** argv, const char* pszLanguage, const QList<GuiT
     qputenv("PAKRUN_LANG", pszLanguage);
     QTemporaryDir settingsDir;
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settingsDir.path());
+    // The logs the tests' runs keep go there too, not into the user's data folder.
+    qputenv("XDG_DATA_HOME", QFile::encodeName(settingsDir.filePath(QStringLiteral("data"))));
     CPakrunApp app(argc, argv);
     app.setQuitOnLastWindowClosed(false);
 

@@ -1,7 +1,8 @@
 #pragma once
 // The body of a GUI test program's main(): one CPakrunApp on the offscreen platform (unless
-// QT_QPA_PLATFORM names another), the texts in one language, and the settings in a temporary
-// folder so that no user's recent files or port map are touched.
+// QT_QPA_PLATFORM names another), the texts in one language, and the settings and the data
+// folder (kept logs) in a temporary folder, so that no user's recent files, port map or logs
+// are touched.
 
 #include <QtTest>
 
