@@ -2,6 +2,331 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en" sourcelanguage="ja">
 <context>
+    <name>CCliText</name>
+    <message>
+        <source>フォルダです</source>
+        <translation>it is a folder</translation>
+    </message>
+    <message>
+        <source>隣に一時ファイルを作る名前が見つかりません</source>
+        <translation>no free name for a temporary file beside it</translation>
+    </message>
+    <message>
+        <source>原因は分かりません</source>
+        <translation>unknown cause</translation>
+    </message>
+    <message>
+        <source>%1 &apos;%2&apos; に書けません: %3</source>
+        <translation>cannot write %1 &apos;%2&apos;: %3</translation>
+    </message>
+    <message>
+        <source>--port には 1～%1 の数を指定して下さい（&apos;%2&apos; は使えません）</source>
+        <translation>--port wants a number from 1 to %1, not &apos;%2&apos;</translation>
+    </message>
+    <message>
+        <source>--device にはデバイス名を指定して下さい</source>
+        <translation>--device wants a device name</translation>
+    </message>
+    <message>
+        <source>--timeout には %1 以下の正の秒数を指定して下さい（&apos;%2&apos; は使えません）</source>
+        <translation>--timeout wants a positive number of seconds up to %1, not &apos;%2&apos;</translation>
+    </message>
+    <message>
+        <source>--receive-timeout には 0～4294967295 のミリ秒を指定して下さい（&apos;%1&apos; は使えません）</source>
+        <translation>--receive-timeout wants milliseconds from 0 to 4294967295, not &apos;%1&apos;</translation>
+    </message>
+    <message>
+        <source>%1 にはファイル名を指定して下さい</source>
+        <translation>%1 wants a file name</translation>
+    </message>
+    <message>
+        <source>%1 にはフォルダを指定して下さい</source>
+        <translation>%1 wants a folder</translation>
+    </message>
+    <message>
+        <source>--report には .xml（JUnit）か .json で終わるファイル名を指定して下さい（&apos;%1&apos; は使えません）</source>
+        <translation>--report wants a file ending in .xml (JUnit) or .json, not &apos;%1&apos;</translation>
+    </message>
+    <message>
+        <source>オプション &apos;%1&apos; はありません</source>
+        <translation>unknown option &apos;%1&apos;</translation>
+    </message>
+    <message>
+        <source>%1 が 2 回以上指定されています</source>
+        <translation>%1 is given more than once</translation>
+    </message>
+    <message>
+        <source>%1 は値を取りません</source>
+        <translation>%1 takes no value</translation>
+    </message>
+    <message>
+        <source>%1 には値が必要です</source>
+        <translation>%1 needs a value</translation>
+    </message>
+    <message>
+        <source>--port と --device は同時に指定できません</source>
+        <translation>--port and --device exclude each other</translation>
+    </message>
+    <message>
+        <source>--list-ports にはスクリプトも他のオプションも指定できません</source>
+        <translation>--list-ports takes no script and no other option</translation>
+    </message>
+    <message>
+        <source>--strict は --check と共にだけ使えます</source>
+        <translation>--strict applies to --check only</translation>
+    </message>
+    <message>
+        <source>--check はポートを開きません。--port, --device, --no-dtr, --no-rts, --timeout, --receive-timeout, --log, --log-dir, --report は使えません</source>
+        <translation>--check opens no port: --port, --device, --no-dtr, --no-rts, --timeout, --receive-timeout, --log, --log-dir and --report do not apply</translation>
+    </message>
+    <message>
+        <source>スクリプトファイルが指定されていません</source>
+        <translation>no script file given</translation>
+    </message>
+    <message>
+        <source>--log はスクリプト 1 つだけに使えます。複数のときは --log-dir を使って下さい</source>
+        <translation>--log takes one script; use --log-dir for several</translation>
+    </message>
+    <message>
+        <source>--log と --log-dir は同時に指定できません</source>
+        <translation>--log and --log-dir exclude each other</translation>
+    </message>
+    <message>
+        <source>--log-dir: 2 つのスクリプトが同じ &apos;%1&apos; に書くことになります</source>
+        <translation>--log-dir: two scripts would write &apos;%1&apos;</translation>
+    </message>
+    <message>
+        <source>%1 &apos;%2&apos; はスクリプト &apos;%3&apos; と同じファイルです。書くとスクリプトを上書きしてしまいます</source>
+        <translation>%1 &apos;%2&apos; is the script &apos;%3&apos;; writing it would overwrite the script</translation>
+    </message>
+    <message>
+        <source>--report &apos;%1&apos; はこの呼び出しのログファイルでもあります</source>
+        <translation>--report &apos;%1&apos; is also a log file of the call</translation>
+    </message>
+    <message>
+        <source>使い方:
+  pakrun-cli [--port N | --device DEV] [--no-dtr] [--no-rts] [--timeout SECONDS]
+             [--receive-timeout MS] [--log FILE | --log-dir DIR] [--report FILE]
+             [--fail-fast] SCRIPT...
+  pakrun-cli --check [--strict] [--fail-fast] SCRIPT...
+  pakrun-cli --list-ports
+  pakrun-cli --help
+  pakrun-cli --version
+
+Pakrun のスクリプトを、ウィンドウを開かずにシリアル回線に対して実行します。
+スクリプトは 1 つずつ順に、それぞれ 1 回の実行として行い、各実行の結果ログを
+書かれるそばから標準出力に (UTF-8 で) 表示します。
+
+  --check             ポートを開かずに、各スクリプトを実行と同じように検査する
+                      (ヘッダ、パケット、&gt;END までの本体の各行)。設定と
+                      コンパイルしたパケットを表示する
+  --strict            --check と共に: スクリプト言語の拡張を拒否する
+                      ($Timeout, SUM, CRC8, CRC16, CCITT, CRC32)
+  --port N            シリアルポート番号 1～16。ポートの割り当てを通して開く
+                      (既定 1)
+  --device DEV        代わりに開くデバイス: パス (/dev/ttyUSB0)、COMn、または
+                      URL (下の「デバイス」を参照)
+  --no-dtr            ポートを開くとき DTR を上げない (DTR が上がるとリセット
+                      するボード向け)。指定しなければ上げる
+  --no-rts            ポートを開くとき RTS を上げない。指定しなければ上げる
+  --timeout SECONDS   この時間が過ぎたら、キャンセルボタンと同じように各実行を
+                      キャンセルする。実行の開始から数え、読み込みとポートを
+                      開く時間も含む
+  --receive-timeout MS
+                      スクリプトが $Timeout 行で自分の値を決めるまでの、
+                      &gt;RECEIVE n と &gt;RECEIVE[n] のタイムアウト (既定 0: なし)
+  --log FILE          ログを FILE にも CP932 で保存する (GUI の保存と同じ)
+                      (スクリプト 1 つのみ)
+  --log-dir DIR       各スクリプトのログを DIR/NAME.log に CP932 で保存する
+  --report FILE       呼び出しの終わりに、実行した全スクリプトの報告を書く:
+                      FILE.xml なら JUnit XML、FILE.json なら各ステップ付きの JSON
+  --fail-fast         完了しなかった最初のスクリプトで止める
+  --list-ports        見つかったシリアルポートを表示する (パス、説明、USB ID)
+  --version           プログラムのバージョンを表示する
+
+デバイス (--device と、デスクトッププログラムのポートの割り当て):
+  /dev/ttyUSB0, COM3         シリアルデバイス
+  loop://                    送ったバイトをすべて返すループバック
+  rfc2217://HOST:PORT        ser2net (telnet(rfc2217) accepter) などの RFC 2217
+                             サーバの先にあるシリアル回線。設定、DTR、RTS は
+                             リモートの回線に設定する
+  socket://HOST:PORT         デバイスサーバへの生の TCP。設定は検査するが
+                             送らない
+  replay://FILE              保存したログの再生: 各送信はログの次の送信と
+                             同じでなければならず、その後にログが受信した
+                             バイトが届く。違う送信は実行を失敗させる
+  ネットワークデバイスが拒否した、見つからない、または 5 秒以内に応答しない
+  ときは、ポートを開けずに失敗する。実行中に接続が切れたときは、回線が切れた
+  ときと同じく実行が失敗する。
+
+Ctrl+C、SIGTERM、SIGHUP はキャンセルボタンと同じように実行をキャンセルし、
+呼び出しを終える。キャンセルした実行のログは表示・保存され、報告も書かれる。
+
+終了ステータス (完了しなかった最初のスクリプトのもの): 0 すべて完了 (&gt;END
+または行の終わり) またはすべての検査に合格; 1 スクリプトエラー (標準エラーに
+FILE:LINE: MESSAGE); 2 スクリプトファイル、ポート、ログファイル、報告または
+標準出力の失敗; 3 キャンセル (Ctrl+C、SIGTERM、SIGHUP または --timeout);
+4 受信タイムアウト (標準エラーに FILE:LINE: MESSAGE、ログは表示・保存);
+64 コマンドラインの誤り。
+</source>
+        <translation>Usage:
+  pakrun-cli [--port N | --device DEV] [--no-dtr] [--no-rts] [--timeout SECONDS]
+             [--receive-timeout MS] [--log FILE | --log-dir DIR] [--report FILE]
+             [--fail-fast] SCRIPT...
+  pakrun-cli --check [--strict] [--fail-fast] SCRIPT...
+  pakrun-cli --list-ports
+  pakrun-cli --help
+  pakrun-cli --version
+
+Runs Pakrun scripts against a serial line without a window, one after the other,
+each as its own run, and prints each result log (UTF-8) to stdout as it grows.
+
+  --check             check each script as a run would (header, packets, every
+                      body line up to &gt;END) without opening a port; prints the
+                      settings and the compiled packets
+  --strict            with --check: refuse the extensions of the language
+                      ($Timeout, SUM, CRC8, CRC16, CCITT, CRC32)
+  --port N            serial port number 1..16, opened through the port map
+                      (default 1)
+  --device DEV        device to open instead: a path (/dev/ttyUSB0), COMn, or a
+                      URL (see Devices below)
+  --no-dtr            keep DTR low when the port opens (for boards that reset
+                      when DTR rises); it is raised otherwise
+  --no-rts            keep RTS low when the port opens; it is raised otherwise
+  --timeout SECONDS   cancel each run after this time, as the Cancel button does;
+                      counted from its start, reading and opening included
+  --receive-timeout MS
+                      time-out of every &gt;RECEIVE n and &gt;RECEIVE[n] until the
+                      script sets its own with a $Timeout line (default 0: none)
+  --log FILE          also save the log to FILE in CP932, as the GUI saves it
+                      (one script only)
+  --log-dir DIR       save each script&apos;s log as DIR/NAME.log in CP932
+  --report FILE       write a report of every script run when the call ends:
+                      JUnit XML for FILE.xml, JSON with each step for FILE.json
+  --fail-fast         stop after the first script that did not finish
+  --list-ports        list the serial ports found (path, description, USB ids)
+  --version           print the program&apos;s version
+
+Devices (--device, and the port map of the desktop program):
+  /dev/ttyUSB0, COM3         a serial device
+  loop://                    a loopback that returns every byte sent
+  rfc2217://HOST:PORT        a serial line behind an RFC 2217 server such as
+                             ser2net (telnet(rfc2217) accepter); the settings,
+                             DTR and RTS are set on the remote line
+  socket://HOST:PORT         raw TCP to a device server; the settings are
+                             checked but not applied
+  replay://FILE              a saved log played back: each send must equal the
+                             log&apos;s next send, then the bytes the log received
+                             after it arrive; a differing send fails the run
+  A network device that refuses, is unknown or does not answer within 5 seconds
+  fails the open; a connection lost during a run fails it like a hang-up.
+
+Ctrl+C, SIGTERM and SIGHUP cancel the run like the Cancel button and end the call;
+the log of a cancelled run is printed and saved, and the report is written.
+
+Exit status, of the first script that did not finish: 0 all finished (&gt;END or
+lines used up) or all checks passed; 1 script error (FILE:LINE: MESSAGE on
+stderr); 2 script file, port, log file, report or stdout failed; 3 cancelled
+(Ctrl+C, SIGTERM, SIGHUP or --timeout); 4 a receive timed out (FILE:LINE: MESSAGE
+on stderr, the log printed and saved); 64 bad command line.
+</translation>
+    </message>
+    <message>
+        <source>ファイルまたはフォルダがありません</source>
+        <translation>No such file or directory</translation>
+    </message>
+    <message>
+        <source>権限がありません</source>
+        <translation>Permission denied</translation>
+    </message>
+    <message>
+        <source>ディスクに空きがありません</source>
+        <translation>No space left on device</translation>
+    </message>
+    <message>
+        <source>読み取り専用のファイルシステムです</source>
+        <translation>Read-only file system</translation>
+    </message>
+    <message>
+        <source>%1（%2）</source>
+        <translation>%1 (%2)</translation>
+    </message>
+    <message>
+        <source>標準出力に書けません: %1。表示はそこで止めました</source>
+        <translation>cannot write to stdout: %1; printing stopped there</translation>
+    </message>
+    <message>
+        <source>割り込みで止められました (SIGINT)</source>
+        <translation>interrupted (SIGINT)</translation>
+    </message>
+    <message>
+        <source>終了を求められました (SIGTERM)</source>
+        <translation>terminated (SIGTERM)</translation>
+    </message>
+    <message>
+        <source>端末が切断されました (SIGHUP)</source>
+        <translation>hung up (SIGHUP)</translation>
+    </message>
+    <message>
+        <source>シグナル %1</source>
+        <translation>signal %1</translation>
+    </message>
+    <message>
+        <source>使い方は &apos;pakrun-cli --help&apos; で表示できます。
+</source>
+        <translation>Try &apos;pakrun-cli --help&apos;.
+</translation>
+    </message>
+    <message>
+        <source>%1 秒でタイムアウトしました</source>
+        <translation>timed out after %1 s</translation>
+    </message>
+    <message>
+        <source>ログ</source>
+        <translation>log</translation>
+    </message>
+    <message>
+        <source>通信ポートを開けません: %1</source>
+        <translation>cannot open %1</translation>
+    </message>
+    <message>
+        <source>実行中に通信ポートが使えなくなりました: %1</source>
+        <translation>port failed during the run: %1</translation>
+    </message>
+    <message>
+        <source>実行をキャンセルしました: %1</source>
+        <translation>run cancelled: %1</translation>
+    </message>
+    <message>
+        <source>報告</source>
+        <translation>report</translation>
+    </message>
+    <message>
+        <source>ファイルでもパイプでもありません</source>
+        <translation>it is neither a file nor a pipe</translation>
+    </message>
+    <message>
+        <source>%1 を超えています</source>
+        <translation>it holds more than %1</translation>
+    </message>
+    <message>
+        <source>大きさが %1 あります</source>
+        <translation>it is %1</translation>
+    </message>
+    <message>
+        <source>%1。スクリプトは 256 MiB までです</source>
+        <translation>%1; a script may be at most 256 MiB</translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos; を読めません: %2</source>
+        <translation>cannot read &apos;%1&apos;: %2</translation>
+    </message>
+    <message>
+        <source>読み手のいないパイプです</source>
+        <translation>Broken pipe</translation>
+    </message>
+</context>
+<context>
     <name>CCommText</name>
     <message>
         <source>デバイスがありません</source>
@@ -717,10 +1042,6 @@ or a duplicate!</translation>
         <translation>★ Receive timed out (%1 ms)</translation>
     </message>
     <message>
-        <source>%1: an extension of the script language, refused by --strict</source>
-        <translation>%1: an extension of the script language, refused by --strict</translation>
-    </message>
-    <message>
         <source>項目が %1 個あります。「ボーレート,パリティ,データビット,ストップビット」の 4 項目を「,」で区切って指定して下さい（例: 9600,n,8,1）。</source>
         <translation>There are %1 items. Give the 4 items &quot;baud rate,parity,data bits,stop bits&quot; separated by &quot;,&quot; (for example 9600,n,8,1).</translation>
     </message>
@@ -763,6 +1084,10 @@ or a duplicate!</translation>
     <message>
         <source>★ CP932 (Shift-JIS) で表せない文字があります！</source>
         <translation>★ There are characters that CP932 (Shift-JIS) cannot represent!</translation>
+    </message>
+    <message>
+        <source>%1：スクリプト言語の拡張です。--strict では使えません。</source>
+        <translation>%1: an extension of the script language, refused by --strict</translation>
     </message>
 </context>
 <context>

@@ -1,5 +1,7 @@
 #include "cli/AtomicFile.h"
 
+#include "cli/CliText.h"
+
 #include <QCoreApplication>
 #include <QFileInfo>
 
@@ -90,7 +92,7 @@ bool CAtomicFile::Open(QString& strError, const std::function<bool()>& fnCancell
 {
     const QFileInfo info(m_strPath);
     if (info.isDir()) {
-        Fail(QStringLiteral("it is a folder"));
+        Fail(CCliText::tr("フォルダです"));
     } else if (info.exists() && !info.isFile()) {
         // A device or a pipe: written through, since it cannot be replaced.
         m_bDirect = true;
@@ -149,7 +151,7 @@ bool CAtomicFile::OpenTemporary()
         }
     }
     if (!m_file.isOpen()) {
-        Fail(QStringLiteral("no free name for a temporary file beside it"));
+        Fail(CCliText::tr("隣に一時ファイルを作る名前が見つかりません"));
         return false;
     }
     // The file that takes the target's place keeps the target's permissions.
@@ -233,12 +235,12 @@ void CAtomicFile::Discard()
 void CAtomicFile::Fail(const QString& strCause)
 {
     if (m_strCause.isEmpty())
-        m_strCause = strCause.isEmpty() ? QStringLiteral("unknown cause") : strCause;
+        m_strCause = strCause.isEmpty() ? CCliText::tr("原因は分かりません") : CCliText::FileCause(strCause);
 }
 
 QString CAtomicFile::Message() const
 {
-    return QStringLiteral("cannot write %1 '%2': %3").arg(m_strWhat, m_strPath, m_strCause);
+    return CCliText::tr("%1 '%2' に書けません: %3").arg(m_strWhat, m_strPath, m_strCause);
 }
 
 } // namespace pakrun::cli

@@ -2,7 +2,7 @@
 // A file that appears whole or not at all. Its bytes go into a temporary file beside the
 // target, which takes the target's place only when Commit succeeds; on any failure the
 // temporary is removed and an old file of that name stays as it was. Every write is
-// checked, and a failure names its real cause (such as "No space left on device").
+// checked, and a failure names its real cause (such as a full disk).
 // A target that exists and is not a regular file (a device such as /dev/null, a pipe)
 // cannot be replaced and is written directly.
 
@@ -17,7 +17,7 @@ namespace pakrun::cli {
 
 class CAtomicFile {
 public:
-    /// strWhat names the file in messages ("log" gives "cannot write log 'PATH': CAUSE").
+    /// strWhat names the file in messages (CCliText::tr("ログ") gives "ログ 'PATH' に書けません: CAUSE").
     CAtomicFile(QString strPath, QString strWhat);
     /// Removes the temporary file when Commit was not reached.
     ~CAtomicFile();

@@ -1,5 +1,6 @@
 #include "cli/CliOptions.h"
 
+#include "cli/CliText.h"
 #include "cli/RunReport.h"
 
 #include <QDir>
@@ -115,7 +116,7 @@ private:
                 return false;
             if (ParsePort(*value, m_opts.nPort))
                 return true;
-            strError = QStringLiteral("--port wants a number from 1 to %1, not '%2'").arg(QString::number(kMaxPort), *value);
+            strError = CCliText::tr("--port には 1～%1 の数を指定して下さい（'%2' は使えません）").arg(QString::number(kMaxPort), *value);
             return false;
         }
         if (strName == QLatin1String("--device")) {
@@ -124,7 +125,7 @@ private:
             m_opts.strDevice = *value;
             if (!m_opts.strDevice.isEmpty())
                 return true;
-            strError = QStringLiteral("--device wants a device name");
+            strError = CCliText::tr("--device にはデバイス名を指定して下さい");
             return false;
         }
         if (strName == QLatin1String("--timeout")) {
@@ -132,7 +133,7 @@ private:
                 return false;
             if (ParseTimeout(*value, m_opts.nTimeoutMs))
                 return true;
-            strError = QStringLiteral("--timeout wants a positive number of seconds up to %1, not '%2'")
+            strError = CCliText::tr("--timeout には %1 以下の正の秒数を指定して下さい（'%2' は使えません）")
                            .arg(QString::number(kMaxTimeoutSeconds), *value);
             return false;
         }
@@ -142,24 +143,25 @@ private:
                 return false;
             if (ParseMilliseconds(*value, m_opts.nReceiveTimeoutMs))
                 return true;
-            strError = QStringLiteral("--receive-timeout wants milliseconds from 0 to 4294967295, not '%1'").arg(*value);
+            strError = CCliText::tr("--receive-timeout には 0～4294967295 のミリ秒を指定して下さい（'%1' は使えません）").arg(*value);
             return false;
         }
         if (strName == QLatin1String("--log"))
-            return TakeText(strName, value, QStringLiteral("a file name"), m_opts.strLogFile, strError);
+            return TakeText(strName, value, CCliText::tr("%1 にはファイル名を指定して下さい"), m_opts.strLogFile, strError);
         if (strName == QLatin1String("--log-dir"))
-            return TakeText(strName, value, QStringLiteral("a folder"), m_opts.strLogDir, strError);
+            return TakeText(strName, value, CCliText::tr("%1 にはフォルダを指定して下さい"), m_opts.strLogDir, strError);
         if (strName == QLatin1String("--report")) {
-            if (!TakeText(strName, value, QStringLiteral("a file name"), m_opts.strReport, strError))
+            if (!TakeText(strName, value, CCliText::tr("%1 にはファイル名を指定して下さい"), m_opts.strReport, strError))
                 return false;
             if (IsReportPath(m_opts.strReport))
                 return true;
-            strError = QStringLiteral("--report wants a file ending in .xml (JUnit) or .json, not '%1'").arg(m_opts.strReport);
+            strError = CCliText::tr("--report には .xml（JUnit）か .json で終わるファイル名を指定して下さい（'%1' は使えません）")
+                           .arg(m_opts.strReport);
             return false;
         }
         if (strName == QLatin1String("--fail-fast"))
             return SetFlag(m_opts.bFailFast, value, strName, strError);
-        strError = QStringLiteral("unknown option '%1'").arg(strName);
+        strError = CCliText::tr("オプション '%1' はありません").arg(strName);
         return false;
     }
 
@@ -171,21 +173,22 @@ private:
             m_used.insert(strKey);
             return true;
         }
-        strError = QStringLiteral("%1 is given more than once").arg(strKey);
+        strError = CCliText::tr("%1 が 2 回以上指定されています").arg(strKey);
         return false;
     }
 
     static bool SetFlag(bool& bFlag, const std::optional<QString>& value, const QString& strName, QString& strError)
     {
         if (value) {
-            strError = QStringLiteral("%1 takes no value").arg(strName);
+            strError = CCliText::tr("%1 は値を取りません").arg(strName);
             return false;
         }
         bFlag = true;
         return true;
     }
 
-    /// A value that must not be empty, such as a file name (strWants says what it must be).
+    /// A value that must not be empty, such as a file name (strWants says what it must be,
+    /// with %1 for the option).
     bool TakeText(const QString& strName, std::optional<QString>& value, const QString& strWants, QString& strTarget,
                   QString& strError)
     {
@@ -194,7 +197,7 @@ private:
         strTarget = *value;
         if (!strTarget.isEmpty())
             return true;
-        strError = QStringLiteral("%1 wants %2").arg(strName, strWants);
+        strError = strWants.arg(strName);
         return false;
     }
 
@@ -204,7 +207,7 @@ private:
         if (value)
             return true;
         if (m_i + 1 >= m_args.size()) {
-            strError = QStringLiteral("%1 needs a value").arg(strName);
+            strError = CCliText::tr("%1 には値が必要です").arg(strName);
             return false;
         }
         value = m_args[++m_i];
@@ -225,36 +228,36 @@ private:
             || !m_opts.strLogFile.isEmpty() || m_bReceiveTimeout || m_opts.bNoDtr || m_opts.bNoRts
             || !m_opts.strLogDir.isEmpty() || !m_opts.strReport.isEmpty();
         if (m_bPort && !m_opts.strDevice.isEmpty()) {
-            strError = QStringLiteral("--port and --device exclude each other");
+            strError = CCliText::tr("--port と --device は同時に指定できません");
             return false;
         }
         if (m_bListPorts) {
             m_opts.eMode = ECliMode::ListPorts;
             if (m_bCheck || bRunOptions || m_opts.bFailFast || !m_positional.isEmpty()) {
-                strError = QStringLiteral("--list-ports takes no script and no other option");
+                strError = CCliText::tr("--list-ports にはスクリプトも他のオプションも指定できません");
                 return false;
             }
             return true;
         }
         if (m_opts.bStrict && !m_bCheck) {
-            strError = QStringLiteral("--strict applies to --check only");
+            strError = CCliText::tr("--strict は --check と共にだけ使えます");
             return false;
         }
         if (m_bCheck && bRunOptions) {
-            strError = QStringLiteral("--check opens no port: --port, --device, --no-dtr, --no-rts, --timeout, "
-                                      "--receive-timeout, --log, --log-dir and --report do not apply");
+            strError = CCliText::tr("--check はポートを開きません。--port, --device, --no-dtr, --no-rts, --timeout, "
+                                    "--receive-timeout, --log, --log-dir, --report は使えません");
             return false;
         }
         if (m_positional.isEmpty()) {
-            strError = QStringLiteral("no script file given");
+            strError = CCliText::tr("スクリプトファイルが指定されていません");
             return false;
         }
         if (!m_opts.strLogFile.isEmpty() && m_positional.size() > 1) {
-            strError = QStringLiteral("--log takes one script; use --log-dir for several");
+            strError = CCliText::tr("--log はスクリプト 1 つだけに使えます。複数のときは --log-dir を使って下さい");
             return false;
         }
         if (!m_opts.strLogFile.isEmpty() && !m_opts.strLogDir.isEmpty()) {
-            strError = QStringLiteral("--log and --log-dir exclude each other");
+            strError = CCliText::tr("--log と --log-dir は同時に指定できません");
             return false;
         }
         m_opts.eMode = m_bCheck ? ECliMode::Check : ECliMode::Run;
@@ -290,7 +293,7 @@ bool CheckOutputs(const CliOptions& opts, QString& strError)
         for (const QString& strScript : opts.scripts) {
             const QString strLog = LogPathInDir(opts.strLogDir, strScript);
             if (logs.contains(strLog)) {
-                strError = QStringLiteral("--log-dir: two scripts would write '%1'").arg(strLog);
+                strError = CCliText::tr("--log-dir: 2 つのスクリプトが同じ '%1' に書くことになります").arg(strLog);
                 return false;
             }
             logs.insert(strLog);
@@ -301,7 +304,7 @@ bool CheckOutputs(const CliOptions& opts, QString& strError)
         for (const QString& strScript : opts.scripts) {
             if (!IsSameFile(strOutput, strScript))
                 continue;
-            strError = QStringLiteral("%1 '%2' is the script '%3'; writing it would overwrite the script")
+            strError = CCliText::tr("%1 '%2' はスクリプト '%3' と同じファイルです。書くとスクリプトを上書きしてしまいます")
                            .arg(strOption, strOutput, strScript);
             return false;
         }
@@ -309,7 +312,7 @@ bool CheckOutputs(const CliOptions& opts, QString& strError)
     const QString strReport = opts.strReport.isEmpty() ? QString() : QFileInfo(opts.strReport).absoluteFilePath();
     for (const auto& [strOption, strOutput] : outputs) {
         if (strOption != QLatin1String("--report") && QFileInfo(strOutput).absoluteFilePath() == strReport) {
-            strError = QStringLiteral("--report '%1' is also a log file of the call").arg(opts.strReport);
+            strError = CCliText::tr("--report '%1' はこの呼び出しのログファイルでもあります").arg(opts.strReport);
             return false;
         }
     }
@@ -344,8 +347,8 @@ std::optional<CliOptions> ParseCliOptions(const QStringList& args, QString& strE
 
 QString CliUsageText()
 {
-    return QStringLiteral(
-        "Usage:\n"
+    return CCliText::tr(
+        "使い方:\n"
         "  pakrun-cli [--port N | --device DEV] [--no-dtr] [--no-rts] [--timeout SECONDS]\n"
         "             [--receive-timeout MS] [--log FILE | --log-dir DIR] [--report FILE]\n"
         "             [--fail-fast] SCRIPT...\n"
@@ -354,57 +357,61 @@ QString CliUsageText()
         "  pakrun-cli --help\n"
         "  pakrun-cli --version\n"
         "\n"
-        "Runs Pakrun scripts against a serial line without a window, one after the other,\n"
-        "each as its own run, and prints each result log (UTF-8) to stdout as it grows.\n"
+        "Pakrun のスクリプトを、ウィンドウを開かずにシリアル回線に対して実行します。\n"
+        "スクリプトは 1 つずつ順に、それぞれ 1 回の実行として行い、各実行の結果ログを\n"
+        "書かれるそばから標準出力に (UTF-8 で) 表示します。\n"
         "\n"
-        "  --check             check each script as a run would (header, packets, every\n"
-        "                      body line up to >END) without opening a port; prints the\n"
-        "                      settings and the compiled packets\n"
-        "  --strict            with --check: refuse the extensions of the language\n"
+        "  --check             ポートを開かずに、各スクリプトを実行と同じように検査する\n"
+        "                      (ヘッダ、パケット、>END までの本体の各行)。設定と\n"
+        "                      コンパイルしたパケットを表示する\n"
+        "  --strict            --check と共に: スクリプト言語の拡張を拒否する\n"
         "                      ($Timeout, SUM, CRC8, CRC16, CCITT, CRC32)\n"
-        "  --port N            serial port number 1..16, opened through the port map\n"
-        "                      (default 1)\n"
-        "  --device DEV        device to open instead: a path (/dev/ttyUSB0), COMn, or a\n"
-        "                      URL (see Devices below)\n"
-        "  --no-dtr            keep DTR low when the port opens (for boards that reset\n"
-        "                      when DTR rises); it is raised otherwise\n"
-        "  --no-rts            keep RTS low when the port opens; it is raised otherwise\n"
-        "  --timeout SECONDS   cancel each run after this time, as the Cancel button does;\n"
-        "                      counted from its start, reading and opening included\n"
+        "  --port N            シリアルポート番号 1～16。ポートの割り当てを通して開く\n"
+        "                      (既定 1)\n"
+        "  --device DEV        代わりに開くデバイス: パス (/dev/ttyUSB0)、COMn、または\n"
+        "                      URL (下の「デバイス」を参照)\n"
+        "  --no-dtr            ポートを開くとき DTR を上げない (DTR が上がるとリセット\n"
+        "                      するボード向け)。指定しなければ上げる\n"
+        "  --no-rts            ポートを開くとき RTS を上げない。指定しなければ上げる\n"
+        "  --timeout SECONDS   この時間が過ぎたら、キャンセルボタンと同じように各実行を\n"
+        "                      キャンセルする。実行の開始から数え、読み込みとポートを\n"
+        "                      開く時間も含む\n"
         "  --receive-timeout MS\n"
-        "                      time-out of every >RECEIVE n and >RECEIVE[n] until the\n"
-        "                      script sets its own with a $Timeout line (default 0: none)\n"
-        "  --log FILE          also save the log to FILE in CP932, as the GUI saves it\n"
-        "                      (one script only)\n"
-        "  --log-dir DIR       save each script's log as DIR/NAME.log in CP932\n"
-        "  --report FILE       write a report of every script run when the call ends:\n"
-        "                      JUnit XML for FILE.xml, JSON with each step for FILE.json\n"
-        "  --fail-fast         stop after the first script that did not finish\n"
-        "  --list-ports        list the serial ports found (path, description, USB ids)\n"
-        "  --version           print the program's version\n"
+        "                      スクリプトが $Timeout 行で自分の値を決めるまでの、\n"
+        "                      >RECEIVE n と >RECEIVE[n] のタイムアウト (既定 0: なし)\n"
+        "  --log FILE          ログを FILE にも CP932 で保存する (GUI の保存と同じ)\n"
+        "                      (スクリプト 1 つのみ)\n"
+        "  --log-dir DIR       各スクリプトのログを DIR/NAME.log に CP932 で保存する\n"
+        "  --report FILE       呼び出しの終わりに、実行した全スクリプトの報告を書く:\n"
+        "                      FILE.xml なら JUnit XML、FILE.json なら各ステップ付きの JSON\n"
+        "  --fail-fast         完了しなかった最初のスクリプトで止める\n"
+        "  --list-ports        見つかったシリアルポートを表示する (パス、説明、USB ID)\n"
+        "  --version           プログラムのバージョンを表示する\n"
         "\n"
-        "Devices (--device, and the port map of the desktop program):\n"
-        "  /dev/ttyUSB0, COM3         a serial device\n"
-        "  loop://                    a loopback that returns every byte sent\n"
-        "  rfc2217://HOST:PORT        a serial line behind an RFC 2217 server such as\n"
-        "                             ser2net (telnet(rfc2217) accepter); the settings,\n"
-        "                             DTR and RTS are set on the remote line\n"
-        "  socket://HOST:PORT         raw TCP to a device server; the settings are\n"
-        "                             checked but not applied\n"
-        "  replay://FILE              a saved log played back: each send must equal the\n"
-        "                             log's next send, then the bytes the log received\n"
-        "                             after it arrive; a differing send fails the run\n"
-        "  A network device that refuses, is unknown or does not answer within 5 seconds\n"
-        "  fails the open; a connection lost during a run fails it like a hang-up.\n"
+        "デバイス (--device と、デスクトッププログラムのポートの割り当て):\n"
+        "  /dev/ttyUSB0, COM3         シリアルデバイス\n"
+        "  loop://                    送ったバイトをすべて返すループバック\n"
+        "  rfc2217://HOST:PORT        ser2net (telnet(rfc2217) accepter) などの RFC 2217\n"
+        "                             サーバの先にあるシリアル回線。設定、DTR、RTS は\n"
+        "                             リモートの回線に設定する\n"
+        "  socket://HOST:PORT         デバイスサーバへの生の TCP。設定は検査するが\n"
+        "                             送らない\n"
+        "  replay://FILE              保存したログの再生: 各送信はログの次の送信と\n"
+        "                             同じでなければならず、その後にログが受信した\n"
+        "                             バイトが届く。違う送信は実行を失敗させる\n"
+        "  ネットワークデバイスが拒否した、見つからない、または 5 秒以内に応答しない\n"
+        "  ときは、ポートを開けずに失敗する。実行中に接続が切れたときは、回線が切れた\n"
+        "  ときと同じく実行が失敗する。\n"
         "\n"
-        "Ctrl+C, SIGTERM and SIGHUP cancel the run like the Cancel button and end the call;\n"
-        "the log of a cancelled run is printed and saved, and the report is written.\n"
+        "Ctrl+C、SIGTERM、SIGHUP はキャンセルボタンと同じように実行をキャンセルし、\n"
+        "呼び出しを終える。キャンセルした実行のログは表示・保存され、報告も書かれる。\n"
         "\n"
-        "Exit status, of the first script that did not finish: 0 all finished (>END or\n"
-        "lines used up) or all checks passed; 1 script error (FILE:LINE: MESSAGE on\n"
-        "stderr); 2 script file, port, log file, report or stdout failed; 3 cancelled\n"
-        "(Ctrl+C, SIGTERM, SIGHUP or --timeout); 4 a receive timed out (FILE:LINE: MESSAGE\n"
-        "on stderr, the log printed and saved); 64 bad command line.\n");
+        "終了ステータス (完了しなかった最初のスクリプトのもの): 0 すべて完了 (>END\n"
+        "または行の終わり) またはすべての検査に合格; 1 スクリプトエラー (標準エラーに\n"
+        "FILE:LINE: MESSAGE); 2 スクリプトファイル、ポート、ログファイル、報告または\n"
+        "標準出力の失敗; 3 キャンセル (Ctrl+C、SIGTERM、SIGHUP または --timeout);\n"
+        "4 受信タイムアウト (標準エラーに FILE:LINE: MESSAGE、ログは表示・保存);\n"
+        "64 コマンドラインの誤り。\n");
 }
 
 } // namespace pakrun::cli

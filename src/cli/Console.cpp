@@ -1,5 +1,6 @@
 #include "cli/Console.h"
 
+#include "cli/CliText.h"
 #include "cli/ExitCodes.h"
 #include "text/Cp932Codec.h"
 
@@ -7,7 +8,6 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
-#include <cstring>
 
 #ifdef Q_OS_UNIX
 #include <sys/stat.h>
@@ -105,8 +105,8 @@ int FinishStdout(int nExit)
     WriteOut(nullptr, 0, true);
     if (g_nStdoutErrno == 0)
         return nExit;
-    PrintError(QStringLiteral("cannot write to stdout: %1; printing stopped there")
-                   .arg(QString::fromLocal8Bit(std::strerror(g_nStdoutErrno))));
+    PrintError(CCliText::tr("標準出力に書けません: %1。表示はそこで止めました")
+                   .arg(CCliText::FileCause(qt_error_string(g_nStdoutErrno))));
     return nExit == kExitOk ? kExitIoFailed : nExit;
 }
 

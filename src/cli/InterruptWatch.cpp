@@ -1,5 +1,7 @@
 #include "cli/InterruptWatch.h"
 
+#include "cli/CliText.h"
+
 #include <csignal>
 #include <iterator>
 
@@ -21,10 +23,10 @@ struct WatchedSignal {
 };
 
 constexpr WatchedSignal kWatched[] = {
-    {SIGINT, "interrupted (SIGINT)"},
-    {SIGTERM, "terminated (SIGTERM)"},
+    {SIGINT, QT_TRANSLATE_NOOP("CCliText", "割り込みで止められました (SIGINT)")},
+    {SIGTERM, QT_TRANSLATE_NOOP("CCliText", "終了を求められました (SIGTERM)")},
 #ifdef SIGHUP
-    {SIGHUP, "hung up (SIGHUP)"},
+    {SIGHUP, QT_TRANSLATE_NOOP("CCliText", "端末が切断されました (SIGHUP)")},
 #endif
 };
 
@@ -32,9 +34,9 @@ QString Describe(int nSignal)
 {
     for (const WatchedSignal& watched : kWatched) {
         if (watched.nSignal == nSignal)
-            return QString::fromLatin1(watched.pszDescription);
+            return CCliText::tr(watched.pszDescription);
     }
-    return QStringLiteral("signal %1").arg(nSignal);
+    return CCliText::tr("シグナル %1").arg(nSignal);
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "cli/RunCancel.h"
 
+#include "cli/CliText.h"
+
 #include <QCoreApplication>
 
 namespace pakrun::cli {
@@ -14,7 +16,7 @@ CRunCancel::CRunCancel(int nTimeoutMs)
     m_timeout.setSingleShot(true);
     m_timeout.setTimerType(Qt::PreciseTimer);
     QObject::connect(&m_timeout, &QTimer::timeout, &m_timeout, [this] {
-        Cancel(QStringLiteral("timed out after %1 s").arg(m_nTimeoutMs / 1000.0));
+        Cancel(CCliText::tr("%1 秒でタイムアウトしました").arg(m_nTimeoutMs / 1000.0));
     });
     StartTimeout();
 }

@@ -3,6 +3,7 @@
 #include "cli/AtomicFile.h"
 #include "cli/CliLogSink.h"
 #include "cli/CliRunHost.h"
+#include "cli/CliText.h"
 #include "cli/Console.h"
 #include "cli/ExitCodes.h"
 #include "cli/RunCancel.h"
@@ -119,7 +120,7 @@ private:
         QString strError;
         std::unique_ptr<CAtomicFile> pLogFile;
         if (!m_strLogFile.isEmpty()) {
-            pLogFile = std::make_unique<CAtomicFile>(m_strLogFile, QStringLiteral("log"));
+            pLogFile = std::make_unique<CAtomicFile>(m_strLogFile, CCliText::tr("ログ"));
             if (!pLogFile->Open(strError, [this] { return m_cancel.Poll(); })) {
                 if (m_cancel.IsCancelled())
                     return Cancelled(0);
@@ -180,10 +181,12 @@ private:
         case ERunEnd::TimedOut:
             return AlertShown(EScriptOutcome::Timeout, alerts, kExitTimedOut);
         case ERunEnd::OpenFailed:
-            return Failed(EScriptOutcome::PortFailed, QStringLiteral("cannot open %1").arg(PortFailure(outcome)), kExitIoFailed);
+            return Failed(EScriptOutcome::PortFailed, CCliText::tr("通信ポートを開けません: %1").arg(PortFailure(outcome)),
+                          kExitIoFailed);
         case ERunEnd::PortFailed:
             return Failed(EScriptOutcome::PortFailed,
-                          QStringLiteral("port failed during the run: %1").arg(PortFailure(outcome)), kExitIoFailed, nLine);
+                          CCliText::tr("実行中に通信ポートが使えなくなりました: %1").arg(PortFailure(outcome)), kExitIoFailed,
+                          nLine);
         }
         return kExitIoFailed;
     }
@@ -209,8 +212,8 @@ private:
     /// Cancelled on line nLine (0: before the run began).
     int Cancelled(int nLine)
     {
-        return Failed(EScriptOutcome::Cancelled, QStringLiteral("run cancelled: %1").arg(m_cancel.Reason()), kExitCancelled,
-                      nLine);
+        return Failed(EScriptOutcome::Cancelled, CCliText::tr("実行をキャンセルしました: %1").arg(m_cancel.Reason()),
+                      kExitCancelled, nLine);
     }
 
     const CliOptions& m_opts;
@@ -253,7 +256,7 @@ int RunScripts(const CliOptions& opts)
     // The report file is made first, so that no run is made for a report that cannot be kept.
     std::unique_ptr<CAtomicFile> pReport;
     if (!opts.strReport.isEmpty()) {
-        pReport = std::make_unique<CAtomicFile>(opts.strReport, QStringLiteral("report"));
+        pReport = std::make_unique<CAtomicFile>(opts.strReport, CCliText::tr("報告"));
         QString strError;
         if (!pReport->Open(strError, [&cancel] { return cancel.Poll(); })) {
             if (!cancel.IsCancelled())

@@ -1,5 +1,6 @@
 #include "cli/ScriptSource.h"
 
+#include "cli/CliText.h"
 #include "cli/Console.h"
 #include "text/InputFile.h"
 #include "lang/Translation.h"
@@ -19,21 +20,21 @@ std::optional<std::string> ReadScriptFile(const QString& strPath, QString& strEr
         return std::nullopt;
     case InputFailure::Open:
     case InputFailure::Read:
-        strCause = failure.strCause;
+        strCause = CCliText::FileCause(failure.strCause);
         break;
     case InputFailure::Directory:
-        strCause = QStringLiteral("it is a directory");
+        strCause = CCliText::tr("フォルダです");
         break;
     case InputFailure::NotAFile:
-        strCause = QStringLiteral("it is neither a file nor a pipe");
+        strCause = CCliText::tr("ファイルでもパイプでもありません");
         break;
     case InputFailure::TooLarge:
-        strCause = failure.nSize < 0 ? QStringLiteral("it holds more than %1").arg(DescribeSize(kMaxInputBytes))
-                                     : QStringLiteral("it is %1").arg(DescribeSize(failure.nSize));
-        strCause += QStringLiteral("; a script may be at most 256 MiB");
+        strCause = failure.nSize < 0 ? CCliText::tr("%1 を超えています").arg(DescribeSize(kMaxInputBytes))
+                                     : CCliText::tr("大きさが %1 あります").arg(DescribeSize(failure.nSize));
+        strCause = CCliText::tr("%1。スクリプトは 256 MiB までです").arg(strCause);
         break;
     }
-    strError = QStringLiteral("cannot read '%1': %2").arg(strPath, strCause);
+    strError = CCliText::tr("'%1' を読めません: %2").arg(strPath, strCause);
     return std::nullopt;
 }
 

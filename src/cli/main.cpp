@@ -2,6 +2,7 @@
 
 #include "cli/CheckCommand.h"
 #include "cli/CliOptions.h"
+#include "cli/CliText.h"
 #include "cli/Console.h"
 #include "cli/ExitCodes.h"
 #include "cli/PortListing.h"
@@ -21,7 +22,7 @@ int RunCommandLine(const QCoreApplication& app)
     const std::optional<CliOptions> opts = ParseCliOptions(app.arguments().mid(1), strError);
     if (!opts) {
         PrintError(strError);
-        PrintErr(QStringLiteral("Try 'pakrun-cli --help'.\n"));
+        PrintErr(CCliText::tr("使い方は 'pakrun-cli --help' で表示できます。\n"));
         return kExitUsage;
     }
     switch (opts->eMode) {

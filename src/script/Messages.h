@@ -37,7 +37,7 @@ inline constexpr const char* kBadReceive = PAKRUN_TRANSLATE_NOOP("Engine", "★ 
 inline constexpr const char* kReceiveBuffer = PAKRUN_TRANSLATE_NOOP("Engine", "★ 受信バッファの獲得に失敗しました！");
 
 inline constexpr const char* kReceiveTimeout = PAKRUN_TRANSLATE_NOOP("Engine", "★ 受信タイムアウト（%1 ms）");
-inline constexpr const char* kStrictRefusal = PAKRUN_TRANSLATE_NOOP("Engine", "%1: an extension of the script language, refused by --strict");
+inline constexpr const char* kStrictRefusal = PAKRUN_TRANSLATE_NOOP("Engine", "%1：スクリプト言語の拡張です。--strict では使えません。");
 
 /// Box of a run whose receive timed out after nMs milliseconds.
 inline std::string ReceiveTimeout(unsigned int nMs)

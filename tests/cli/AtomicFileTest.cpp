@@ -183,7 +183,7 @@ void TestAtomicFile::devicesAreWrittenDirectly()
     const QByteArray bytes(200000, 'x');
     full.Write(bytes.constData(), static_cast<std::size_t>(bytes.size()));
     QVERIFY(!full.Commit(strError));
-    QVERIFY2(strError.contains(QString::fromLocal8Bit(std::strerror(ENOSPC))), qPrintable(strError));
+    QVERIFY2(strError.endsWith(QStringLiteral(": ディスクに空きがありません")), qPrintable(strError));
 }
 
 void TestAtomicFile::linkStaysALink()
@@ -209,7 +209,7 @@ void TestAtomicFile::folderRefused()
     CAtomicFile file(strPath, QStringLiteral("log"));
     QString strError;
     QVERIFY(!file.Open(strError));
-    QVERIFY2(strError.startsWith(QStringLiteral("cannot write log '%1': ").arg(strPath)), qPrintable(strError));
+    QCOMPARE(strError, QStringLiteral("log '%1' に書けません: フォルダです").arg(strPath));
     QVERIFY(!file.Write("x", 1));
     QVERIFY(!file.Commit(strError));
     QVERIFY(QFileInfo(strPath).isDir());

@@ -2,6 +2,7 @@
 // on a pseudo-terminal device, cancels by --timeout and SIGINT, port failures, --log.
 
 #include "PtyDevice.h"
+#include "Ser2net.h"
 #include "SmallDisk.h"
 
 #include <QDir>
@@ -44,15 +45,22 @@ QString DataPath(const QString& strName)
     return QStringLiteral(PAKRUN_CLI_DATA "/") + strName;
 }
 
-/// Runs pakrun-cli in the language strLanguage names (PAKRUN_LANG), by default without any.
-CliResult RunCli(const QStringList& args, const QString& strLanguage = QString())
+/// The environment of pakrun-cli in the language strLanguage names (PAKRUN_LANG), by default
+/// without any: Japanese.
+QProcessEnvironment CliEnvironment(const QString& strLanguage = QString())
 {
-    QProcess process;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.remove(QStringLiteral("PAKRUN_LANG"));
     if (!strLanguage.isEmpty())
         env.insert(QStringLiteral("PAKRUN_LANG"), strLanguage);
-    process.setProcessEnvironment(env);
+    return env;
+}
+
+/// Runs pakrun-cli in the language strLanguage names (PAKRUN_LANG), by default without any.
+CliResult RunCli(const QStringList& args, const QString& strLanguage = QString())
+{
+    QProcess process;
+    process.setProcessEnvironment(CliEnvironment(strLanguage));
     process.start(CliPath(), args);
     process.closeWriteChannel();
     CliResult result;
@@ -163,6 +171,8 @@ private slots:
     void scriptSizeBounded();
     void usageErrors_data();
     void usageErrors();
+    void usageInBothLanguages_data();
+    void usageInBothLanguages();
     void helpVersionAndPortList();
     void runOnLoopback();
     void runExampleOnLoopback();
@@ -170,7 +180,8 @@ private slots:
     void bodyErrorStopsRunWithoutLog();
     void cancelDuringReceive_data();
     void cancelDuringReceive();
-    void missingDeviceFails();
+    void portFailureInBothLanguages_data();
+    void portFailureInBothLanguages();
     void hangUpDuringRun_data();
     void hangUpDuringRun();
     void logReplacedWholeAtEveryEnd_data();
@@ -343,28 +354,34 @@ void TestCli::checkStrictRefusesExtensions()
         return;
     }
     QCOMPARE(QString::fromUtf8(strict.err), strPath + where + QStringLiteral(": ") + name
-                                                + QStringLiteral(": an extension of the script language, refused by --strict\n"));
+                                                + QStringLiteral("：スクリプト言語の拡張です。--strict では使えません。\n"));
     QCOMPARE(strict.out, QByteArray());
     QCOMPARE(strict.nExit, 1);
+    const CliResult inEnglish = RunCli({QStringLiteral("--check"), QStringLiteral("--strict"), strPath}, QStringLiteral("en"));
+    QCOMPARE(QString::fromUtf8(inEnglish.err), strPath + where + QStringLiteral(": ") + name
+                                                   + QStringLiteral(": an extension of the script language, refused by --strict\n"));
 }
 
 void TestCli::unreadableScript_data()
 {
     QTest::addColumn<QStringList>("options");
     QTest::addColumn<QString>("path");
-    QTest::addColumn<QString>("cause");
+    QTest::addColumn<QString>("cause");    // in Japanese, the default
+    QTest::addColumn<QString>("english");  // with PAKRUN_LANG=en
     const QString strMissing = QDir::temp().filePath(QStringLiteral("pakrun-cli-no-such-script.txt"));
-    QTest::newRow("check, missing") << QStringList{QStringLiteral("--check")} << strMissing
+    const QStringList check{QStringLiteral("--check")};
+    const QStringList run{QStringLiteral("--device"), QStringLiteral("loop://")};
+    QTest::newRow("check, missing") << check << strMissing << QStringLiteral("ファイルまたはフォルダがありません")
                                     << QStringLiteral("No such file or directory");
-    QTest::newRow("check, directory") << QStringList{QStringLiteral("--check")} << QDir::tempPath()
-                                      << QStringLiteral("directory");
-    QTest::newRow("run, missing") << QStringList{QStringLiteral("--device"), QStringLiteral("loop://")} << strMissing
+    QTest::newRow("check, directory") << check << QDir::tempPath() << QStringLiteral("フォルダです")
+                                      << QStringLiteral("it is a folder");
+    QTest::newRow("run, missing") << run << strMissing << QStringLiteral("ファイルまたはフォルダがありません")
                                   << QStringLiteral("No such file or directory");
     // A device is refused before it is opened: /dev/zero would be read until memory ran out.
-    QTest::newRow("check, device") << QStringList{QStringLiteral("--check")} << QStringLiteral("/dev/zero")
-                                   << QStringLiteral("neither a file nor a pipe");
-    QTest::newRow("run, device") << QStringList{QStringLiteral("--device"), QStringLiteral("loop://")}
-                                 << QStringLiteral("/dev/zero") << QStringLiteral("neither a file nor a pipe");
+    QTest::newRow("check, device") << check << QStringLiteral("/dev/zero") << QStringLiteral("ファイルでもパイプでもありません")
+                                   << QStringLiteral("it is neither a file nor a pipe");
+    QTest::newRow("run, device") << run << QStringLiteral("/dev/zero") << QStringLiteral("ファイルでもパイプでもありません")
+                                 << QStringLiteral("it is neither a file nor a pipe");
 }
 
 void TestCli::unreadableScript()
@@ -372,11 +389,15 @@ void TestCli::unreadableScript()
     QFETCH(QStringList, options);
     QFETCH(QString, path);
     QFETCH(QString, cause);
-    const CliResult result = RunCli(options << path);
-    const QString strErr = QString::fromUtf8(result.err);
-    QVERIFY2(strErr.contains(path) && strErr.contains(cause), qPrintable(strErr));
+    QFETCH(QString, english);
+    const QStringList args = options + QStringList{path};
+    const CliResult result = RunCli(args);
+    QCOMPARE(QString::fromUtf8(result.err), QStringLiteral("pakrun-cli: '%1' を読めません: %2\n").arg(path, cause));
     QCOMPARE(result.out, QByteArray());
     QCOMPARE(result.nExit, 2);
+    const CliResult inEnglish = RunCli(args, QStringLiteral("en"));
+    QCOMPARE(QString::fromUtf8(inEnglish.err), QStringLiteral("pakrun-cli: cannot read '%1': %2\n").arg(path, english));
+    QCOMPARE(inEnglish.nExit, 2);
 }
 
 void TestCli::scriptSizeBounded_data()
@@ -415,7 +436,7 @@ void TestCli::scriptSizeBounded()
         QCOMPARE(file.write(script), script.size());
         QVERIFY(file.resize(size));
     }
-    const CliResult result = RunCli({QStringLiteral("--check"), strPath});
+    const CliResult result = RunCli({QStringLiteral("--check"), strPath}, QStringLiteral("en"));
     if (pWriter)
         QVERIFY(pWriter->waitForFinished(kProcessBoundMs));
     if (cause.isEmpty()) {
@@ -476,8 +497,50 @@ void TestCli::usageErrors()
     QFETCH(QStringList, args);
     const CliResult result = RunCli(args);
     QVERIFY2(result.err.startsWith("pakrun-cli: "), result.err.constData());
+    QVERIFY2(QString::fromUtf8(result.err).endsWith(QStringLiteral("\n使い方は 'pakrun-cli --help' で表示できます。\n")),
+             result.err.constData());
     QCOMPARE(result.out, QByteArray());
     QCOMPARE(result.nExit, 64);
+}
+
+void TestCli::usageInBothLanguages_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<int>("exit");
+    QTest::addColumn<QString>("japanese");  // stdout for exit 0, else stderr
+    QTest::addColumn<QString>("english");
+    QTest::newRow("help") << QStringList{QStringLiteral("--help")} << 0 << QStringLiteral("使い方:\n  pakrun-cli [--port N")
+                          << QStringLiteral("Usage:\n  pakrun-cli [--port N");
+    QTest::newRow("port out of range")
+        << QStringList{QStringLiteral("--port=17"), QStringLiteral("a.txt")} << 64
+        << QStringLiteral("pakrun-cli: --port には 1～16 の数を指定して下さい（'17' は使えません）\n"
+                          "使い方は 'pakrun-cli --help' で表示できます。\n")
+        << QStringLiteral("pakrun-cli: --port wants a number from 1 to 16, not '17'\nTry 'pakrun-cli --help'.\n");
+    QTest::newRow("no script") << QStringList{QStringLiteral("--check")} << 64
+                               << QStringLiteral("pakrun-cli: スクリプトファイルが指定されていません\n"
+                                                 "使い方は 'pakrun-cli --help' で表示できます。\n")
+                               << QStringLiteral("pakrun-cli: no script file given\nTry 'pakrun-cli --help'.\n");
+}
+
+void TestCli::usageInBothLanguages()
+{
+    QFETCH(QStringList, args);
+    QFETCH(int, exit);
+    QFETCH(QString, japanese);
+    QFETCH(QString, english);
+    static const QRegularExpression kJapanese(QStringLiteral("[\\x{3000}-\\x{30FF}\\x{4E00}-\\x{9FFF}\\x{FF00}-\\x{FFEF}]"));
+    for (const QString& strLanguage : {QString(), QStringLiteral("ja"), QStringLiteral("en")}) {
+        const CliResult result = RunCli(args, strLanguage);
+        const QString strText = QString::fromUtf8(exit == 0 ? result.out : result.err);
+        const QString& strExpected = strLanguage == QLatin1String("en") ? english : japanese;
+        QCOMPARE(result.nExit, exit);
+        if (exit == 0)
+            QVERIFY2(strText.startsWith(strExpected), qPrintable(strText));
+        else
+            QCOMPARE(strText, strExpected);
+        if (strLanguage == QLatin1String("en"))
+            QVERIFY2(!strText.contains(kJapanese), qPrintable(strText));
+    }
 }
 
 void TestCli::helpVersionAndPortList()
@@ -609,7 +672,7 @@ void TestCli::cancelDuringReceive_data()
     const QString strWaitTail = LogLines({QStringLiteral(">WAIT  600000"), QStringLiteral("\t<< 0 byte(s) received. Status:CANCELED")});
     const QString strEmptyTail = LogLines({QStringLiteral(">RECEIVE 5"), QStringLiteral("\t<< 0 byte(s) received. Status:CANCELED")});
     QTest::newRow("timeout, bytes taken") << 0 << QByteArray(">SEND[0]\r\n>RECEIVE 5\r\n>END\r\n") << strTakenTail
-                                          << QStringLiteral("timed out");
+                                          << QStringLiteral("2 秒でタイムアウトしました");
     QTest::newRow("SIGINT, nothing taken") << int(SIGINT) << QByteArray(">RECEIVE 5\r\n>END\r\n") << strEmptyTail
                                            << QStringLiteral("SIGINT");
     QTest::newRow("SIGINT during a wait") << int(SIGINT) << QByteArray(">WAIT 600000\r\n>END\r\n")
@@ -635,6 +698,7 @@ void TestCli::cancelDuringReceive()
         args << QStringLiteral("--timeout") << QStringLiteral("2");
 
     QProcess process;
+    process.setProcessEnvironment(CliEnvironment());
     process.start(CliPath(), args);
     QVERIFY(process.waitForStarted());
     QByteArray out;
@@ -648,23 +712,49 @@ void TestCli::cancelDuringReceive()
     const QString strErr = QString::fromUtf8(process.readAllStandardError());
     QCOMPARE(process.exitStatus(), QProcess::NormalExit);
     QCOMPARE(process.exitCode(), 3);
-    QVERIFY2(strErr.contains(QStringLiteral("cancelled")) && strErr.contains(reason), qPrintable(strErr));
+    QVERIFY2(strErr.startsWith(QStringLiteral("pakrun-cli: 実行をキャンセルしました: ")) && strErr.contains(reason),
+             qPrintable(strErr));
     QVERIFY2(QString::fromUtf8(out).endsWith(tail), out.constData());
     QCOMPARE(ReadFile(strLog), ToCp932(QString::fromUtf8(out)));
 }
 
-void TestCli::missingDeviceFails()
+void TestCli::portFailureInBothLanguages_data()
 {
+    QTest::addColumn<QString>("device");   // a file name in the test's folder, or a URL
+    QTest::addColumn<QString>("cause");    // in Japanese, the default
+    QTest::addColumn<QString>("english");  // with PAKRUN_LANG=en
+    QTest::newRow("missing device") << QStringLiteral("ttyNONE") << QStringLiteral("デバイスがありません")
+                                    << QStringLiteral("the device does not exist");
+    QTest::newRow("not a terminal") << QStringLiteral("plain.txt") << QStringLiteral("シリアルデバイスではありません")
+                                    << QStringLiteral("it is not a serial device");
+    const QString strHostPort = QStringLiteral("127.0.0.1:%1").arg(pakrun::test::CSer2net::FreeTcpPort());
+    QTest::newRow("connection refused") << QStringLiteral("socket://") + strHostPort
+                                        << QStringLiteral("接続を拒否されました。%1 で待ち受けているサーバがありません").arg(strHostPort)
+                                        << QStringLiteral("the connection was refused: no server listens on %1").arg(strHostPort);
+}
+
+void TestCli::portFailureInBothLanguages()
+{
+    // The port does not open: the message names the device and the cause, no log is printed
+    // and no log file is left.
+    QFETCH(QString, device);
+    QFETCH(QString, cause);
+    QFETCH(QString, english);
     CScriptDir dir;
     const QString strPath = dir.Write(QStringLiteral("any.txt"), "#Pakrun\r\n>START\r\n>END\r\n");
     const QString strLog = dir.Path(QStringLiteral("any.log"));
-    const QString strDevice = dir.Path(QStringLiteral("ttyNONE"));
-    const CliResult result =
-        RunCli({QStringLiteral("--device"), strDevice, QStringLiteral("--log"), strLog, strPath});
-    QVERIFY2(QString::fromUtf8(result.err).contains(strDevice), result.err.constData());
+    const QString strDevice = device.contains(QLatin1String("://")) ? device : dir.Path(device);
+    if (device == QLatin1String("plain.txt"))
+        dir.Write(device, "not a terminal\n");
+    const QStringList args{QStringLiteral("--device"), strDevice, QStringLiteral("--log"), strLog, strPath};
+    const CliResult result = RunCli(args);
+    QCOMPARE(QString::fromUtf8(result.err), QStringLiteral("pakrun-cli: 通信ポートを開けません: %1: %2\n").arg(strDevice, cause));
     QCOMPARE(result.out, QByteArray());
     QCOMPARE(result.nExit, 2);
     QVERIFY(!QFile::exists(strLog));
+    const CliResult inEnglish = RunCli(args, QStringLiteral("en"));
+    QCOMPARE(QString::fromUtf8(inEnglish.err), QStringLiteral("pakrun-cli: cannot open %1: %2\n").arg(strDevice, english));
+    QCOMPARE(inEnglish.nExit, 2);
 }
 
 void TestCli::hangUpDuringRun_data()
@@ -691,6 +781,7 @@ void TestCli::hangUpDuringRun()
     const QString strDevice = QString::fromStdString(device.SlavePath());
 
     QProcess process;
+    process.setProcessEnvironment(CliEnvironment());
     process.start(CliPath(), {QStringLiteral("--device"), strDevice, QStringLiteral("--log"), strLog, strPath});
     QVERIFY(process.waitForStarted());
     QByteArray out;
@@ -732,6 +823,7 @@ void TestCli::logReplacedWholeAtEveryEnd()
         args << QStringLiteral("--timeout") << QStringLiteral("3");
 
     QProcess process;
+    process.setProcessEnvironment(CliEnvironment());
     process.start(CliPath(), args);
     QVERIFY(process.waitForStarted());
     QByteArray out;
@@ -920,6 +1012,7 @@ void TestCli::interruptEndsTheCallWithItsReport()
     ReportCall call("# no time-out\r\n");
     const QString strXml = call.dir.Path(QStringLiteral("report.xml"));
     QProcess process;
+    process.setProcessEnvironment(CliEnvironment());
     process.start(CliPath(), call.Args({QStringLiteral("--report"), strXml}));
     QVERIFY(process.waitForStarted());
     QByteArray out;
@@ -972,7 +1065,7 @@ void TestCli::checkOfSeveralScripts()
                                     + call.scripts);
     QCOMPARE(strict.nExit, 1);
     QCOMPARE(QString::fromUtf8(strict.err),
-             call.scripts[1] + QStringLiteral(":2: $Timeout: an extension of the script language, refused by --strict\n"));
+             call.scripts[1] + QStringLiteral(":2: $Timeout：スクリプト言語の拡張です。--strict では使えません。\n"));
 }
 
 void TestCli::unwritableLogFile()
@@ -1030,7 +1123,7 @@ void TestCli::timeOutCountsFromTheStart()
     if (!scriptFromPipe)
         args << QStringLiteral("--log") << strPipe;
     const CliResult result = RunCli(args << strScript);
-    QCOMPARE(QString::fromUtf8(result.err), QStringLiteral("pakrun-cli: run cancelled: timed out after 1 s\n"));
+    QCOMPARE(QString::fromUtf8(result.err), QStringLiteral("pakrun-cli: 実行をキャンセルしました: 1 秒でタイムアウトしました\n"));
     QCOMPARE(result.out, QByteArray());
     QCOMPARE(result.nExit, 3);
 }
@@ -1081,7 +1174,7 @@ void TestCli::outputOnFullDiskKeepsOldFile()
 
     const CliResult result = RunCli({QStringLiteral("--device"), QStringLiteral("loop://"), option, strOutput, strPath});
     QCOMPARE(result.nExit, 2);
-    QVERIFY2(result.err.contains(strOutput.toUtf8()) && result.err.contains("No space left on device"), result.err.constData());
+    QVERIFY2(result.err.contains(strOutput.toUtf8()) && QString::fromUtf8(result.err).contains(QStringLiteral("ディスクに空きがありません")), result.err.constData());
     QVERIFY2(result.err.count('\n') == 1, result.err.constData());
     QVERIFY2(MaskTimeStamps(result.out).endsWith(QStringLiteral(">END  at YYYY-MM-DD hh:mm:ss\r\n")), result.out.right(200).constData());
     QCOMPARE(ReadFile(strOutput), old);
@@ -1097,10 +1190,10 @@ void TestCli::brokenStdoutStopsPrintingOnly_data()
     QTest::addColumn<bool>("check");      // --check instead of a run with --log
     QTest::addColumn<bool>("closedPipe"); // stdout a pipe without reader, else /dev/full
     QTest::addColumn<QString>("cause");
-    QTest::newRow("run, closed pipe") << false << true << QStringLiteral("Broken pipe");
-    QTest::newRow("run, full disk") << false << false << QStringLiteral("No space left on device");
-    QTest::newRow("check, closed pipe") << true << true << QStringLiteral("Broken pipe");
-    QTest::newRow("check, full disk") << true << false << QStringLiteral("No space left on device");
+    QTest::newRow("run, closed pipe") << false << true << QStringLiteral("読み手のいないパイプです");
+    QTest::newRow("run, full disk") << false << false << QStringLiteral("ディスクに空きがありません");
+    QTest::newRow("check, closed pipe") << true << true << QStringLiteral("読み手のいないパイプです");
+    QTest::newRow("check, full disk") << true << false << QStringLiteral("ディスクに空きがありません");
 }
 
 void TestCli::brokenStdoutStopsPrintingOnly()
@@ -1133,7 +1226,7 @@ void TestCli::brokenStdoutStopsPrintingOnly()
     QVERIFY(process.waitForFinished(kProcessBoundMs));
     QCOMPARE(process.exitStatus(), QProcess::NormalExit);
     QCOMPARE(QString::fromUtf8(process.readAllStandardError()),
-             QStringLiteral("pakrun-cli: cannot write to stdout: %1; printing stopped there\n").arg(cause));
+             QStringLiteral("pakrun-cli: 標準出力に書けません: %1。表示はそこで止めました\n").arg(cause));
     QCOMPARE(process.exitCode(), 2);
     if (check)
         return;
@@ -1223,7 +1316,7 @@ void TestCli::logNamingTheScriptRefused()
 
     const CliResult result =
         RunCli({QStringLiteral("--device"), QStringLiteral("loop://"), QStringLiteral("--log"), strLog, strPath});
-    QVERIFY2(result.err.startsWith("pakrun-cli: --log '") && result.err.contains("script"), result.err.constData());
+    QVERIFY2(result.err.startsWith("pakrun-cli: --log '") && result.err.contains(strPath.toUtf8()), result.err.constData());
     QCOMPARE(result.out, QByteArray());
     QCOMPARE(result.nExit, 64);
     QCOMPARE(ReadFile(strPath), script);

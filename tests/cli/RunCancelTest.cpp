@@ -51,7 +51,7 @@ void TestRunCancel::timeOutEndsLinesWithoutIo()
     cancel.SetHandler([&engine] { engine.OnCommCancel(); });
     const RunOutcome outcome = engine.RunBody(1);
     QCOMPARE(static_cast<int>(outcome.eEnd), static_cast<int>(ERunEnd::Cancelled));
-    QVERIFY(cancel.Reason().startsWith(QStringLiteral("timed out")));
+    QVERIFY2(cancel.Reason().endsWith(QStringLiteral(" 秒でタイムアウトしました")), qPrintable(cancel.Reason()));
     QVERIFY(logFile.Commit(strError));
     QFile log(strLogPath);
     QVERIFY(log.open(QIODevice::ReadOnly));
@@ -69,7 +69,7 @@ void TestRunCancel::eachRunOfACallHasItsOwnTimeOut()
     cancel.NextRun();
     QVERIFY(!cancel.Poll());
     QTRY_VERIFY_WITH_TIMEOUT(cancel.IsCancelled(), 10000);
-    QVERIFY(cancel.Reason().startsWith(QStringLiteral("timed out")));
+    QVERIFY2(cancel.Reason().endsWith(QStringLiteral(" 秒でタイムアウトしました")), qPrintable(cancel.Reason()));
 }
 
 void TestRunCancel::aSignalCancelsTheRestOfTheCall()
