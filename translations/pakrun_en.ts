@@ -956,6 +956,30 @@ on stderr, the log printed and saved); 64 bad command line.
         <source>最新のﾌｧｲﾙ</source>
         <translation>Recent File</translation>
     </message>
+    <message>
+        <source>実行のたびに、実行ログをログフォルダーにも残します。</source>
+        <translation>Keeps the log of every run in the log folder too.</translation>
+    </message>
+    <message>
+        <source>ログを残す</source>
+        <translation>Keep Logs</translation>
+    </message>
+    <message>
+        <source>実行ログを残すフォルダーを開きます。</source>
+        <translation>Opens the folder where the run logs are kept.</translation>
+    </message>
+    <message>
+        <source>ログフォルダー</source>
+        <translation>Log Folder</translation>
+    </message>
+    <message>
+        <source>実行ログをログフォルダーに残す(&amp;K)</source>
+        <translation>&amp;Keep Run Logs in the Log Folder</translation>
+    </message>
+    <message>
+        <source>ログフォルダーを開く(&amp;L)</source>
+        <translation>Open &amp;Log Folder</translation>
+    </message>
 </context>
 <context>
     <name>Engine</name>
@@ -1195,6 +1219,12 @@ or a duplicate!</translation>
     <message>
         <source>★ 実行ログをログフォルダーに残せませんでした: %1</source>
         <translation>★ The run log could not be kept in the log folder: %1</translation>
+    </message>
+    <message>
+        <source>ログフォルダーを開けませんでした。
+%1</source>
+        <translation>Could not open the log folder.
+%1</translation>
     </message>
 </context>
 <context>

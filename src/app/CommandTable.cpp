@@ -35,6 +35,8 @@ const std::vector<SCommandInfo>& GetCommandTable()
         {ID_CLOSE_NOSAVE, "ID_CLOSE_NOSAVE", QT_TRANSLATE_NOOP("Command", "ﾌｧｲﾙを保存せずに閉じます。"), QT_TRANSLATE_NOOP("Command", "ﾌｧｲﾙを保存せず閉じる"), {}},
         {ID_WINDOW_CASCADE, "ID_WINDOW_CASCADE", QT_TRANSLATE_NOOP("Command", "ｳｨﾝﾄﾞｳを重ねて表示"), QT_TRANSLATE_NOOP("Command", "重ねて表示"), {}},
         {ID_WINDOW_TILE_HORZ, "ID_WINDOW_TILE_HORZ", QT_TRANSLATE_NOOP("Command", "ｳｨﾝﾄﾞｳを上下に並べて表示"), QT_TRANSLATE_NOOP("Command", "上下に並べて表示"), {}},
+        {ID_LOG_KEEP, "ID_LOG_KEEP", QT_TRANSLATE_NOOP("Command", "実行のたびに、実行ログをログフォルダーにも残します。"), QT_TRANSLATE_NOOP("Command", "ログを残す"), {}},
+        {ID_LOG_FOLDER, "ID_LOG_FOLDER", QT_TRANSLATE_NOOP("Command", "実行ログを残すフォルダーを開きます。"), QT_TRANSLATE_NOOP("Command", "ログフォルダー"), {}},
         {ID_APP_LANGUAGE, "ID_APP_LANGUAGE", QT_TRANSLATE_NOOP("Command", "表示に使う言語を選びます。"), nullptr, {}},
         {ID_APP_ABOUT, "ID_APP_ABOUT", QT_TRANSLATE_NOOP("Command", "Pakrun.exeのバージョン情報"), QT_TRANSLATE_NOOP("Command", "ﾊﾞｰｼﾞｮﾝ情報"), {}},
         // Accelerators without a handler anywhere: their keys do nothing.
@@ -58,6 +60,13 @@ const SCommandInfo* FindCommandInfo(int nID)
     return it == table.end() ? nullptr : &*it;
 }
 
+/// The log folder's items, at the end of the run menu of both menus.
+static const SMenuItem kLogItems[] = {
+    {0, nullptr},
+    {ID_LOG_KEEP, QT_TRANSLATE_NOOP("Command", "実行ログをログフォルダーに残す(&K)")},
+    {ID_LOG_FOLDER, QT_TRANSLATE_NOOP("Command", "ログフォルダーを開く(&L)")},
+};
+
 static const std::vector<SMenuPopup>& MainFrameMenu()
 {
     static const std::vector<SMenuPopup> s_menu = {
@@ -68,7 +77,7 @@ static const std::vector<SMenuPopup>& MainFrameMenu()
           {ID_FILE_MRU_FILE1, kRecentPlaceholder},
           {0, nullptr},
           {ID_APP_EXIT, QT_TRANSLATE_NOOP("Command", "終了(&X)")}}},
-        {QT_TRANSLATE_NOOP("Command", "実行(&R)"), {{0, nullptr}, {ID_PORT_SETTING, QT_TRANSLATE_NOOP("Command", "ﾎﾟｰﾄ番号の設定 (&P)...")}}},
+        {QT_TRANSLATE_NOOP("Command", "実行(&R)"), {{0, nullptr}, {ID_PORT_SETTING, QT_TRANSLATE_NOOP("Command", "ﾎﾟｰﾄ番号の設定 (&P)...")}, kLogItems[0], kLogItems[1], kLogItems[2]}},
         {QT_TRANSLATE_NOOP("Command", "ﾍﾙﾌﾟ(&H)"), {{ID_APP_ABOUT, QT_TRANSLATE_NOOP("Command", "ﾊﾞｰｼﾞｮﾝ情報(&A)...")}, {0, nullptr}, {ID_APP_LANGUAGE, kLanguageItem}}},
     };
     return s_menu;
@@ -99,7 +108,8 @@ static const std::vector<SMenuPopup>& DocumentMenu()
           {ID_EDIT_REPEAT, QT_TRANSLATE_NOOP("Command", "次を検索(&I)\tF3")},
           {ID_EDIT_REPLACE, QT_TRANSLATE_NOOP("Command", "置換(&E)\tCtrl+H")}}},
         {QT_TRANSLATE_NOOP("Command", "実行(&R)"),
-         {{ID_COMM_START, QT_TRANSLATE_NOOP("Command", "通信ｽﾀｰﾄ (&S)")}, {0, nullptr}, {ID_PORT_SETTING, QT_TRANSLATE_NOOP("Command", "ﾎﾟｰﾄ番号の設定 (&P)...")}}},
+         {{ID_COMM_START, QT_TRANSLATE_NOOP("Command", "通信ｽﾀｰﾄ (&S)")}, {0, nullptr}, {ID_PORT_SETTING, QT_TRANSLATE_NOOP("Command", "ﾎﾟｰﾄ番号の設定 (&P)...")},
+          kLogItems[0], kLogItems[1], kLogItems[2]}},
         {QT_TRANSLATE_NOOP("Command", "ｳｨﾝﾄﾞｳ(&W)"), {{ID_WINDOW_CASCADE, QT_TRANSLATE_NOOP("Command", "重ねて表示(&C)")}, {ID_WINDOW_TILE_HORZ, QT_TRANSLATE_NOOP("Command", "並べて表示(&T)")}}},
         {QT_TRANSLATE_NOOP("Command", "ﾍﾙﾌﾟ(&H)"), {{ID_APP_ABOUT, QT_TRANSLATE_NOOP("Command", "ﾊﾞｰｼﾞｮﾝ情報 (&A)...")}, {0, nullptr}, {ID_APP_LANGUAGE, kLanguageItem}}},
     };

@@ -14,12 +14,15 @@
 #include "shell/RunLock.h"
 
 #include <QCloseEvent>
+#include <QDesktopServices>
+#include <QDir>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMenu>
 #include <QMessageBox>
 #include <QStyle>
 #include <QTextCursor>
+#include <QUrl>
 
 #include <exception>
 
@@ -89,8 +92,14 @@ void CMainFrame::UpdateCommandStates()
 {
     SyncMenuBar();
     const CommandRoute route = GetRoute();
-    for (const auto& [nID, pAction] : m_actions)
-        pAction->setEnabled(RouteUpdate(route, nID));
+    for (const auto& [nID, pAction] : m_actions) {
+        const CCmdUI cmdUI = RouteUpdateState(route, nID);
+        pAction->setEnabled(cmdUI.m_bEnabled);
+        if (cmdUI.m_nCheck >= 0) {
+            pAction->setCheckable(true);
+            pAction->setChecked(cmdUI.m_nCheck == 1);
+        }
+    }
 }
 
 void CMainFrame::UpdateTitle()
@@ -225,6 +234,8 @@ void CMainFrame::DeclareCommands()
     const auto fnWindows = [this](CCmdUI& cmdUI) { cmdUI.Enable(MDIGetActive() != nullptr); };
     SetCommands({
         {ID_PORT_SETTING, [this] { OnPortSetting(); }},
+        {ID_LOG_KEEP, [this] { OnLogKeep(); }, [this](CCmdUI& cmdUI) { OnUpdateLogKeep(cmdUI); }},
+        {ID_LOG_FOLDER, [this] { OnLogFolder(); }},
         {ID_WINDOW_CASCADE, [this] { OnWindowCascade(); }, fnWindows},
         {ID_WINDOW_TILE_HORZ, [this] { OnWindowTileHorz(); }, fnWindows},
         // The run lock greys commands that the application, the view and the document carry out.
@@ -254,6 +265,30 @@ void CMainFrame::OnPortSetting()
     if (auto nPort = AskPortNumber(this, m_nCommPort))
         m_nCommPort = *nPort;
     m_nPanePort = 0;  // the dialog may have changed the port's device
+}
+
+void CMainFrame::OnLogKeep()
+{
+    CPakrunApp* pApp = CPakrunApp::GetApp();
+    pApp->SetKeepingLogs(!pApp->IsKeepingLogs());
+}
+
+void CMainFrame::OnUpdateLogKeep(CCmdUI& cmdUI)
+{
+    cmdUI.SetCheck(CPakrunApp::GetApp()->IsKeepingLogs());
+}
+
+void CMainFrame::OnLogFolder()
+{
+    const CLogFolder folder = CPakrunApp::GetApp()->GetLogFolder();
+    QString strError;
+    if (!folder.Create(strError)) {
+        QMessageBox::warning(this, QString::fromLatin1(kAppName), strError);
+        return;
+    }
+    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(folder.GetPath())))
+        QMessageBox::warning(this, QString::fromLatin1(kAppName),
+                             tr("ログフォルダーを開けませんでした。\n%1").arg(QDir::toNativeSeparators(folder.GetPath())));
 }
 
 void CMainFrame::OnWindowCascade()

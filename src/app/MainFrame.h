@@ -75,6 +75,11 @@ public:
     void OnUpdateFileNewOpen(CCmdUI& cmdUI);
     void OnUpdateCommStartSave(CCmdUI& cmdUI);
     void OnPortSetting();
+    /// Switches the keeping of every run's log in the log folder on or off.
+    void OnLogKeep();
+    void OnUpdateLogKeep(CCmdUI& cmdUI);
+    /// Opens the log folder in the platform's file manager, making it when it is missing.
+    void OnLogFolder();
     void OnWindowCascade();
     void OnWindowTileHorz();
 

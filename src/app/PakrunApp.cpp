@@ -54,6 +54,7 @@ bool CPakrunApp::InitInstance(const QStringList& args)
 {
     QSettings settings = OpenAppSettings();
     m_recentFiles.ReadList(settings);
+    m_bKeepingLogs = settings.value(QString::fromLatin1(kKeepLogsKey), true).toBool();
 
     m_pMainWnd = std::make_unique<CMainFrame>();
     m_pDocTemplate = std::make_unique<CDocTemplate>(m_pMainWnd.get(), QString::fromUtf8(kDocName));
@@ -198,13 +199,9 @@ QString CPakrunApp::GetAppDirectory() const
     return strDir;
 }
 
-bool CPakrunApp::IsKeepingLogs() const
-{
-    return OpenAppSettings().value(QString::fromLatin1(kKeepLogsKey), true).toBool();
-}
-
 void CPakrunApp::SetKeepingLogs(bool bKeep)
 {
+    m_bKeepingLogs = bKeep;
     QSettings settings = OpenAppSettings();
     settings.setValue(QString::fromLatin1(kKeepLogsKey), bKeep);
 }

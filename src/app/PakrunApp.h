@@ -65,7 +65,7 @@ public:
 
     /// Whether every run's log is also kept in the log folder (a setting; on unless switched
     /// off).
-    bool IsKeepingLogs() const;
+    bool IsKeepingLogs() const { return m_bKeepingLogs; }
     void SetKeepingLogs(bool bKeep);
     /// The folder where the logs are kept.
     CLogFolder GetLogFolder() const { return CLogFolder(); }
@@ -83,6 +83,7 @@ private:
     CRecentFileList m_recentFiles;
     QString m_strAppDirectory;
     bool m_bInIdle = false;
+    bool m_bKeepingLogs = true;
     std::vector<std::pair<QPointer<QObject>, std::function<void()>>> m_idleCalls;
 };
 

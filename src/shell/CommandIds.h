@@ -7,6 +7,8 @@ inline constexpr int ID_COMM_START = 32771;
 inline constexpr int ID_PORT_SETTING = 32773;
 inline constexpr int ID_CLOSE_NOSAVE = 32775;
 inline constexpr int ID_APP_LANGUAGE = 32780;
+inline constexpr int ID_LOG_KEEP = 32781;
+inline constexpr int ID_LOG_FOLDER = 32782;
 inline constexpr int ID_COMM_CANCEL = 61217;
 
 inline constexpr int ID_FILE_NEW = 57600;

@@ -25,14 +25,19 @@ bool HasHandlerOnRoute(const CommandRoute& route, int nID)
 
 bool RouteUpdate(const CommandRoute& route, int nID)
 {
+    return RouteUpdateState(route, nID).m_bEnabled;
+}
+
+CCmdUI RouteUpdateState(const CommandRoute& route, int nID)
+{
     CCmdUI cmdUI(nID);
     for (const CCommandTarget* pTarget : route) {
         if (pTarget && pTarget->OnUpdateCommand(cmdUI))
             break;
     }
     if (!cmdUI.m_bEnableChanged)
-        return HasHandlerOnRoute(route, nID);
-    return cmdUI.m_bEnabled;
+        cmdUI.m_bEnabled = HasHandlerOnRoute(route, nID);
+    return cmdUI;
 }
 
 } // namespace pakrun

@@ -20,5 +20,8 @@ bool HasHandlerOnRoute(const CommandRoute& route, int nID);
 /// The enabled state of nID: the first update handler on the route decides when it calls
 /// Enable; otherwise nID is enabled exactly when a command handler exists on the route.
 bool RouteUpdate(const CommandRoute& route, int nID);
+/// The same, with the check mark the update handler gave (m_nCheck); m_bEnabled holds the
+/// enabled state found.
+CCmdUI RouteUpdateState(const CommandRoute& route, int nID);
 
 } // namespace pakrun

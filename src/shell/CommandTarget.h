@@ -16,9 +16,12 @@ class CCmdUI {
 public:
     explicit CCmdUI(int nID) : m_nID(nID) {}
     void Enable(bool bOn = true) { m_bEnabled = bOn; m_bEnableChanged = true; }
+    /// Shows the command's item checked or not; an item no handler checks has no check mark.
+    void SetCheck(bool bChecked = true) { m_nCheck = bChecked ? 1 : 0; }
     int m_nID;
     bool m_bEnabled = false;
     bool m_bEnableChanged = false;
+    int m_nCheck = -1;  ///< 1 checked, 0 not, -1 not a checked item
 };
 
 /// One command of a target: its id, what it does, and when it is enabled.

@@ -156,7 +156,8 @@ void CMainFrameTest::menuItems_data()
 
     QTest::newRow("128 file") << false << "ﾌｧｲﾙ(&F)"
                               << "新規作成(&N)\tCtrl+N|開く(&O)...\tCtrl+O|-|最新のﾌｧｲﾙ|-|終了(&X)";
-    QTest::newRow("128 run") << false << "実行(&R)" << "-|ﾎﾟｰﾄ番号の設定 (&P)...";
+    QTest::newRow("128 run") << false << "実行(&R)"
+                             << "-|ﾎﾟｰﾄ番号の設定 (&P)...|-|実行ログをログフォルダーに残す(&K)|ログフォルダーを開く(&L)";
     QTest::newRow("128 help") << false << "ﾍﾙﾌﾟ(&H)" << "ﾊﾞｰｼﾞｮﾝ情報(&A)...|-|言語 / Language (&L)...";
     QTest::newRow("129 file") << true << "ﾌｧｲﾙ(&F)"
                               << "新規作成(&N)\tCtrl+N|開く(&O)...\tCtrl+O|閉じる(&C)|上書き保存(&S)\tCtrl+S|"
@@ -165,7 +166,8 @@ void CMainFrameTest::menuItems_data()
                               << "元に戻す(&U)\tCtrl+Z|-|切り取り(&T)\tCtrl+X|ｺﾋﾟｰ(&C)\tCtrl+C|"
                                  "貼り付け(&P)\tCtrl+V|すべて選択(&L)\tCtrl+A|-|検索(&F)...\tCtrl+F|"
                                  "次を検索(&I)\tF3|置換(&E)\tCtrl+H";
-    QTest::newRow("129 run") << true << "実行(&R)" << "通信ｽﾀｰﾄ (&S)|-|ﾎﾟｰﾄ番号の設定 (&P)...";
+    QTest::newRow("129 run") << true << "実行(&R)"
+                             << "通信ｽﾀｰﾄ (&S)|-|ﾎﾟｰﾄ番号の設定 (&P)...|-|実行ログをログフォルダーに残す(&K)|ログフォルダーを開く(&L)";
     QTest::newRow("129 window") << true << "ｳｨﾝﾄﾞｳ(&W)" << "重ねて表示(&C)|並べて表示(&T)|-|&1 Pakrun1";
     QTest::newRow("129 help") << true << "ﾍﾙﾌﾟ(&H)" << "ﾊﾞｰｼﾞｮﾝ情報 (&A)...|-|言語 / Language (&L)...";
 }

@@ -16,11 +16,14 @@
 #include "doc/LogFolder.h"
 #include "doc/PakrunDoc.h"
 #include "doc/PakrunView.h"
+#include "serial/AppSettings.h"
 #include "serial/PortMap.h"
 #include "shell/CommandIds.h"
 #include "shell/FileDialog.h"
 #include "shell/RunLock.h"
 
+#include <QAction>
+#include <QDesktopServices>
 #include <QDir>
 #include <QLabel>
 #include <QMdiArea>
@@ -29,6 +32,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QUrl>
 
 #include <memory>
 
@@ -71,6 +75,10 @@ QByteArray SomeLog()
 
 class CLogFolderTest : public QObject {
     Q_OBJECT
+public slots:
+    /// Stands in for the file manager: the log folder command opens its folder here.
+    void OpenUrl(const QUrl& url) { m_openedUrls.append(url); }
+
 private slots:
     void init();
     void cleanup();
@@ -85,6 +93,9 @@ private slots:
     void ClosingAsksOnlyForAnUnkeptLog();
     void SaveFromThePromptKeepsTheLog();
     void AFolderThatCannotBeWrittenLosesNoWindow();
+    void KeepingIsAMenuSettingOnByDefault();
+    void MenuOpensTheFolder_data();
+    void MenuOpensTheFolder();
 
 private:
     /// A log window as a run of the script named strScript opens it; its view.
@@ -94,6 +105,7 @@ private:
 
     std::unique_ptr<CPtyDevice> m_pDevice;
     QTemporaryDir m_dir;
+    QList<QUrl> m_openedUrls;
 };
 
 void CLogFolderTest::init()
@@ -110,6 +122,8 @@ void CLogFolderTest::init()
     RestartMainFrame(QByteArray("#Pakrun\r\n"));
     m_pDevice = std::make_unique<CPtyDevice>();
     CPortMap().SetDevice(1, m_pDevice->SlavePath());
+    m_openedUrls.clear();
+    QDesktopServices::setUrlHandler(QStringLiteral("file"), this, "OpenUrl");
 }
 
 void CLogFolderTest::cleanup()
@@ -118,6 +132,7 @@ void CLogFolderTest::cleanup()
     m_pDevice.reset();
     CPortMap().ResetDevice(1);
     CPakrunApp::GetApp()->SetKeepingLogs(true);
+    QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
 }
 
 CPakrunView* CLogFolderTest::HandOverLog(const QByteArray& baLog, const QString& strScript)
@@ -398,6 +413,64 @@ void CLogFolderTest::AFolderThatCannotBeWrittenLosesNoWindow()
     QVERIFY(HandOverLog(SomeLog()));
     QCOMPARE(FolderFiles(strFolder).size(), 1);
     QCOMPARE(pPane->text(), CommandText(kReadyText));
+}
+
+void CLogFolderTest::KeepingIsAMenuSettingOnByDefault()
+{
+    QAction* pKeep = CMainFrame::GetMainFrame()->GetAction(ID_LOG_KEEP);
+    QVERIFY(IsCommandEnabled(ID_LOG_KEEP));
+    QVERIFY(pKeep->isCheckable());
+    QVERIFY(pKeep->isChecked());
+
+    // Switched off, it stays off after a restart, and a log is no longer kept.
+    Trigger(ID_LOG_KEEP);
+    QVERIFY(WaitForIdle());
+    QVERIFY(!pKeep->isChecked());
+    QCOMPARE(OpenAppSettings().value(QStringLiteral("Settings/KeepLogs")), QVariant(false));
+    RestartMainFrame(QByteArray("#Pakrun\r\n"));
+    pKeep = CMainFrame::GetMainFrame()->GetAction(ID_LOG_KEEP);
+    QVERIFY(WaitForIdle());
+    QVERIFY(!pKeep->isChecked());
+    QVERIFY(HandOverLog(SomeLog()));
+    QCOMPARE(FolderFiles(CLogFolder::DefaultPath()), QStringList());
+
+    // Switched on again, the next log is kept.
+    Trigger(ID_LOG_KEEP);
+    QVERIFY(WaitForIdle());
+    QVERIFY(pKeep->isChecked());
+    QVERIFY(HandOverLog(SomeLog()));
+    QCOMPARE(FolderFiles(CLogFolder::DefaultPath()).size(), 1);
+}
+
+void CLogFolderTest::MenuOpensTheFolder_data()
+{
+    QTest::addColumn<bool>("bFileInItsPlace");
+    QTest::newRow("a missing folder is made") << false;
+    QTest::newRow("a file in its place is told") << true;
+}
+
+void CLogFolderTest::MenuOpensTheFolder()
+{
+    QFETCH(bool, bFileInItsPlace);
+    const QString strFolder = CLogFolder::DefaultPath();
+    if (bFileInItsPlace) {
+        QVERIFY(WriteBytes(strFolder, "not a folder"));
+        AnswerNextBox();
+    }
+    // With no child window as with one.
+    QVERIFY(IsCommandEnabled(ID_LOG_FOLDER));
+    Trigger(ID_LOG_FOLDER);
+    QVERIFY(AllAnswered());
+    const QList<SeenBox> boxes = TakeSeenBoxes();
+    if (bFileInItsPlace) {
+        QCOMPARE(boxes.size(), 1);
+        QCOMPARE(boxes[0].strText, QStringLiteral("%1 はフォルダーではありません。").arg(strFolder));
+        QCOMPARE(m_openedUrls, QList<QUrl>());
+        return;
+    }
+    QVERIFY(boxes.isEmpty());
+    QVERIFY(QFileInfo(strFolder).isDir());
+    QCOMPARE(m_openedUrls, QList<QUrl>({QUrl::fromLocalFile(strFolder)}));
 }
 
 int RunLogFolderTests(int argc, char** argv)
