@@ -1113,6 +1113,45 @@ or a duplicate!</translation>
         <source>%1：スクリプト言語の拡張です。--strict では使えません。</source>
         <translation>%1: an extension of the script language, refused by --strict</translation>
     </message>
+    <message>
+        <source>保存した Pakrun のログではありません。ヘッダで始まっていません</source>
+        <translation>this is not a saved Pakrun log: it does not begin with its header</translation>
+    </message>
+    <message>
+        <source>ヘッダの $Setting 行がないか、壊れています</source>
+        <translation>the $Setting line of the header is missing or broken</translation>
+    </message>
+    <message>
+        <source>ヘッダの &gt;START 行がありません</source>
+        <translation>the &gt;START line of the header is missing</translation>
+    </message>
+    <message>
+        <source>Pakrun のログの項目ではありません</source>
+        <translation>this is no entry of a Pakrun log</translation>
+    </message>
+    <message>
+        <source>16 進ダンプの前の破線がありません</source>
+        <translation>a dash line is missing before a hex dump</translation>
+    </message>
+    <message>
+        <source>16 進ダンプの行が壊れています</source>
+        <translation>a hex dump line is broken</translation>
+    </message>
+    <message>
+        <source>16 進ダンプが破線で閉じられていません</source>
+        <translation>a hex dump is not closed by a dash line</translation>
+    </message>
+    <message>
+        <source>%1 行目: %2</source>
+        <translation>line %1: %2</translation>
+    </message>
+</context>
+<context>
+    <name>InputFile</name>
+    <message>
+        <source>%1 MiB（%2 バイト）</source>
+        <translation>%1 MiB (%2 bytes)</translation>
+    </message>
 </context>
 <context>
     <name>pakrun::CAboutDlg</name>

@@ -59,9 +59,10 @@ QString TranslateLine(const QString& strLine)
         const QRegularExpressionMatch match = TemplatePattern(pszTemplate, nArgs).match(strLine);
         if (!match.hasMatch())
             continue;
+        // A value that is a text of its own (what is wrong on a line) is translated too.
         QString strOut = QCoreApplication::translate(kEngineContext, pszTemplate);
         for (int n = 0; n < nArgs.size(); ++n)
-            strOut.replace(QStringLiteral("%") + QString::number(nArgs[n]), match.captured(n + 1));
+            strOut.replace(QStringLiteral("%") + QString::number(nArgs[n]), TranslateExact(match.captured(n + 1)));
         return strOut;
     }
     return strLine;

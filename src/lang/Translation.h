@@ -24,7 +24,8 @@ QString LanguageCode(ELanguage eLanguage);
 bool InstallTranslation(QCoreApplication& app, ELanguage eLanguage);
 
 /// A text the engine composed (UTF-8) in the installed language: each line of it is
-/// translated whole or, when the engine filled in a template, by that template.
+/// translated whole or, when the engine filled in a template, by that template, with each
+/// value that is a text of its own translated too.
 QString TranslateEngineText(const std::string& strText);
 
 } // namespace pakrun

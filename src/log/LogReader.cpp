@@ -1,5 +1,7 @@
 #include "log/LogReader.h"
 
+#include "script/Messages.h"
+
 #include <cstdlib>
 
 namespace pakrun {
@@ -72,14 +74,14 @@ private:
     bool ReadHeader()
     {
         if (m_lines.size() < 7 || !StartsWith(m_lines[0], kHeaderTitleStart))
-            return Fail(0, "this is not a saved Pakrun log: it does not begin with its header");
+            return Fail(0, PAKRUN_TRANSLATE_NOOP("Engine", "保存した Pakrun のログではありません。ヘッダで始まっていません"));
         const std::string& strSetting = m_lines[3];
         const std::string strSettingStart = " $Setting \"";
         if (m_lines[2] != kStarLine || m_lines[4] != kStarLine || !StartsWith(strSetting, strSettingStart) ||
             strSetting.size() <= strSettingStart.size() || strSetting.back() != '"')
-            return Fail(3, "the $Setting line of the header is missing or broken");
+            return Fail(3, PAKRUN_TRANSLATE_NOOP("Engine", "ヘッダの $Setting 行がないか、壊れています"));
         if (!StartsWith(m_lines[6], ">START  at "))
-            return Fail(6, "the >START line of the header is missing");
+            return Fail(6, PAKRUN_TRANSLATE_NOOP("Engine", "ヘッダの >START 行がありません"));
         m_run.strSettings = strSetting.substr(strSettingStart.size(), strSetting.size() - strSettingStart.size() - 1);
         m_i = 7;
         return true;
@@ -94,7 +96,7 @@ private:
             return ReadReceived();
         if (StartsWith(strLine, ">RECEIVE") || StartsWith(strLine, ">WAIT ") || StartsWith(strLine, ">END "))
             return Next();
-        return Fail(m_i, "this is no entry of a Pakrun log");
+        return Fail(m_i, PAKRUN_TRANSLATE_NOOP("Engine", "Pakrun のログの項目ではありません"));
     }
 
     bool Next()
@@ -129,7 +131,7 @@ private:
     {
         const std::string strFrame = strPrefix + kDashLine;
         if (m_i >= m_lines.size() || m_lines[m_i] != strFrame)
-            return Fail(m_i, "a dash line is missing before a hex dump");
+            return Fail(m_i, PAKRUN_TRANSLATE_NOOP("Engine", "16 進ダンプの前の破線がありません"));
         ++m_i;
         std::size_t nCount = 0;
         bool bLineEnded = false;  ///< the last dump line had fewer than 16 bytes
@@ -148,9 +150,9 @@ private:
                 bAfterDumpLine = false;
                 continue;
             }
-            return Fail(m_i, "a hex dump line is broken");
+            return Fail(m_i, PAKRUN_TRANSLATE_NOOP("Engine", "16 進ダンプの行が壊れています"));
         }
-        return Fail(m_i, "a hex dump is not closed by a dash line");
+        return Fail(m_i, PAKRUN_TRANSLATE_NOOP("Engine", "16 進ダンプが破線で閉じられていません"));
     }
 
     /// One line "PREFIX%04X ; hex column : chars" at offset nCount.
@@ -194,9 +196,9 @@ private:
         return true;
     }
 
-    bool Fail(std::size_t nLine, const std::string& strWhat)
+    bool Fail(std::size_t nLine, const char* pszWhat)
     {
-        m_strError = "line " + std::to_string(nLine + 1) + ": " + strWhat;
+        m_strError = msg::Format(msg::kLogLine, {std::to_string(nLine + 1), pszWhat});
         return false;
     }
 

@@ -37,6 +37,8 @@ inline constexpr const char* kBadReceive = PAKRUN_TRANSLATE_NOOP("Engine", "★ 
 inline constexpr const char* kReceiveBuffer = PAKRUN_TRANSLATE_NOOP("Engine", "★ 受信バッファの獲得に失敗しました！");
 
 inline constexpr const char* kReceiveTimeout = PAKRUN_TRANSLATE_NOOP("Engine", "★ 受信タイムアウト（%1 ms）");
+/// What is wrong on a line of a saved log (%1 from 1) that a replay reads.
+inline constexpr const char* kLogLine = PAKRUN_TRANSLATE_NOOP("Engine", "%1 行目: %2");
 inline constexpr const char* kStrictRefusal = PAKRUN_TRANSLATE_NOOP("Engine", "%1：スクリプト言語の拡張です。--strict では使えません。");
 
 /// Box of a run whose receive timed out after nMs milliseconds.
@@ -67,7 +69,7 @@ inline constexpr const char* kStopBitsBad = PAKRUN_TRANSLATE_NOOP("Engine", "ス
 /// Every text above with arguments: a program that translates a composed line finds its
 /// template here.
 inline constexpr const char* kTemplates[] = {
-    kReceiveTimeout, kStrictRefusal, kSettingsPartCount, kBaudBad, kParityBad, kDataBitsBad, kStopBitsBad,
+    kReceiveTimeout, kLogLine, kStrictRefusal, kSettingsPartCount, kBaudBad, kParityBad, kDataBitsBad, kStopBitsBad,
 };
 
 /// Caption of every box above.

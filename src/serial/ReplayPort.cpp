@@ -1,5 +1,6 @@
 #include "serial/ReplayPort.h"
 
+#include "lang/Translation.h"
 #include "serial/CommText.h"
 #include "serial/SerialSettings.h"
 
@@ -58,7 +59,7 @@ void CReplayPort::OpenPort(int nPort, const std::string& strSettings)
     auto run = ReadRunLog(std::string(baText.constData(), static_cast<std::size_t>(baText.size())), strError);
     if (!run)
         throw CCommError(m_strDevice, Utf8(CCommText::tr("%1 は再生できる Pakrun のログではありません: %2")
-                                               .arg(FromUtf8(m_strFile), FromUtf8(strError))));
+                                               .arg(FromUtf8(m_strFile), TranslateEngineText(strError))));
     if (!SameSettings(run->strSettings, strSettings))
         throw CCommError(m_strDevice, Utf8(CCommText::tr("スクリプトの設定 %1 がログの設定 %2 と違います")
                                                .arg(FromUtf8(QuoteForMessage(strSettings)),

@@ -1,5 +1,6 @@
 #include "text/InputFile.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 
@@ -206,7 +207,9 @@ std::optional<std::string> ReadInputFile(const QString& strPath, InputFailure& f
 
 QString DescribeSize(qint64 nSize)
 {
-    return QStringLiteral("%1 MiB (%2 bytes)").arg(static_cast<double>(nSize) / (1024.0 * 1024.0), 0, 'f', 1).arg(nSize);
+    return QCoreApplication::translate("InputFile", "%1 MiB（%2 バイト）")
+        .arg(static_cast<double>(nSize) / (1024.0 * 1024.0), 0, 'f', 1)
+        .arg(nSize);
 }
 
 } // namespace pakrun

@@ -92,7 +92,8 @@ TEST(Replay, AFileThatIsNoLogIsRefusedAtOpen)
     const QString strScript = cli.WriteScript(QStringLiteral("script.txt"), Script(QStringLiteral("1")));
     const CliResult result = cli.Run({QStringLiteral("--device"), QStringLiteral("replay://") + strScript, strScript});
     EXPECT_EQ(result.nExit, 2);
-    EXPECT_NE(Text(result.err).find("is not a Pakrun log that can be replayed: line 1:"), std::string::npos)
+    EXPECT_NE(Text(result.err).find("is not a Pakrun log that can be replayed: line 1: this is not a saved Pakrun log: it does not begin "
+                                       "with its header"), std::string::npos)
         << Text(result.err);
     const CliResult missing = cli.Run({QStringLiteral("--device"), QStringLiteral("replay:///nonexistent/run.log"), strScript});
     EXPECT_EQ(missing.nExit, 2);

@@ -147,14 +147,14 @@ TEST(LogReader, NamesTheLineOfWhatIsNoLog)
         std::string strText;
         std::string strError;
     } cases[] = {
-        {"#Pakrun\r\n$Setting \"9600,n,8,1\"\r\n>START\r\n", "line 1: "},
-        {"", "line 1: "},
-        {Replaced(" $Setting ", " $Settings "), "line 4: "},
-        {Replaced(">START  at", ">BEGIN at"), "line 7: "},
-        {Replaced(">WAIT  100", ">PAUSE 100"), "line 12: "},
-        {Replaced("0000 ; 02 41 42 03", "0000 ; 02 4G 42 03"), "line 10: "},
-        {Replaced("\t0000 ; 06", "\t0001 ; 06"), "line 15: "},
-        {strGood.substr(0, strGood.find("\r\n", strGood.find("\t0000 ; 06")) + 2), "line 16: "},
+        {"#Pakrun\r\n$Setting \"9600,n,8,1\"\r\n>START\r\n", "1 行目: "},
+        {"", "1 行目: "},
+        {Replaced(" $Setting ", " $Settings "), "4 行目: "},
+        {Replaced(">START  at", ">BEGIN at"), "7 行目: "},
+        {Replaced(">WAIT  100", ">PAUSE 100"), "12 行目: "},
+        {Replaced("0000 ; 02 41 42 03", "0000 ; 02 4G 42 03"), "10 行目: "},
+        {Replaced("\t0000 ; 06", "\t0001 ; 06"), "15 行目: "},
+        {strGood.substr(0, strGood.find("\r\n", strGood.find("\t0000 ; 06")) + 2), "16 行目: "},
     };
     for (const auto& c : cases) {
         std::string strError;
