@@ -980,6 +980,10 @@ on stderr, the log printed and saved); 64 bad command line.
         <source>ログフォルダーを開く(&amp;L)</source>
         <translation>Open &amp;Log Folder</translation>
     </message>
+    <message>
+        <source>ｶﾅ</source>
+        <translation>KANA</translation>
+    </message>
 </context>
 <context>
     <name>Engine</name>

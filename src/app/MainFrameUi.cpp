@@ -88,7 +88,7 @@ void CMainFrame::CreateStatusBar()
     m_pPortPane->setObjectName(QStringLiteral("PortPane"));
     pStatusBar->addPermanentWidget(m_pPortPane);
     const std::pair<const char*, const char*> indicators[] = {
-        {"ID_INDICATOR_KANA", "ｶﾅ"},
+        {"ID_INDICATOR_KANA", QT_TRANSLATE_NOOP("Command", "ｶﾅ")},
         {"ID_INDICATOR_CAPS", "CAP"},
         {"ID_INDICATOR_NUM", "NUM"},
         {"ID_INDICATOR_SCRL", "SCRL"},

@@ -1,0 +1,235 @@
+// The screens a user sees in one language (PAKRUN_LANG, Japanese by default), rendered to
+// PNG in $PAKRUN_SCREENSHOT_DIR for a person to look at: the main window with a script and
+// its log, the port dialog, the communicating dialog during a receive, and the box of a
+// port that fails to open. In English no text of these screens is Japanese; in Japanese
+// they show the specified texts.
+
+#include "GuiTestMain.h"
+#include "GuiTestSupport.h"
+#include "PtyDevice.h"
+#include "Screenshot.h"
+
+#include "app/MainFrame.h"
+#include "dlg/CommDlg.h"
+#include "dlg/PortDlg.h"
+#include "doc/PakrunView.h"
+#include "serial/PortMap.h"
+#include "shell/CommandIds.h"
+#include "shell/RunLock.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QGroupBox>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QPainter>
+#include <QPixmap>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QStatusBar>
+#include <QTest>
+
+#include <memory>
+
+namespace pakrun::test {
+
+namespace {
+
+const QString kScript = QStringLiteral(
+    "#Pakrun  ACK test\n"
+    "# send STX \"ABC\" ETX BCC, then wait for ACK\n"
+    "$Setting \"9600,n,8,1\"\n"
+    "$[0] 02H,\"ABC\",03H,BCC(1:4)   # STX ABC ETX BCC\n"
+    "$[1] 06H                      # ACK\n"
+    ">START\n"
+    ">SEND[0]\n"
+    ">RECEIVE[1]\n"
+    ">WAIT 10\n"
+    ">END\n");
+
+bool IsEnglish()
+{
+    return qEnvironmentVariable("PAKRUN_LANG").trimmed().toLower() == u"en";
+}
+
+bool HasJapanese(const QString& str)
+{
+    static const QRegularExpression kJapanese(QStringLiteral("[\\x{3000}-\\x{30FF}\\x{4E00}-\\x{9FFF}\\x{FF00}-\\x{FFEF}]"));
+    return str.contains(kJapanese);
+}
+
+/// The texts pWidget shows: its title and those of its visible labels, buttons and boxes.
+QStringList ShownTexts(const QWidget* pWidget)
+{
+    QStringList texts{pWidget->windowTitle()};
+    for (const QLabel* pLabel : pWidget->findChildren<QLabel*>())
+        if (pLabel->isVisible())
+            texts << pLabel->text();
+    for (const QAbstractButton* pButton : pWidget->findChildren<QAbstractButton*>())
+        if (pButton->isVisible())
+            texts << pButton->text() << pButton->toolTip();
+    for (const QGroupBox* pBox : pWidget->findChildren<QGroupBox*>())
+        if (pBox->isVisible())
+            texts << pBox->title();
+    texts.removeAll(QString());
+    return texts;
+}
+
+/// In English, fails on a text with Japanese in it; in Japanese, on a specified text that
+/// is missing.
+void CheckLanguage(const QStringList& texts, const QStringList& japanese)
+{
+    if (IsEnglish()) {
+        for (const QString& str : texts)
+            QVERIFY2(!HasJapanese(str), qPrintable(str));
+        return;
+    }
+    for (const QString& str : japanese)
+        QVERIFY2(texts.contains(str), qPrintable(str + QStringLiteral(" not in: ") + texts.join(u'|')));
+}
+
+QString ShotName(const QString& strScreen)
+{
+    return strScreen + (IsEnglish() ? QStringLiteral("-en") : QStringLiteral("-ja"));
+}
+
+/// The frame with its dialog pDlg painted where it stands (a window of its own).
+QPixmap FrameWithDialog(CMainFrame* pFrame, QWidget* pDlg)
+{
+    QPixmap pixmap = pFrame->grab();
+    QPainter painter(&pixmap);
+    painter.drawPixmap(pDlg->frameGeometry().topLeft() - pFrame->frameGeometry().topLeft(), pDlg->grab());
+    painter.end();
+    return pixmap;
+}
+
+} // namespace
+
+class CScreensTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void mainWindowWithScriptAndLog();
+    void portDialog();
+    void commDialogDuringAReceive();
+    void portFailureBox();
+
+private:
+    std::unique_ptr<CPtyDevice> m_pDevice;
+};
+
+void CScreensTest::init()
+{
+    // The device is mapped first, so that the status bar names it from the start.
+    m_pDevice = std::make_unique<CPtyDevice>();
+    CPortMap().SetDevice(1, m_pDevice->SlavePath());
+    CMainFrame* pFrame = RestartMainFrame(QByteArray("#Pakrun\r\n"));
+    QVERIFY(pFrame);
+    pFrame->resize(1280, 720);
+}
+
+void CScreensTest::cleanup()
+{
+    QVERIFY(!CRunLock::IsRunning());
+    m_pDevice.reset();
+    CPortMap().ResetDevice(1);
+}
+
+void CScreensTest::mainWindowWithScriptAndLog()
+{
+    CMainFrame* pFrame = CMainFrame::GetMainFrame();
+    NewWindowWithText(kScript);
+    m_pDevice->Answer(std::string("\x02" "ABC\x03"), std::string("\x06"));
+    Trigger(ID_COMM_START);
+    QVERIFY(WaitFor([] { return ChildFrames().size() == 2 && !CRunLock::IsRunning(); }));
+    pFrame->GetMdiArea()->tileSubWindows();
+    QVERIFY(WaitForIdle());
+    QVERIFY(!SaveScreenshot(pFrame, ShotName(QStringLiteral("main-window"))).isEmpty());
+
+    QStringList texts = MenuBarTitles();
+    for (const QString& strTitle : MenuBarTitles()) {
+        QMenu* pMenu = MenuBarPopup(strTitle);
+        emit pMenu->aboutToShow();
+        texts += MenuItems(pMenu);
+    }
+    texts.removeIf([](const QString& str) { return str.startsWith(QStringLiteral("言語 / Language")); });
+    texts += ShownTexts(pFrame->statusBar());
+    for (const QMdiSubWindow* pWindow : pFrame->GetMdiArea()->subWindowList())
+        texts << pWindow->windowTitle();
+    CheckLanguage(texts, {QStringLiteral("実行(&R)"), QStringLiteral("通信ｽﾀｰﾄ (&S)"), QStringLiteral("ﾎﾟｰﾄ番号の設定 (&P)...")});
+}
+
+void CScreensTest::portDialog()
+{
+    bool bSeen = false;
+    AnswerNextDialog([&](QWidget* pModal) {
+        auto* pDlg = qobject_cast<CPortDlg*>(pModal);
+        QVERIFY(pDlg);
+        bSeen = true;
+        QVERIFY(!SavePicture(FrameWithDialog(CMainFrame::GetMainFrame(), pDlg), ShotName(QStringLiteral("port-dialog-over-frame"))).isEmpty());
+        QVERIFY(!SaveScreenshot(pDlg, ShotName(QStringLiteral("port-dialog"))).isEmpty());
+        CheckLanguage(ShownTexts(pDlg), {QStringLiteral("Pakrun"), QStringLiteral("通信ポート番号の設定"), QStringLiteral("OK"),
+                                         QStringLiteral("キャンセル")});
+        pDlg->reject();
+    });
+    Trigger(ID_PORT_SETTING);
+    QVERIFY(bSeen);
+}
+
+void CScreensTest::commDialogDuringAReceive()
+{
+    CPakrunView* pScript = NewWindowWithText(kScript);
+    bool bSeen = false;
+    DoWhen(pScript, [pScript] { return pScript->GetCommDlg() && pScript->GetCommDlg()->GetProgressText().contains(QStringLiteral(">RECEIVE[1]")); },
+           [&] {
+               CCommDlg* pDlg = pScript->GetCommDlg();
+               bSeen = true;
+               // The details of the run, where the dialog offers them, are shown open.
+               if (QPushButton* pDetails = pDlg->findChild<QPushButton*>(QStringLiteral("details")))
+                   pDetails->click();
+               SpinEventLoop(100);
+               SaveScreenshot(pDlg, ShotName(QStringLiteral("comm-dialog")));
+               SavePicture(FrameWithDialog(CMainFrame::GetMainFrame(), pDlg), ShotName(QStringLiteral("comm-dialog-over-frame")));
+               CheckLanguage(ShownTexts(pDlg), {QStringLiteral("通信中 …"), QStringLiteral("Pakrun"), QStringLiteral("キャンセル")});
+               m_pDevice->Write(std::string("\x06"));
+           });
+    Trigger(ID_COMM_START);
+    QVERIFY(WaitFor([] { return ChildFrames().size() == 2 && !CRunLock::IsRunning(); }));
+    QVERIFY(bSeen);
+}
+
+void CScreensTest::portFailureBox()
+{
+    CPortMap().SetDevice(1, "/dev/ttyPAKRUN-none");
+    NewWindowWithText(kScript);
+    AnswerNextBox(QString(), [] {
+        QWidget* pBox = QApplication::activeModalWidget();
+        QVERIFY(pBox);
+        SaveScreenshot(pBox, ShotName(QStringLiteral("port-failure-box")));
+        SavePicture(FrameWithDialog(CMainFrame::GetMainFrame(), pBox), ShotName(QStringLiteral("port-failure-box-over-frame")));
+    });
+    Trigger(ID_COMM_START);
+    QVERIFY(AllAnswered());
+    const QList<SeenBox> boxes = TakeSeenBoxes();
+    QCOMPARE(boxes.size(), 1);
+    QVERIFY2(boxes[0].strText.contains(QStringLiteral("/dev/ttyPAKRUN-none")), qPrintable(boxes[0].strText));
+    const QString strCause = IsEnglish() ? QStringLiteral("the device does not exist") : QStringLiteral("デバイスがありません");
+    QVERIFY2(boxes[0].strText.contains(strCause), qPrintable(boxes[0].strText));
+    CheckLanguage({boxes[0].strCaption, boxes[0].strText}, {});
+    QVERIFY(WaitFor([] { return !CRunLock::IsRunning(); }));
+}
+
+} // namespace pakrun::test
+
+int main(int argc, char** argv)
+{
+    using namespace pakrun::test;
+    const char* pszLanguage = qEnvironmentVariable("PAKRUN_LANG").trimmed().toLower() == u"en" ? "en" : "ja";
+    return RunGuiTests(argc, argv, pszLanguage, {RunTestObject<CScreensTest>});
+}
+
+#include "ScreensTest.moc"
