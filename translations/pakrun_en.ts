@@ -1256,10 +1256,6 @@ or a duplicate!</translation>
         <translation>Ln %1, Col %2</translation>
     </message>
     <message>
-        <source>ポート %1: %2</source>
-        <translation>Port %1: %2</translation>
-    </message>
-    <message>
         <source>★ 実行ログをログフォルダーに残せませんでした: %1</source>
         <translation>★ The run log could not be kept in the log folder: %1</translation>
     </message>
@@ -1442,6 +1438,17 @@ Cause: %3</translation>
     <message>
         <source>(このデバイスは見つかっていません)</source>
         <translation>(this device has not been found)</translation>
+    </message>
+</context>
+<context>
+    <name>pakrun::CPortPane</name>
+    <message>
+        <source>ポート %1: %2, %3</source>
+        <translation>Port %1: %2, %3</translation>
+    </message>
+    <message>
+        <source>ポート %1: %2</source>
+        <translation>Port %1: %2</translation>
     </message>
 </context>
 </TS>

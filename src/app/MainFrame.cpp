@@ -3,13 +3,13 @@
 #include "app/ChildFrame.h"
 #include "app/CommandTable.h"
 #include "app/PakrunApp.h"
+#include "app/PortPane.h"
 #include "app/PortSetting.h"
 #include "doc/PakrunDoc.h"
 #include "doc/PakrunView.h"
 #include "res/PakrunIcons.h"
 #include "run/CommPort.h"
 #include "serial/AppSettings.h"
-#include "serial/PortMap.h"
 #include "shell/CommandIds.h"
 #include "shell/RunLock.h"
 
@@ -50,6 +50,7 @@ CMainFrame::CMainFrame() : m_pMdiArea(new QMdiArea(this))
 {
     s_pMainFrame = this;
     DeclareCommands();
+    m_nCommPort = LoadCommPort();
     setWindowTitle(QString::fromLatin1(kAppName));
     setWindowIcon(GetAppIcon());
     setCentralWidget(m_pMdiArea);
@@ -121,13 +122,12 @@ void CMainFrame::UpdateStatusPanes()
     } else {
         m_pPositionPane->clear();
     }
-    // The port map is read from the settings only when the port may have changed.
-    if (m_nPanePort != m_nCommPort) {
-        m_nPanePort = m_nCommPort;
-        m_pPortPane->setText(tr("ポート %1: %2")
-                                 .arg(m_nCommPort)
-                                 .arg(QString::fromStdString(CPortMap().DeviceFor(m_nCommPort))));
-    }
+    m_pPortPane->Show(m_nCommPort, pChild ? pChild->GetActiveView() : nullptr);
+}
+
+QLabel* CMainFrame::GetPortPane() const
+{
+    return m_pPortPane;
 }
 
 void CMainFrame::ShowLogKeepFailure(const QString& strError)
@@ -262,9 +262,11 @@ void CMainFrame::OnUpdateCommStartSave(CCmdUI& cmdUI)
 
 void CMainFrame::OnPortSetting()
 {
-    if (auto nPort = AskPortNumber(this, m_nCommPort))
+    if (auto nPort = AskPortNumber(this, m_nCommPort)) {
         m_nCommPort = *nPort;
-    m_nPanePort = 0;  // the dialog may have changed the port's device
+        SaveCommPort(m_nCommPort);
+    }
+    m_pPortPane->ForgetDevice();  // the dialog may have changed the port's device
 }
 
 void CMainFrame::OnLogKeep()

@@ -19,6 +19,7 @@ class QMenu;
 namespace pakrun {
 
 class CChildFrame;
+class CPortPane;
 struct SMenuPopup;
 
 class CMainFrame : public QMainWindow, public CCommandTarget {
@@ -30,7 +31,7 @@ public:
     /// The main frame of the program, or nullptr while there is none.
     static CMainFrame* GetMainFrame();
 
-    int m_nCommPort = 1;  ///< serial port number, 1..16, chosen in the port dialog
+    int m_nCommPort = 1;  ///< serial port number, 1..16, chosen in the port dialog (kept for the next start)
 
     /// Greys (false) or restores (true) every top-level item of the menu bar.
     void EnableMenuBar(bool bEnable);
@@ -40,7 +41,8 @@ public:
     /// "Pakrun - TITLE" for the active document, marked "*" while it is modified; "Pakrun"
     /// without one.
     void UpdateTitle();
-    /// The cursor's line and column in the active script, and the port a run opens.
+    /// The cursor's line and column in the active script, and the port a run opens with the
+    /// settings of the active script.
     void UpdateStatusPanes();
     /// Carries out command nID along the route active view -> document -> child frame ->
     /// main frame -> application; false when nothing on the route handles it. A failure of
@@ -68,7 +70,7 @@ public:
     void ShowLogKeepFailure(const QString& strError);
     QLabel* GetMessagePane() const { return m_pMessagePane; }
     QLabel* GetPositionPane() const { return m_pPositionPane; }
-    QLabel* GetPortPane() const { return m_pPortPane; }
+    QLabel* GetPortPane() const;
     /// No context menu that could hide the toolbar.
     QMenu* createPopupMenu() override { return nullptr; }
 
@@ -107,8 +109,7 @@ private:
     QMdiArea* m_pMdiArea;
     QLabel* m_pMessagePane = nullptr;
     QLabel* m_pPositionPane = nullptr;
-    QLabel* m_pPortPane = nullptr;
-    int m_nPanePort = 0;  ///< the port the port pane shows; 0 when it must be read again
+    CPortPane* m_pPortPane = nullptr;
     std::map<int, QAction*> m_actions;
     QList<QMenu*> m_menus;
     QMenu* m_pWindowMenu = nullptr;

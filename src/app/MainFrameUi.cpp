@@ -5,6 +5,7 @@
 #include "app/CommandTable.h"
 #include "app/MainFrame.h"
 #include "app/PakrunApp.h"
+#include "app/PortPane.h"
 #include "app/RecentFileList.h"
 #include "res/PakrunIcons.h"
 #include "shell/CommandIds.h"
@@ -84,8 +85,7 @@ void CMainFrame::CreateStatusBar()
     m_pPositionPane = new QLabel(pStatusBar);
     m_pPositionPane->setObjectName(QStringLiteral("PositionPane"));
     pStatusBar->addPermanentWidget(m_pPositionPane);
-    m_pPortPane = new QLabel(pStatusBar);
-    m_pPortPane->setObjectName(QStringLiteral("PortPane"));
+    m_pPortPane = new CPortPane(pStatusBar);
     pStatusBar->addPermanentWidget(m_pPortPane);
     const std::pair<const char*, const char*> indicators[] = {
         {"ID_INDICATOR_KANA", QT_TRANSLATE_NOOP("Command", "ｶﾅ")},

@@ -9,6 +9,7 @@
 #include "app/DocTemplate.h"
 #include "app/MainFrame.h"
 #include "app/PakrunApp.h"
+#include "app/PortSetting.h"
 #include "dlg/PortDlg.h"
 #include "dlg/UpDownCtrl.h"
 #include "doc/PakrunDoc.h"
@@ -16,6 +17,7 @@
 #include "log/HexDump.h"
 #include "log/ResultLog.h"
 #include "script/Messages.h"
+#include "serial/AppSettings.h"
 #include "serial/PortMap.h"
 #include "shell/CommandIds.h"
 #include "shell/FileDialog.h"
@@ -79,6 +81,7 @@ private slots:
     void tileHorizontally();
     void aboutBox();
     void portSetting();
+    void portNumberSurvivesRestart();
     void screenshotWithTwoChildren();
 
 private:
@@ -330,23 +333,76 @@ void CMainFrameTest::titleNamesTheActiveDocument()
     QCOMPARE(shownTitle(), QStringLiteral("Pakrun - Pakrun1*"));
 }
 
+namespace {
+
+/// The port pane's text for port nPort, with strSettings after the device when given.
+QString PortPaneText(int nPort, const QString& strSettings = QString())
+{
+    QString strText = QStringLiteral("ポート %1: ").arg(nPort) + QString::fromStdString(CPortMap::DefaultDevice(nPort));
+    return strSettings.isEmpty() ? strText : strText + QStringLiteral(", ") + strSettings;
+}
+
+/// Replaces the first line of pView that starts with strStart by strLine, as typing does.
+void ReplaceLine(CPakrunView* pView, const QString& strStart, const QString& strLine)
+{
+    for (QTextBlock block = pView->document()->begin(); block.isValid(); block = block.next()) {
+        if (!block.text().startsWith(strStart))
+            continue;
+        QTextCursor cursor(block);
+        cursor.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
+        pView->setTextCursor(cursor);
+        pView->insertPlainText(strLine);
+        return;
+    }
+    QFAIL("no such line");
+}
+
+} // namespace
+
 void CMainFrameTest::statusBarShowsPositionAndPort()
 {
     QCOMPARE(m_pFrame->GetPositionPane()->text(), QString());
-    QCOMPARE(m_pFrame->GetPortPane()->text(), QStringLiteral("ポート 1: ") + QString::fromStdString(CPortMap::DefaultDevice(1)));
+    QCOMPARE(m_pFrame->GetPortPane()->text(), PortPaneText(1));
     CChildFrame* pChild = NewDocument();
     QVERIFY(pChild);
     CPakrunView* pView = pChild->GetActiveView();
     QCOMPARE(m_pFrame->GetPositionPane()->text(), QStringLiteral("1 行, 1 桁"));
-    pView->insertPlainText(QStringLiteral("#Pakrun\n>START\n>WAIT 10"));
+    pView->insertPlainText(QStringLiteral("#Pakrun\n$Setting \"19200,e,7,2\"\n>START\n>WAIT 10"));
     QTextCursor cursor = pView->textCursor();
     cursor.setPosition(cursor.block().previous().position() + 3);
     pView->setTextCursor(cursor);
     m_pFrame->m_nCommPort = 3;
     QVERIFY(WaitForIdle());
-    QCOMPARE(m_pFrame->GetPositionPane()->text(), QStringLiteral("2 行, 4 桁"));
-    QCOMPARE(m_pFrame->GetPortPane()->text(), QStringLiteral("ポート 3: ") + QString::fromStdString(CPortMap::DefaultDevice(3)));
+    QCOMPARE(m_pFrame->GetPositionPane()->text(), QStringLiteral("3 行, 4 桁"));
+    // The header is read again a moment after it was edited.
+    QTRY_COMPARE_WITH_TIMEOUT(m_pFrame->GetPortPane()->text(), PortPaneText(3, QStringLiteral("19200 bps 7E2")), 10000);
+
+    const std::pair<const char*, const char*> edits[] = {
+        {"$Setting \"4800,O,8,1.5\"", "4800 bps 8O1.5"},
+        {"$Setting \"9600,x,8,1\"", ""},  // a run would refuse it: number and device only
+        {"$Setting \"115200,s,5,2\"", "115200 bps 5S2"},
+    };
+    for (const auto& [pszLine, pszShown] : edits) {
+        ReplaceLine(pView, QStringLiteral("$Setting"), QString::fromUtf8(pszLine));
+        QTRY_COMPARE_WITH_TIMEOUT(m_pFrame->GetPortPane()->text(), PortPaneText(3, QString::fromUtf8(pszShown)), 10000);
+    }
+    // Edits of the body leave the settings shown.
+    ReplaceLine(pView, QStringLiteral(">WAIT"), QStringLiteral(">WAIT 20"));
+    QVERIFY(WaitForIdle());
+    QCOMPARE(m_pFrame->GetPortPane()->text(), PortPaneText(3, QStringLiteral("115200 bps 5S2")));
+
+    // A log window has no settings; the script's come back with its window.
+    CChildFrame* pLog = NewDocument();
+    QVERIFY(pLog && pLog != pChild);
+    pLog->GetActiveView()->insertPlainText(QStringLiteral("[2024/05/01 10:15:30] START Pakrun1 (9600,n,8,1)"));
+    QVERIFY(WaitForIdle());
+    QCOMPARE(m_pFrame->GetPortPane()->text(), PortPaneText(3));
+    m_pFrame->GetMdiArea()->setActiveSubWindow(pChild);
+    QVERIFY(WaitForIdle());
+    QCOMPARE(m_pFrame->GetPortPane()->text(), PortPaneText(3, QStringLiteral("115200 bps 5S2")));
     m_pFrame->m_nCommPort = 1;
+    QVERIFY(WaitForIdle());
+    QCOMPARE(m_pFrame->GetPortPane()->text(), PortPaneText(1, QStringLiteral("115200 bps 5S2")));
 }
 
 void CMainFrameTest::editorShowsLineNumbers()
@@ -693,6 +749,46 @@ void CMainFrameTest::portSetting()
         QVERIFY(AllAnswered());
         QCOMPARE(nShown, nBefore);
         QCOMPARE(m_pFrame->m_nCommPort, nExpected);
+    }
+}
+
+void CMainFrameTest::portNumberSurvivesRestart()
+{
+    AnswerNextModal([](QWidget* pModal) {
+        if (auto* pDlg = qobject_cast<CPortDlg*>(pModal)) {
+            pDlg->GetSpin()->SetPos(7);
+            pDlg->accept();
+        } else {
+            pModal->close();
+        }
+    });
+    Trigger(ID_PORT_SETTING);
+    QVERIFY(AllAnswered());
+    QCOMPARE(m_pFrame->m_nCommPort, 7);
+
+    // The application's main frame goes and comes back, as at the next start of the program.
+    m_pApp->ExitInstance();
+    m_pFrame = StartShell(m_appDir.path());
+    QVERIFY(m_pFrame);
+    QCOMPARE(m_pFrame->m_nCommPort, 7);
+    QCOMPARE(m_pFrame->GetPortPane()->text(), PortPaneText(7));
+    int nShown = 0;
+    AnswerNextModal([&](QWidget* pModal) {
+        if (auto* pDlg = qobject_cast<CPortDlg*>(pModal))
+            nShown = pDlg->GetSpin()->GetPos();
+        pModal->close();
+    });
+    Trigger(ID_PORT_SETTING);
+    QVERIFY(AllAnswered());
+    QCOMPARE(nShown, 7);
+
+    // A kept value that is no port number of the dialog starts with port 1.
+    for (const QVariant& value : {QVariant(17), QVariant(0), QVariant(QStringLiteral("COM3"))}) {
+        m_pApp->ExitInstance();
+        OpenAppSettings().setValue(QString::fromLatin1(kCommPortKey), value);
+        m_pFrame = StartShell(m_appDir.path());
+        QVERIFY(m_pFrame);
+        QCOMPARE(m_pFrame->m_nCommPort, 1);
     }
 }
 

@@ -3,8 +3,10 @@
 #include "app/ChildFrame.h"
 #include "app/MainFrame.h"
 #include "app/PakrunApp.h"
+#include "app/PortSetting.h"
 #include "doc/PakrunDoc.h"
 #include "doc/PakrunView.h"
+#include "serial/AppSettings.h"
 #include "shell/CommandIds.h"
 
 #include <QAbstractButton>
@@ -150,6 +152,8 @@ void StopShell()
     CPakrunApp* pApp = CPakrunApp::GetApp();
     pApp->ExitInstance();
     pApp->SetAppDirectory(QString());
+    // The next test starts with port 1, whatever this one chose.
+    OpenAppSettings().remove(QString::fromLatin1(kCommPortKey));
 }
 
 CMainFrame* RestartMainFrame(const QByteArray& baTemplate)

@@ -27,7 +27,7 @@ namespace pakrun::test {
 /// frame is active and idle; null when it did not start.
 CMainFrame* StartShell(const QString& strAppDir);
 /// Closes a modal box left open by a failed test, forgets unanswered answers, and ends the
-/// application.
+/// application; the port number it chose is forgotten.
 void StopShell();
 /// Ends the application and starts it again (untitled numbering from 1), with File>New
 /// reading baTemplate (CP932 bytes) as its template Pakrun.txt.

@@ -1,0 +1,42 @@
+#include "script/HeaderSettings.h"
+
+#include "script/Script.h"
+
+namespace pakrun {
+
+namespace {
+
+/// The text of a script, read only: a failed scan selects nothing.
+class CReadOnlyText : public IScriptText {
+public:
+    explicit CReadOnlyText(const IScriptText& text) : m_text(text) {}
+    int GetLineCount() const override { return m_text.GetLineCount(); }
+    std::string GetLine(int nLine) const override { return m_text.GetLine(nLine); }
+    void SelectLine(int) override {}
+
+private:
+    const IScriptText& m_text;
+};
+
+class CSilentAlerts : public IAlerts {
+public:
+    void ShowAlert(const std::string&, EAlertIcon) override {}
+};
+
+} // namespace
+
+std::optional<HeaderSettings> ReadHeaderSettings(const IScriptText& text)
+{
+    CReadOnlyText readOnly(text);
+    CSilentAlerts alerts;
+    CScript script(readOnly, alerts);
+    if (!script.PrepareRun())
+        return std::nullopt;
+    SettingsFault fault;
+    const std::optional<LineSettings> settings = ParseLineSettings(script.m_strSettings, fault);
+    if (!settings)
+        return std::nullopt;
+    return HeaderSettings{*settings, script.m_nCurLine};
+}
+
+} // namespace pakrun
