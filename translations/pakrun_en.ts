@@ -608,6 +608,10 @@ on stderr, the log printed and saved); 64 bad command line.
         <source>%1 に接続できません（%2）</source>
         <translation>cannot connect to %1 (%2)</translation>
     </message>
+    <message>
+        <source>組み込みのループバック: 送ったバイトがすべて返ってきます</source>
+        <translation>Built-in loopback: every byte sent comes back</translation>
+    </message>
 </context>
 <context>
     <name>CFileDialog</name>

@@ -1,5 +1,6 @@
 #include "serial/PortList.h"
 
+#include "serial/CommText.h"
 #include "serial/LoopbackPort.h"
 
 #include <QSerialPortInfo>
@@ -45,7 +46,7 @@ std::vector<PortInfo> ListPorts()
         ports.push_back(ToPortInfo(qtInfo));
     PortInfo loop;
     loop.strPath = CLoopbackPort::kDeviceName;
-    loop.strDescription = "Built-in loopback: every byte sent comes back";
+    loop.strDescription = Utf8(CCommText::tr("組み込みのループバック: 送ったバイトがすべて返ってきます"));
     ports.push_back(loop);
     return ports;
 }
