@@ -2,6 +2,10 @@
 // The program's one top-level window: MDI area, menus, toolbar and status bar; the owner of
 // the values that the run, the result log, new documents and the port dialog share; the
 // place that routes commands and finds out which of them are enabled.
+//
+// Errors: the shell is where boxes are shown. The view shows the engine's alerts and its
+// run's outcome; a CCommError or other exception that leaves a command handler is shown by
+// SendCommand, so nothing is thrown through Qt's event loop.
 
 #include "shell/CommandRouter.h"
 #include "shell/CommandTarget.h"

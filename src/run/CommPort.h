@@ -1,6 +1,9 @@
 #pragma once
 // The serial line as the run sees it. Implemented on Qt SerialPort (src/serial), by the
 // built-in loopback device, and by fakes in tests.
+//
+// Errors: a port reports every failure by throwing CCommError with the device and the cause,
+// and nothing else; it neither shows nor logs it. The run catches it (see RunHost.h).
 
 #include <stdexcept>
 #include <string>

@@ -1,5 +1,9 @@
 #pragma once
 // What a run needs of the program that hosts it (the GUI view, the headless runner, tests).
+//
+// Errors: a run opens no window. Script errors and time-outs go to the IAlerts it is given;
+// a port's CCommError ends the run and comes back in its RunOutcome (device and cause), so
+// the host hears of every failure without catching anything.
 
 #include "log/ResultLog.h"
 #include "script/ScriptText.h"

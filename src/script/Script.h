@@ -1,6 +1,9 @@
 #pragma once
 // The script of one run: reading its lines, the header scan, the packet table and the
 // body command parsers. Texts are CP932 bytes; messages go through IAlerts.
+//
+// Errors: each parser returns its specified result (true/false, 1/0/-1) and tells the user
+// through IAlerts, never by throwing; what shows the message is the host's business.
 
 #include "script/ScriptText.h"
 

@@ -2,6 +2,9 @@
 // The port a run opens: either the device that the port map gives for the port number (the
 // GUI) or one fixed device (the headless runner's --device). "loop://" opens the built-in
 // loopback device, any other name a serial device.
+//
+// Errors: every port of this folder throws CCommError (CommPort.h) naming the device and the
+// cause, in the language of the program's texts; none shows a box or writes to stderr.
 
 #include "run/CommPort.h"
 #include "serial/ModemLines.h"
