@@ -14,38 +14,14 @@
 
 #include <QAbstractButton>
 #include <QLabel>
-#include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
-#include <QRegularExpression>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
 
 using namespace pakrun;
 using namespace pakrun::test;
-
-namespace {
-
-bool HasJapanese(const QString& str)
-{
-    static const QRegularExpression kJapanese(QStringLiteral("[\\x{3000}-\\x{30FF}\\x{4E00}-\\x{9FFF}\\x{FF00}-\\x{FFEF}]"));
-    return str.contains(kJapanese);
-}
-
-/// Every title and item of the menu bar, shown as the user opens each popup.
-QStringList MenuTexts()
-{
-    QStringList texts = MenuBarTitles();
-    for (const QString& strTitle : MenuBarTitles()) {
-        QMenu* pMenu = MenuBarPopup(strTitle);
-        emit pMenu->aboutToShow();
-        texts += MenuItems(pMenu);
-    }
-    return texts;
-}
-
-} // namespace
 
 class CEnglishTest : public QObject {
     Q_OBJECT
@@ -77,12 +53,12 @@ void CEnglishTest::cleanup()
 
 void CEnglishTest::menusAndPanesInEnglish()
 {
-    QStringList texts = MenuTexts();
+    QStringList texts = AllMenuTexts();
     QCOMPARE(MenuBarTitles().join(u'|'), QStringLiteral("&File|&Run|&Help"));
     Trigger(ID_FILE_NEW);
     QVERIFY(WaitForIdle());
     QCOMPARE(MenuBarTitles().join(u'|'), QStringLiteral("&File|&Edit|&Run|&Window|&Help"));
-    texts += MenuTexts();
+    texts += AllMenuTexts();
     for (QAction* pAction : m_pFrame->findChildren<QAction*>())
         texts << pAction->statusTip() << pAction->toolTip();
     texts << m_pFrame->GetMessagePane()->text();

@@ -21,7 +21,6 @@
 #include <QAction>
 #include <QDir>
 #include <QMdiArea>
-#include <QPainter>
 #include <QPixmap>
 #include <QProcess>
 #include <QPushButton>
@@ -459,12 +458,7 @@ void CRunTest::ScriptAndLogSideBySide()
     WhenRunning(pScript, [pScript] { return ProgressShows(pScript, QStringLiteral(">RECEIVE[1]")); }, [&] {
         CCommDlg* pDlg = pScript->GetCommDlg();
         strDialogShot = SaveScreenshot(pDlg, QStringLiteral("view-comm-dialog"));
-        // The dialog is a window of its own: painted over the frame where it stands.
-        QPixmap pixmap = pFrame->grab();
-        QPainter painter(&pixmap);
-        painter.drawPixmap(pDlg->frameGeometry().topLeft() - pFrame->frameGeometry().topLeft(), pDlg->grab());
-        painter.end();
-        SavePicture(pixmap, QStringLiteral("view-during-run"));
+        SavePicture(FrameWithDialog(pFrame, pDlg), QStringLiteral("view-during-run"));
     });
     Trigger(ID_COMM_START);
     QVERIFY(WaitForLogWindow(1));

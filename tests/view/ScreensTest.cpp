@@ -23,11 +23,8 @@
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
-#include <QMenu>
-#include <QPainter>
 #include <QPixmap>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QStatusBar>
 #include <QTest>
 
@@ -52,12 +49,6 @@ const QString kScript = QStringLiteral(
 bool IsEnglish()
 {
     return qEnvironmentVariable("PAKRUN_LANG").trimmed().toLower() == u"en";
-}
-
-bool HasJapanese(const QString& str)
-{
-    static const QRegularExpression kJapanese(QStringLiteral("[\\x{3000}-\\x{30FF}\\x{4E00}-\\x{9FFF}\\x{FF00}-\\x{FFEF}]"));
-    return str.contains(kJapanese);
 }
 
 /// The texts pWidget shows: its title and those of its visible labels, buttons and boxes.
@@ -93,16 +84,6 @@ void CheckLanguage(const QStringList& texts, const QStringList& japanese)
 QString ShotName(const QString& strScreen)
 {
     return strScreen + (IsEnglish() ? QStringLiteral("-en") : QStringLiteral("-ja"));
-}
-
-/// The frame with its dialog pDlg painted where it stands (a window of its own).
-QPixmap FrameWithDialog(CMainFrame* pFrame, QWidget* pDlg)
-{
-    QPixmap pixmap = pFrame->grab();
-    QPainter painter(&pixmap);
-    painter.drawPixmap(pDlg->frameGeometry().topLeft() - pFrame->frameGeometry().topLeft(), pDlg->grab());
-    painter.end();
-    return pixmap;
 }
 
 } // namespace
@@ -150,12 +131,7 @@ void CScreensTest::mainWindowWithScriptAndLog()
     QVERIFY(WaitForIdle());
     QVERIFY(!SaveScreenshot(pFrame, ShotName(QStringLiteral("main-window"))).isEmpty());
 
-    QStringList texts = MenuBarTitles();
-    for (const QString& strTitle : MenuBarTitles()) {
-        QMenu* pMenu = MenuBarPopup(strTitle);
-        emit pMenu->aboutToShow();
-        texts += MenuItems(pMenu);
-    }
+    QStringList texts = AllMenuTexts();
     texts.removeIf([](const QString& str) { return str.startsWith(QStringLiteral("言語 / Language")); });
     texts += ShownTexts(pFrame->statusBar());
     for (const QMdiSubWindow* pWindow : pFrame->GetMdiArea()->subWindowList())

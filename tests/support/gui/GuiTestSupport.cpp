@@ -323,6 +323,17 @@ QMenu* MenuBarPopup(const QString& strTitle)
     return nullptr;
 }
 
+QStringList AllMenuTexts()
+{
+    QStringList texts = MenuBarTitles();
+    for (const QString& strTitle : MenuBarTitles()) {
+        QMenu* pMenu = MenuBarPopup(strTitle);
+        emit pMenu->aboutToShow();
+        texts += MenuItems(pMenu);
+    }
+    return texts;
+}
+
 QList<CChildFrame*> ChildFrames()
 {
     return CMainFrame::GetMainFrame()->GetChildFrames();
@@ -357,6 +368,12 @@ QString MaskTimeStamps(QString strLog)
 {
     static const QRegularExpression re(QStringLiteral("\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d"));
     return strLog.replace(re, QStringLiteral("<TS>"));
+}
+
+bool HasJapanese(const QString& str)
+{
+    static const QRegularExpression kJapanese(QStringLiteral("[\\x{3000}-\\x{30FF}\\x{4E00}-\\x{9FFF}\\x{FF00}-\\x{FFEF}]"));
+    return str.contains(kJapanese);
 }
 
 bool WriteBytes(const QString& strPath, const QByteArray& baBytes)

@@ -92,6 +92,8 @@ QStringList MenuItems(const QMenu* pMenu);
 QStringList MenuBarTitles();
 /// The popup of the menu bar whose title is strTitle, or nullptr.
 QMenu* MenuBarPopup(const QString& strTitle);
+/// Every title and item of the menu bar, as shown when the user opens each popup.
+QStringList AllMenuTexts();
 
 // --- windows ---------------------------------------------------------------------------------
 
@@ -104,6 +106,8 @@ CPakrunView* NewWindowWithText(const QString& strText);
 QString ViewText(CPakrunView* pView);
 /// A log text with its time stamps replaced by "<TS>".
 QString MaskTimeStamps(QString strLog);
+/// True when str holds kana, kanji or full-width forms (a text left untranslated).
+bool HasJapanese(const QString& str);
 
 // --- files -----------------------------------------------------------------------------------
 

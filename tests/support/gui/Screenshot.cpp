@@ -1,6 +1,7 @@
 #include "Screenshot.h"
 
 #include <QDir>
+#include <QPainter>
 #include <QPixmap>
 #include <QWidget>
 
@@ -24,6 +25,15 @@ QString SavePicture(const QPixmap& pixmap, const QString& strName)
 QString SaveScreenshot(QWidget* pWidget, const QString& strName)
 {
     return SavePicture(pWidget->grab(), strName);
+}
+
+QPixmap FrameWithDialog(QWidget* pFrame, QWidget* pDialog)
+{
+    QPixmap pixmap = pFrame->grab();
+    QPainter painter(&pixmap);
+    painter.drawPixmap(pDialog->frameGeometry().topLeft() - pFrame->frameGeometry().topLeft(), pDialog->grab());
+    painter.end();
+    return pixmap;
 }
 
 } // namespace pakrun::test

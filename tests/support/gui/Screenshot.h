@@ -15,5 +15,7 @@ QString ScreenshotDir();
 QString SavePicture(const QPixmap& pixmap, const QString& strName);
 /// Renders pWidget (QWidget::grab) and saves it as SavePicture does.
 QString SaveScreenshot(QWidget* pWidget, const QString& strName);
+/// pFrame with pDialog, a window of its own, painted over it where it stands.
+QPixmap FrameWithDialog(QWidget* pFrame, QWidget* pDialog);
 
 } // namespace pakrun::test
