@@ -138,7 +138,7 @@ CMainFrame* StartShell(const QString& strAppDir)
         return nullptr;
     CMainFrame* pFrame = pApp->GetMainWnd();
     pFrame->activateWindow();
-    if (!QTest::qWaitForWindowActive(pFrame) || !WaitForIdle())
+    if (!QTest::qWaitForWindowActive(pFrame, 30000) || !WaitForIdle())
         return nullptr;
     return pFrame;
 }
