@@ -1,5 +1,6 @@
 #include "doc/ScriptRun.h"
 
+#include <QScopeGuard>
 #include <QScopedValueRollback>
 
 namespace pakrun {
@@ -19,7 +20,11 @@ CScriptRun::~CScriptRun()
 RunOutcome CScriptRun::Execute(int nCommPort)
 {
     QScopedValueRollback<bool> executing(m_bExecuting, true);
+    // An exception out of the engine (the port's own failures end in the outcome) still lets
+    // the lock and the port go; the command boundary shows it.
+    auto releaseOnThrow = qScopeGuard([this] { Release(); });
     const RunOutcome outcome = m_engine.RunBody(nCommPort);
+    releaseOnThrow.dismiss();
     emit Ended(outcome);
     // After a failed open the dialog stays while the failure is told, and goes at the next
     // idle moment; otherwise it goes now.

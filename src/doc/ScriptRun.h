@@ -4,7 +4,8 @@
 // out. It reports progress and its end by signals; whoever starts it shows the outcome.
 //
 // Errors at this seam: the engine reports script errors through the alerts it is given and
-// port failures in its outcome; nothing is thrown out of Execute.
+// port failures in its outcome. Anything else thrown (by the alerts, or out of memory) leaves
+// Execute after the lock has gone, for the command boundary to show.
 
 #include "run/RunEngine.h"
 #include "serial/QtRunHost.h"

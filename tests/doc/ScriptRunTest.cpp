@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <stdexcept>
 
 namespace pakrun::test {
 namespace {
@@ -202,6 +203,35 @@ TEST(ScriptRun, FailedOpenNamesTheDeviceAndReleasesTheLockLater)
     ASSERT_TRUE(rig.WaitForRelease());
     EXPECT_EQ(rig.m_events, (Events{"Ended (locked)", "Released (free)"}));
     EXPECT_TRUE(rig.m_logs.empty());
+}
+
+// An exception that leaves the engine (here from the alerts, as a box that cannot be made
+// might throw) still lets the lock go, and reaches the caller, whose command boundary shows it.
+TEST(ScriptRun, ExceptionOutOfTheEngineReleasesTheLock)
+{
+    class CThrowingAlerts : public IAlerts {
+    public:
+        void ShowAlert(const std::string&, EAlertIcon) override { throw std::runtime_error("no box"); }
+    };
+    CRunRig rig({">SEND[0]", ">WAIT 10", ">END"});
+    CThrowingAlerts alerts;
+    CScript script(rig.m_text, alerts);
+    ASSERT_TRUE(script.CheckBeforeRun());
+    CScriptRun run(script, alerts, "test.txt");
+    bool bReleased = false;
+    QObject context;
+    QObject::connect(&run, &CScriptRun::Released, &context, [&bReleased] { bReleased = !CRunLock::IsRunning(); });
+    // The line after the send is edited into an error while the run goes on.
+    QObject::connect(&run, &CScriptRun::Progress, &context, [&rig](int nLine, int) {
+        if (nLine == BodyLine(kHeader, 0))
+            rig.m_text.m_lines[BodyLine(kHeader, 1)] = "hello";
+    });
+
+    EXPECT_THROW(run.Execute(kPort), std::runtime_error);
+
+    EXPECT_TRUE(bReleased);
+    EXPECT_FALSE(run.IsActive());
+    EXPECT_FALSE(CRunLock::IsRunning());
 }
 
 // Every way a run can end lets the lock go exactly once, and hands over a log exactly when
