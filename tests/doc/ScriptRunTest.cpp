@@ -64,7 +64,10 @@ public:
     /// (nReceived -1) or its wait has taken at least nReceived bytes.
     void When(int nBody, int nReceived, std::function<void()> fnAction)
     {
-        m_hooks.push_back({BodyLine(kHeader, nBody), nReceived, std::move(fnAction)});
+        if (nReceived < 0)
+            m_hooks.AtLineStart(BodyLine(kHeader, nBody), std::move(fnAction));
+        else
+            m_hooks.WhenReceived(BodyLine(kHeader, nBody), nReceived, std::move(fnAction));
     }
     /// Presses Cancel as the dialog does: from the event loop, inside the run's waiting.
     void CancelSoon()
@@ -108,19 +111,12 @@ public:
     std::vector<std::string> m_logs;    ///< the logs handed over
 
 private:
-    struct Hook {
-        int nLine;
-        int nReceived;
-        std::function<void()> fnAction;
-    };
-
     static std::string LockState() { return CRunLock::IsRunning() ? " (locked)" : " (free)"; }
 
     void Watch(CScriptRun& run)
     {
-        QObject::connect(&run, &CScriptRun::Progress, &m_context, [this](int nLine, int nReceived) {
-            OnProgress(nLine, nReceived);
-        });
+        QObject::connect(&run, &CScriptRun::Progress, &m_context,
+                         [this](int nLine, int nReceived) { m_hooks.OnProgress(nLine, nReceived); });
         QObject::connect(&run, &CScriptRun::Ended, &m_context,
                          [this](const RunOutcome&) { m_events.push_back("Ended" + LockState()); });
         QObject::connect(&run, &CScriptRun::Released, &m_context,
@@ -131,20 +127,7 @@ private:
         });
     }
 
-    void OnProgress(int nLine, int nReceived)
-    {
-        for (auto it = m_hooks.begin(); it != m_hooks.end(); ++it) {
-            const bool bDue = it->nLine == nLine && (it->nReceived < 0 ? nReceived == -1 : nReceived >= it->nReceived);
-            if (bDue) {
-                const auto fnAction = std::move(it->fnAction);
-                m_hooks.erase(it);
-                fnAction();
-                return;
-            }
-        }
-    }
-
-    std::vector<Hook> m_hooks;
+    CProgressHooks m_hooks;
     QObject m_context;  ///< owns the test's connections and timers
 };
 

@@ -11,7 +11,7 @@ namespace {
 constexpr int kWatchdogMs = 30000;
 } // namespace
 
-void CTestRunHost::OnRunProgress(int nLine, int nReceived)
+void CProgressHooks::OnProgress(int nLine, int nReceived)
 {
     for (auto it = m_hooks.begin(); it != m_hooks.end(); ++it) {
         const bool bDue = it->nLine == nLine && (it->nBytes < 0 ? nReceived == -1 : nReceived >= it->nBytes);
@@ -24,12 +24,12 @@ void CTestRunHost::OnRunProgress(int nLine, int nReceived)
     }
 }
 
-void CTestRunHost::AtLineStart(int nLine, std::function<void()> fnAction)
+void CProgressHooks::AtLineStart(int nLine, std::function<void()> fnAction)
 {
     m_hooks.push_back({nLine, -1, std::move(fnAction)});
 }
 
-void CTestRunHost::WhenReceived(int nLine, int nBytes, std::function<void()> fnAction)
+void CProgressHooks::WhenReceived(int nLine, int nBytes, std::function<void()> fnAction)
 {
     m_hooks.push_back({nLine, nBytes, std::move(fnAction)});
 }

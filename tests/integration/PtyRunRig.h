@@ -19,16 +19,15 @@
 
 namespace pakrun::test {
 
-/// The Qt run host with the title of a script window, and a hook on the run's progress.
-class CTestRunHost : public CQtRunHost {
+/// Actions that run once each, when a run's progress reaches them.
+class CProgressHooks {
 public:
-    std::string GetTitle() const override { return "test.txt"; }
-    void OnRunProgress(int nLine, int nReceived) override;
-
     /// Runs fnAction once, when line nLine starts.
     void AtLineStart(int nLine, std::function<void()> fnAction);
     /// Runs fnAction once, when a receive on line nLine has taken at least nBytes.
     void WhenReceived(int nLine, int nBytes, std::function<void()> fnAction);
+    /// Runs the first action that is due at this progress of the run, if any.
+    void OnProgress(int nLine, int nReceived);
 
 private:
     struct Hook {
@@ -37,6 +36,13 @@ private:
         std::function<void()> fnAction;
     };
     std::vector<Hook> m_hooks;
+};
+
+/// The Qt run host with the title of a script window, and hooks on the run's progress.
+class CTestRunHost : public CQtRunHost, public CProgressHooks {
+public:
+    std::string GetTitle() const override { return "test.txt"; }
+    void OnRunProgress(int nLine, int nReceived) override { OnProgress(nLine, nReceived); }
 };
 
 class CRecordingAlerts : public IAlerts {
