@@ -1162,6 +1162,37 @@ or a duplicate!</translation>
     </message>
 </context>
 <context>
+    <name>pakrun</name>
+    <message>
+        <source>使い方: pakrun [FILE]
+        pakrun --self-check
+        pakrun --help | --version
+
+Pakrun のスクリプトエディタを開きます。FILE を指定すると、そのスクリプトを開きます。
+
+  --self-check  起動して File&gt;New で新しいスクリプトを作り、それがテンプレート
+                Pakrun.txt を持つかを検査する。テンプレートの場所を表示して終わる
+                (終了ステータス 0、検査に失敗したときは 1)。ディスプレイがない
+                ときは QT_QPA_PLATFORM=offscreen を付けて実行する
+  --help        この説明を表示する
+  --version     プログラムのバージョンを表示する
+</source>
+        <translation>Usage: pakrun [FILE]
+       pakrun --self-check
+       pakrun --help | --version
+
+Opens the Pakrun script editor, with the script FILE if given.
+
+  --self-check  start, make a new script with File&gt;New and check that it holds the
+                template Pakrun.txt; prints where the template was found and ends
+                (exit status 0, or 1 when the check failed). Without a display, run
+                it with QT_QPA_PLATFORM=offscreen
+  --help        print this text
+  --version     print the program&apos;s version
+</translation>
+    </message>
+</context>
+<context>
     <name>pakrun::CAboutDlg</name>
     <message>
         <source>バージョン情報</source>

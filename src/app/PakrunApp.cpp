@@ -35,9 +35,14 @@ CPakrunApp::CPakrunApp(int& argc, char** argv) : QApplication(argc, argv)
     setApplicationName(QString::fromLatin1(kAppName));
     setWindowIcon(GetAppIcon());
     // The language chosen with 言語 / Language, unless PAKRUN_LANG names one for this start.
-    InstallTranslation(*this, ChooseLanguage(OpenAppSettings().value(QString::fromLatin1(kLanguageKey)).toString()));
+    InstallTranslation(*this, ChosenLanguage());
     connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, this,
             &CPakrunApp::OnAboutToBlock);
+}
+
+ELanguage CPakrunApp::ChosenLanguage()
+{
+    return ChooseLanguage(OpenAppSettings().value(QString::fromLatin1(kLanguageKey)).toString());
 }
 
 CPakrunApp::~CPakrunApp()

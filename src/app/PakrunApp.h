@@ -5,6 +5,7 @@
 
 #include "app/RecentFileList.h"
 #include "doc/LogFolder.h"
+#include "lang/Translation.h"
 #include "shell/CommandTarget.h"
 
 #include <QApplication>
@@ -31,6 +32,8 @@ public:
 
     /// The running application, or nullptr when the QApplication is not a CPakrunApp.
     static CPakrunApp* GetApp();
+    /// The language of this start: PAKRUN_LANG, else the one chosen with 言語 / Language.
+    static ELanguage ChosenLanguage();
 
     /// Reads the recent files, makes the main frame and the document type, shows the frame
     /// maximized and opens the file named in args (the first argument that is not an option;

@@ -2,26 +2,39 @@
 
 #include "app/PakrunApp.h"
 #include "app/SelfCheck.h"
+#include "lang/Translation.h"
 #include "PakrunConfig.h"
+
+#include <QCoreApplication>
 
 #include <cstdio>
 #include <cstring>
 
 namespace {
 
-const char* const kUsage =
-    "Usage: pakrun [FILE]\n"
-    "       pakrun --self-check\n"
-    "       pakrun --help | --version\n"
+const char* const kUsage = QT_TRANSLATE_NOOP(
+    "pakrun",
+    "使い方: pakrun [FILE]\n"
+    "        pakrun --self-check\n"
+    "        pakrun --help | --version\n"
     "\n"
-    "Opens the Pakrun script editor, with the script FILE if given.\n"
+    "Pakrun のスクリプトエディタを開きます。FILE を指定すると、そのスクリプトを開きます。\n"
     "\n"
-    "  --self-check  start, make a new script with File>New and check that it holds the\n"
-    "                template Pakrun.txt; prints where the template was found and ends\n"
-    "                (exit status 0, or 1 when the check failed). Without a display, run\n"
-    "                it with QT_QPA_PLATFORM=offscreen\n"
-    "  --help        print this text\n"
-    "  --version     print the program's version\n";
+    "  --self-check  起動して File>New で新しいスクリプトを作り、それがテンプレート\n"
+    "                Pakrun.txt を持つかを検査する。テンプレートの場所を表示して終わる\n"
+    "                (終了ステータス 0、検査に失敗したときは 1)。ディスプレイがない\n"
+    "                ときは QT_QPA_PLATFORM=offscreen を付けて実行する\n"
+    "  --help        この説明を表示する\n"
+    "  --version     プログラムのバージョンを表示する\n");
+
+/// The usage in the language of this start; a core application (no display) holds the
+/// translation meanwhile.
+void PrintUsage(int argc, char** argv)
+{
+    QCoreApplication core(argc, argv);
+    pakrun::InstallTranslation(core, pakrun::CPakrunApp::ChosenLanguage());
+    std::fputs(QCoreApplication::translate("pakrun", kUsage).toLocal8Bit().constData(), stdout);
+}
 
 /// True when one of the arguments after the program name is strOption.
 bool HasOption(int argc, char** argv, const char* pszOption)
@@ -39,7 +52,7 @@ int main(int argc, char** argv)
 {
     // Answered before the application starts, so that they need no display.
     if (HasOption(argc, argv, "--help")) {
-        std::fputs(kUsage, stdout);
+        PrintUsage(argc, argv);
         return 0;
     }
     if (HasOption(argc, argv, "--version")) {

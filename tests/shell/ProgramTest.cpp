@@ -126,20 +126,28 @@ void CProgramTest::templateOfAnInstall()
 void CProgramTest::answersWithoutDisplay_data()
 {
     QTest::addColumn<QString>("option");
+    QTest::addColumn<QString>("language");  // PAKRUN_LANG; empty: none, and no settings
     QTest::addColumn<QString>("start");
-    QTest::newRow("version") << QStringLiteral("--version") << QStringLiteral("pakrun %1\n").arg(QLatin1String(kPakrunVersion));
-    QTest::newRow("help") << QStringLiteral("--help") << QStringLiteral("Usage: pakrun [FILE]\n");
+    QTest::newRow("version") << QStringLiteral("--version") << QString()
+                             << QStringLiteral("pakrun %1\n").arg(QLatin1String(kPakrunVersion));
+    QTest::newRow("help") << QStringLiteral("--help") << QString() << QStringLiteral("使い方: pakrun [FILE]\n");
+    QTest::newRow("help in English") << QStringLiteral("--help") << QStringLiteral("en")
+                                     << QStringLiteral("Usage: pakrun [FILE]\n");
 }
 
 void CProgramTest::answersWithoutDisplay()
 {
     QFETCH(QString, option);
+    QFETCH(QString, language);
     QFETCH(QString, start);
     // A platform that cannot start here: the program must answer before it needs one.
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    QProcessEnvironment env = OffscreenEnvironment(m_pDir->filePath(QStringLiteral("config")));
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     env.remove(QStringLiteral("DISPLAY"));
     env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    env.remove(QStringLiteral("PAKRUN_LANG"));
+    if (!language.isEmpty())
+        env.insert(QStringLiteral("PAKRUN_LANG"), language);
     const ProgramResult result = RunProgram(kProgram, {option}, env);
     QCOMPARE(result.strErr, QString());
     QCOMPARE(result.nExit, 0);
