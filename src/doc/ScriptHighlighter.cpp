@@ -1,66 +1,35 @@
 #include "doc/ScriptHighlighter.h"
 
 #include "script/Checksums.h"
+#include "script/Keywords.h"
 
 #include <QTextBlock>
 #include <QTextDocument>
 
-#include <array>
+#include <string>
+#include <string_view>
 
 namespace pakrun {
 
 namespace {
 
-bool IsTrimSpace(QChar ch)
+/// The line as ASCII bytes for the engine's keyword tests, one byte for each UTF-16 unit
+/// (so that positions stay the same): any other character becomes '?', which no keyword
+/// or word holds.
+std::string AsciiOf(const QString& strText)
 {
-    const char16_t c = ch.unicode();
-    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
-}
-
-int SkipSpace(const QString& strText, int i)
-{
-    while (i < strText.size() && IsTrimSpace(strText[i]))
-        ++i;
-    return i;
-}
-
-/// strText at nStart begins with the ASCII keyword, letters compared without case.
-bool StartsWithAt(const QString& strText, int nStart, QLatin1String keyword)
-{
-    if (strText.size() - nStart < keyword.size())
-        return false;
-    for (int i = 0; i < keyword.size(); ++i) {
-        const char16_t c = strText[nStart + i].unicode();
-        const char16_t upper = (c >= 'a' && c <= 'z') ? char16_t(c - 'a' + 'A') : c;
-        const char k = keyword.at(i).toLatin1();
-        const char kUpper = (k >= 'a' && k <= 'z') ? char(k - 'a' + 'A') : k;
-        if (upper != char16_t(kUpper))
-            return false;
+    std::string str(static_cast<std::size_t>(strText.size()), '?');
+    for (qsizetype i = 0; i < strText.size(); ++i) {
+        const char16_t c = strText[i].unicode();
+        if (c < 0x80)
+            str[static_cast<std::size_t>(i)] = static_cast<char>(c);
     }
-    return true;
+    return str;
 }
 
-bool IsWordChar(QChar ch)
+int Length(std::string_view keyword)
 {
-    const char16_t c = ch.unicode();
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
-}
-
-/// The word at nStart (letters, digits, "_") as ASCII bytes.
-std::string WordAt(const QString& strText, int nStart)
-{
-    int nEnd = nStart;
-    while (nEnd < strText.size() && IsWordChar(strText[nEnd]))
-        ++nEnd;
-    return strText.mid(nStart, nEnd - nStart).toStdString();
-}
-
-/// A "$Timeout" line: the keyword as a whole word.
-bool IsTimeoutAt(const QString& strText, int nStart)
-{
-    const QLatin1String keyword("$Timeout");
-    const int nEnd = nStart + static_cast<int>(keyword.size());
-    return StartsWithAt(strText, nStart, keyword) && (nEnd >= strText.size() || !IsWordChar(strText[nEnd]));
+    return static_cast<int>(keyword.size());
 }
 
 QTextCharFormat MakeFormat(const QColor& color, bool bBold = false)
@@ -72,14 +41,12 @@ QTextCharFormat MakeFormat(const QColor& color, bool bBold = false)
     return format;
 }
 
-// The body commands, in the order the executor tests them; >START ends the header.
-constexpr std::array<const char*, 5> kBodyKeywords{">START", ">SEND", ">RECEIVE", ">WAIT", ">END"};
-
 } // namespace
 
 bool HasScriptSignature(const QString& strLine0)
 {
-    return StartsWithAt(strLine0, SkipSpace(strLine0, 0), QLatin1String("#Pakrun"));
+    const std::string strLine = AsciiOf(strLine0);
+    return HasSignature(std::string_view(strLine).substr(SkipLeadingWhiteSpace(strLine)));
 }
 
 CScriptHighlighter::CScriptHighlighter(QTextDocument* pDocument)
@@ -117,41 +84,33 @@ void CScriptHighlighter::highlightBlock(const QString& strText)
 {
     if (!m_bScript)
         return;
-    const int nStart = SkipSpace(strText, 0);
-    if (nStart >= strText.size())
+    const std::string strAscii = AsciiOf(strText);
+    const int nStart = static_cast<int>(SkipLeadingWhiteSpace(strAscii));
+    const std::string_view line = std::string_view(strAscii).substr(static_cast<std::size_t>(nStart));
+    if (line.empty())
         return;
-    if (strText[nStart] == QLatin1Char('#')) {
+    if (line[0] == '#') {
         setFormat(nStart, static_cast<int>(strText.size()) - nStart, m_comment);
-        return;
-    }
-    if (StartsWithAt(strText, nStart, QLatin1String("$Setting"))) {
-        setFormat(nStart, 8, m_setting);
-        HighlightData(strText, nStart + 8);
-        return;
-    }
-    if (IsTimeoutAt(strText, nStart)) {
-        HighlightBodyCommand(strText, nStart, 8);
-        return;
-    }
-    if (StartsWithAt(strText, nStart, QLatin1String("$["))) {
-        HighlightDefinition(strText, nStart);
-        return;
-    }
-    for (const char* pszKeyword : kBodyKeywords) {
-        const QLatin1String keyword(pszKeyword);
-        if (StartsWithAt(strText, nStart, keyword)) {
-            HighlightBodyCommand(strText, nStart, static_cast<int>(keyword.size()));
-            return;
-        }
+    } else if (StartsWithKeyword(line, kSettingKeyword)) {
+        setFormat(nStart, Length(kSettingKeyword), m_setting);
+        HighlightData(strAscii, nStart + Length(kSettingKeyword));
+    } else if (IsTimeoutLine(line)) {
+        HighlightBodyCommand(strText, nStart, Length(kTimeoutKeyword));
+    } else if (StartsWithKeyword(line, kDefinitionKeyword)) {
+        HighlightDefinition(strAscii, nStart);
+    } else if (StartsWithKeyword(line, kStartKeyword)) {
+        HighlightBodyCommand(strText, nStart, Length(kStartKeyword));
+    } else if (const BodyKeyword* pKeyword = FindBodyKeyword(line)) {
+        HighlightBodyCommand(strText, nStart, Length(pKeyword->name));
     }
 }
 
-void CScriptHighlighter::HighlightDefinition(const QString& strText, int nStart)
+void CScriptHighlighter::HighlightDefinition(std::string_view line, int nStart)
 {
-    const qsizetype nClose = strText.indexOf(QLatin1Char(']'), nStart);
-    const int nEnd = nClose < 0 ? static_cast<int>(strText.size()) : static_cast<int>(nClose) + 1;
+    const std::size_t nClose = line.find(']', static_cast<std::size_t>(nStart));
+    const int nEnd = nClose == std::string_view::npos ? static_cast<int>(line.size()) : static_cast<int>(nClose) + 1;
     setFormat(nStart, nEnd - nStart, m_definition);
-    HighlightData(strText, nEnd);
+    HighlightData(line, nEnd);
 }
 
 void CScriptHighlighter::HighlightBodyCommand(const QString& strText, int nStart, int nKeywordLength)
@@ -162,37 +121,36 @@ void CScriptHighlighter::HighlightBodyCommand(const QString& strText, int nStart
         setFormat(static_cast<int>(nComment), static_cast<int>(strText.size() - nComment), m_comment);
 }
 
-void CScriptHighlighter::HighlightData(const QString& strText, int nFrom)
+void CScriptHighlighter::HighlightData(std::string_view line, int nFrom)
 {
-    // BCC counts only where a field begins: at the start of the data or after a comma.
-    const int nLength = static_cast<int>(strText.size());
+    // A checksum counts only where a field begins: at the start of the data or after a comma.
+    const int nLength = static_cast<int>(line.size());
+    const auto EndAfter = [&line](int i, char ch, int nMissing) {
+        const std::size_t nClose = line.find(ch, static_cast<std::size_t>(i));
+        return nClose == std::string_view::npos ? nMissing : static_cast<int>(nClose) + 1;
+    };
     bool bFieldStart = true;
     for (int i = nFrom; i < nLength; ++i) {
-        const QChar ch = strText[i];
-        if (ch == QLatin1Char('"')) {
-            const qsizetype nClose = strText.indexOf(QLatin1Char('"'), i + 1);
-            const int nEnd = nClose < 0 ? nLength : static_cast<int>(nClose) + 1;
+        const char ch = line[static_cast<std::size_t>(i)];
+        const std::string_view rest = line.substr(static_cast<std::size_t>(i));
+        const ChecksumKind* pChecksum = bFieldStart ? FindChecksumName(rest) : nullptr;
+        if (ch == '"') {
+            const int nEnd = EndAfter(i + 1, '"', nLength);
             setFormat(i, nEnd - i, m_quoted);
             i = nEnd - 1;
             bFieldStart = false;
-        } else if (ch == QLatin1Char('#')) {
+        } else if (ch == '#') {
             setFormat(i, nLength - i, m_comment);
             return;
-        } else if (bFieldStart && StartsWithAt(strText, i, QLatin1String("BCC"))) {
-            const qsizetype nClose = strText.indexOf(QLatin1Char(')'), i);
-            const int nEnd = nClose < 0 ? i + 3 : static_cast<int>(nClose) + 1;
+        } else if (bFieldStart && (StartsWithKeyword(rest, kBccKeyword) || pChecksum != nullptr)) {
+            const int nName = pChecksum != nullptr ? Length(pChecksum->pszName) : Length(kBccKeyword);
+            const int nEnd = EndAfter(i, ')', i + nName);
             setFormat(i, nEnd - i, m_bcc);
             i = nEnd - 1;
             bFieldStart = false;
-        } else if (bFieldStart && FindChecksumName(WordAt(strText, i)) != nullptr) {
-            const qsizetype nClose = strText.indexOf(QLatin1Char(')'), i);
-            const int nEnd = nClose < 0 ? i + static_cast<int>(WordAt(strText, i).size()) : static_cast<int>(nClose) + 1;
-            setFormat(i, nEnd - i, m_bcc);
-            i = nEnd - 1;
-            bFieldStart = false;
-        } else if (ch == QLatin1Char(',')) {
+        } else if (ch == ',') {
             bFieldStart = true;
-        } else if (ch != QLatin1Char(' ') && ch != QLatin1Char('\t')) {
+        } else if (ch != ' ' && ch != '\t') {
             bFieldStart = false;
         }
     }

@@ -6,6 +6,8 @@
 #include <QSyntaxHighlighter>
 #include <QTextCharFormat>
 
+#include <string_view>
+
 namespace pakrun {
 
 /// Line 0 begins with "#Pakrun" (ASCII letters in any case) after leading white space.
@@ -24,10 +26,11 @@ protected:
 private:
     void OnContentsChange(int nPosition, int nRemoved, int nAdded);
     void CheckSignature();
-    void HighlightDefinition(const QString& strText, int nStart);
+    // These read the line as the ASCII bytes of AsciiOf, whose positions are the text's.
+    void HighlightDefinition(std::string_view line, int nStart);
     void HighlightBodyCommand(const QString& strText, int nStart, int nKeywordLength);
     /// Colours the quoted texts and checksum fields of [nFrom, end) and the comment after them.
-    void HighlightData(const QString& strText, int nFrom);
+    void HighlightData(std::string_view line, int nFrom);
 
     bool m_bScript = false;
     QTextCharFormat m_comment;

@@ -30,7 +30,7 @@ int CScript::ParseWait(unsigned int& ms, const std::string& strLine)
 
 int CScript::ParseSend(const std::string& strLine, int& n)
 {
-    CLineCursor cur(strLine, 5);
+    CLineCursor cur(strLine, kSendKeyword.size());
     cur.SkipBlanks();
     if (!cur.Is('['))
         return -1;
@@ -55,7 +55,7 @@ int CScript::ParseSend(const std::string& strLine, int& n)
 int CScript::ParseReceive(const std::string& strLine, int& n, bool& bPacket)
 {
     bPacket = false;
-    CLineCursor cur(strLine, 8);
+    CLineCursor cur(strLine, kReceiveKeyword.size());
     while (!cur.AtDigit()) {
         if (cur.Is('[')) {
             bPacket = true;
@@ -87,7 +87,7 @@ int CScript::ParseReceive(const std::string& strLine, int& n, bool& bPacket)
 
 bool CScript::ParseTimeout(unsigned int& ms, const std::string& strLine)
 {
-    CLineCursor cur(strLine, 8);
+    CLineCursor cur(strLine, kTimeoutKeyword.size());
     if (!cur.AtBlank())
         return false;
     cur.SkipBlanks();
@@ -106,21 +106,25 @@ bool CScript::ParseBodyLine(const std::string& strLine, BodyCommand& cmd)
     cmd = BodyCommand();
     int nResult = 1;
     const char* pszSyntaxError = msg::kFormatError;
-    if (StartsWithKeyword(strLine, ">SEND")) {
-        cmd.eKind = EBodyCommand::Send;
-        nResult = ParseSend(strLine, cmd.n);
-    } else if (StartsWithKeyword(strLine, ">RECEIVE")) {
-        cmd.eKind = EBodyCommand::Receive;
-        nResult = ParseReceive(strLine, cmd.n, cmd.bPacket);
-    } else if (StartsWithKeyword(strLine, ">WAIT")) {
-        cmd.eKind = EBodyCommand::Wait;
-        pszSyntaxError = msg::kWaitError;
-        nResult = ParseWait(cmd.ms, strLine);
-    } else if (StartsWithKeyword(strLine, ">END")) {
-        cmd.eKind = EBodyCommand::End;
+    if (const BodyKeyword* pKeyword = FindBodyKeyword(strLine)) {
+        cmd.eKind = pKeyword->eKind;
+        switch (cmd.eKind) {
+        case EBodyCommand::Send:
+            nResult = ParseSend(strLine, cmd.n);
+            break;
+        case EBodyCommand::Receive:
+            nResult = ParseReceive(strLine, cmd.n, cmd.bPacket);
+            break;
+        case EBodyCommand::Wait:
+            pszSyntaxError = msg::kWaitError;
+            nResult = ParseWait(cmd.ms, strLine);
+            break;
+        default:  // >END takes nothing
+            break;
+        }
     } else if (IsTimeoutLine(strLine)) {
         cmd.eKind = EBodyCommand::Timeout;
-        if (RefuseExtension("$Timeout"))
+        if (RefuseExtension(kTimeoutKeyword))
             return false;
         if (!ParseTimeout(cmd.ms, strLine)) {
             ReportAtCurrentLine(msg::kTimeoutError);

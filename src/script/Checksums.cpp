@@ -1,5 +1,8 @@
 #include "script/Checksums.h"
 
+#include "script/Keywords.h"
+#include "script/ScriptScan.h"
+
 #include <boost/crc.hpp>
 
 #include <cstddef>
@@ -13,16 +16,6 @@ using CCrc8Smbus = boost::crc_optimal<8, 0x07, 0, 0, false, false>;
 using CCrc16Modbus = boost::crc_optimal<16, 0x8005, 0xFFFF, 0, true, true>;
 using CCrc16Ibm3740 = boost::crc_optimal<16, 0x1021, 0xFFFF, 0, false, false>;
 using CCrc32 = boost::crc_32_type;
-
-bool IsWordChar(char ch)
-{
-    return (ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z') || (ch >= '0' && ch <= '9') || ch == '_';
-}
-
-char FoldCase(char ch)
-{
-    return (ch >= 'a' && ch <= 'z') ? static_cast<char>(ch - 'a' + 'A') : ch;
-}
 
 bool EqualsNoCase(std::string_view text, std::string_view name)
 {

@@ -6,6 +6,7 @@
 
 #include <initializer_list>
 #include <string>
+#include <string_view>
 
 /// Marks an engine text for translation without translating it; lupdate reads it as
 /// QT_TRANSLATE_NOOP (context, text).
@@ -47,10 +48,10 @@ inline std::string ReceiveTimeout(unsigned int nMs)
     return Format(kReceiveTimeout, {std::to_string(nMs)});
 }
 
-/// An extension of the language that a strict check refuses, named by pszName.
-inline std::string StrictRefusal(const char* pszName)
+/// An extension of the language that a strict check refuses, named by name.
+inline std::string StrictRefusal(std::string_view name)
 {
-    return Format(kStrictRefusal, {pszName});
+    return Format(kStrictRefusal, {std::string(name)});
 }
 
 /// What is wrong with the settings of $Setting, the line below kSettingError.

@@ -224,7 +224,7 @@ const char* CScript::StoreField(const std::string& strField, int n, int& i)
         i += static_cast<int>(strQuoted.size());
         return nullptr;
     }
-    if (StartsWithKeyword(strField, "BCC")) {
+    if (StartsWithKeyword(strField, kBccKeyword)) {
         if (nLeft < 1)
             return msg::kPacketFormat;
         if (!ParseBcc(strField, n, i))

@@ -5,6 +5,7 @@
 // Errors: each parser returns its specified result (true/false, 1/0/-1) and tells the user
 // through IAlerts, never by throwing; what shows the message is the host's business.
 
+#include "script/Keywords.h"
 #include "script/ScriptText.h"
 
 #include <array>
@@ -22,9 +23,6 @@ struct PacketDef {
 
 inline constexpr int kMaxPackets = 50;
 inline constexpr const char* kDefaultSettings = "9600,n,8,1";
-
-/// What a body line asks for, as the executor recognises it.
-enum class EBodyCommand { Send, Receive, Wait, End, Timeout, Comment, Unknown };
 
 /// A recognised and parsed body line.
 struct BodyCommand {
@@ -84,8 +82,8 @@ public:
     int ParseReceive(const std::string& strLine, int& n, bool& bPacket);
     /// A "$Timeout" line (header or body): true with the milliseconds, false when malformed.
     bool ParseTimeout(unsigned int& ms, const std::string& strLine);
-    /// Recognises a fetched body line (">SEND", ">RECEIVE", ">WAIT", ">END" by prefix, in that
-    /// order; comments and blank lines) and parses its arguments. A script error selects
+    /// Recognises a fetched body line (kBodyKeywords by prefix, in their order; "$Timeout";
+    /// comments and blank lines) and parses its arguments. A script error selects
     /// m_nCurLine, shows its box and gives false.
     bool ParseBodyLine(const std::string& strLine, BodyCommand& cmd);
 
@@ -123,7 +121,7 @@ private:
     /// each; -1 after reporting a checksum that --strict refuses.
     int ChecksumExtraBytes(std::string_view fieldText, int nFields);
     /// Reports an extension of the language at m_nCurLine when strict; true then.
-    bool RefuseExtension(const char* pszName);
+    bool RefuseExtension(std::string_view name);
 
     int m_nSettingLine = -1;  ///< the line of the last $Setting seen by the header scan
     IScriptText& m_text;
@@ -135,16 +133,10 @@ private:
 bool IsOneOf(int value, int count, ...);
 bool HasHexSuffix(const std::string& strText);
 bool IsNumberStart(const std::string& strText);
-/// Case-insensitive prefix test of strText against the ASCII keyword pszKeyword.
-bool StartsWithKeyword(const std::string& strText, const char* pszKeyword);
-/// A "$Timeout" line: the keyword as a whole word (case-insensitive) at the start.
-bool IsTimeoutLine(const std::string& strLine);
 /// The checksum that a trimmed packet field names, or nullptr: a field that is no quoted
 /// text, carries no hexadecimal mark (which makes it a number, as "CRC16H" is 0CH) and
 /// begins with a checksum name as a whole word.
 const ChecksumKind* FindChecksumField(const std::string& strField);
-/// The signature test without a message: line 0 begins with "#Pakrun" (case-insensitive).
-bool HasSignature(const std::string& strLine0);
 unsigned char XorBytes(const unsigned char* pData, int a, int b);
 
 } // namespace pakrun

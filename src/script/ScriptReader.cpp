@@ -22,10 +22,7 @@ int CScript::GetLineCount() const
 void CScript::GetScriptLine(int nLine, std::string& strText) const
 {
     strText = m_text.GetLine(nLine);
-    std::size_t nSpace = 0;
-    while (nSpace < strText.size() && IsWhiteSpace(strText[nSpace]))
-        ++nSpace;
-    strText.erase(0, nSpace);
+    strText.erase(0, SkipLeadingWhiteSpace(strText));
     // A blank line always begins with CR, so that scans see it as a line end.
     if (strText.empty())
         strText = "\r\n";
@@ -79,7 +76,7 @@ int CScript::ScanHeader()
 
 CScript::EHeaderLine CScript::ScanHeaderLine(const std::string& strLine)
 {
-    if (StartsWithKeyword(strLine, "$Setting")) {
+    if (StartsWithKeyword(strLine, kSettingKeyword)) {
         if (ParseSetting(strLine)) {
             m_nSettingLine = m_nCurLine;
             return EHeaderLine::Next;
@@ -87,7 +84,7 @@ CScript::EHeaderLine CScript::ScanHeaderLine(const std::string& strLine)
         ReportAtCurrentLine(msg::kSettingError);
         return EHeaderLine::Failed;
     }
-    if (StartsWithKeyword(strLine, "$[")) {
+    if (StartsWithKeyword(strLine, kDefinitionKeyword)) {
         const int nResult = CompilePacket(strLine);
         if (nResult == 1)
             return EHeaderLine::Next;
@@ -96,7 +93,7 @@ CScript::EHeaderLine CScript::ScanHeaderLine(const std::string& strLine)
         return EHeaderLine::Failed;
     }
     if (IsTimeoutLine(strLine)) {
-        if (RefuseExtension("$Timeout"))
+        if (RefuseExtension(kTimeoutKeyword))
             return EHeaderLine::Failed;
         if (ParseTimeout(m_nReceiveTimeout, strLine))
             return EHeaderLine::Next;
@@ -105,7 +102,7 @@ CScript::EHeaderLine CScript::ScanHeaderLine(const std::string& strLine)
     }
     if (IsOneOf(static_cast<signed char>(strLine[0]), 2, 35, 13))
         return EHeaderLine::Next;
-    if (StartsWithKeyword(strLine, ">START"))
+    if (StartsWithKeyword(strLine, kStartKeyword))
         return EHeaderLine::Start;
     ReportAtCurrentLine(strLine[0] == '>' ? msg::kStartMissing : msg::kUnknownLine);
     return EHeaderLine::Failed;
@@ -149,12 +146,12 @@ bool CScript::CheckBeforeRun()
     return false;
 }
 
-bool CScript::RefuseExtension(const char* pszName)
+bool CScript::RefuseExtension(std::string_view name)
 {
     if (!m_bStrict)
         return false;
     SelectScriptLine(m_nCurLine);
-    m_alerts.ShowAlert(msg::StrictRefusal(pszName), EAlertIcon::Warning);
+    m_alerts.ShowAlert(msg::StrictRefusal(name), EAlertIcon::Warning);
     return true;
 }
 
@@ -185,38 +182,8 @@ bool IsNumberStart(const std::string& strText)
     if (strText.empty())
         return false;
     const char ch = strText[0];
-    const char chUpper = (ch >= 'a' && ch <= 'z') ? static_cast<char>(ch - 'a' + 'A') : ch;
+    const char chUpper = FoldCase(ch);
     return IsDigit(ch) || (chUpper >= 'A' && chUpper <= 'F') || ch == '-';
-}
-
-bool StartsWithKeyword(const std::string& strText, const char* pszKeyword)
-{
-    const auto fold = [](char ch) {
-        return (ch >= 'a' && ch <= 'z') ? static_cast<char>(ch - 'a' + 'A') : ch;
-    };
-    std::size_t i = 0;
-    for (; pszKeyword[i] != '\0'; ++i) {
-        if (i >= strText.size() || fold(strText[i]) != fold(pszKeyword[i]))
-            return false;
-    }
-    return true;
-}
-
-bool IsTimeoutLine(const std::string& strLine)
-{
-    constexpr std::size_t nKeyword = 8;  // "$Timeout"
-    if (!StartsWithKeyword(strLine, "$Timeout"))
-        return false;
-    if (strLine.size() == nKeyword)
-        return true;
-    const char ch = strLine[nKeyword];
-    const bool bWordGoesOn = (ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z') || IsDigit(ch) || ch == '_';
-    return !bWordGoesOn;
-}
-
-bool HasSignature(const std::string& strLine0)
-{
-    return StartsWithKeyword(strLine0, "#Pakrun");
 }
 
 } // namespace pakrun

@@ -15,6 +15,9 @@ inline bool IsWhiteSpace(char ch)
 
 inline bool IsDigit(char ch) { return ch >= '0' && ch <= '9'; }
 
+/// ASCII lower-case letters as upper case, for comparisons without case.
+inline char FoldCase(char ch) { return (ch >= 'a' && ch <= 'z') ? static_cast<char>(ch - 'a' + 'A') : ch; }
+
 /// A read position in a line. The line ends at CR or at the end of the text.
 class CLineCursor {
 public:

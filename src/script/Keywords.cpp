@@ -1,0 +1,51 @@
+#include "script/Keywords.h"
+
+#include "script/ScriptScan.h"
+
+namespace pakrun {
+
+bool IsWordChar(char ch)
+{
+    return (ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z') || IsDigit(ch) || ch == '_';
+}
+
+std::size_t SkipLeadingWhiteSpace(std::string_view strLine)
+{
+    std::size_t nSpace = 0;
+    while (nSpace < strLine.size() && IsWhiteSpace(strLine[nSpace]))
+        ++nSpace;
+    return nSpace;
+}
+
+bool StartsWithKeyword(std::string_view strText, std::string_view keyword)
+{
+    if (strText.size() < keyword.size())
+        return false;
+    for (std::size_t i = 0; i < keyword.size(); ++i) {
+        if (FoldCase(strText[i]) != FoldCase(keyword[i]))
+            return false;
+    }
+    return true;
+}
+
+bool IsTimeoutLine(std::string_view strLine)
+{
+    return StartsWithKeyword(strLine, kTimeoutKeyword)
+           && (strLine.size() == kTimeoutKeyword.size() || !IsWordChar(strLine[kTimeoutKeyword.size()]));
+}
+
+bool HasSignature(std::string_view strLine0)
+{
+    return StartsWithKeyword(strLine0, kSignatureKeyword);
+}
+
+const BodyKeyword* FindBodyKeyword(std::string_view strLine)
+{
+    for (const BodyKeyword& keyword : kBodyKeywords) {
+        if (StartsWithKeyword(strLine, keyword.name))
+            return &keyword;
+    }
+    return nullptr;
+}
+
+} // namespace pakrun
