@@ -242,14 +242,16 @@ void CRunTest::SendsTheBytesTheFileHolds()
     QVERIFY(CPakrunApp::GetApp()->OpenDocumentFile(&strPath));
     Trigger(ID_COMM_START);
     QVERIFY(WaitForLogWindow(1));
-    QCOMPARE(QByteArray::fromStdString(m_pDevice->ReadAvailable()), "\x02" + baPacket);
+    // The device's reader takes the bytes in on its own thread: wait for all of them.
+    const auto nSent = static_cast<std::size_t>(baPacket.size()) + 1;
+    QCOMPARE(QByteArray::fromStdString(m_pDevice->ReadExactly(nSent, std::chrono::seconds(30))), "\x02" + baPacket);
 
     // pakrun-cli sends the same bytes for the same file.
     QProcess cli;
     cli.start(QStringLiteral(PAKRUN_CLI_PATH), {QStringLiteral("--device"), QString::fromStdString(m_pDevice->SlavePath()), strPath});
     QVERIFY(cli.waitForFinished(60000));
     QCOMPARE(cli.exitCode(), 0);
-    QCOMPARE(QByteArray::fromStdString(m_pDevice->ReadAvailable()), "\x02" + baPacket);
+    QCOMPARE(QByteArray::fromStdString(m_pDevice->ReadExactly(nSent, std::chrono::seconds(30))), "\x02" + baPacket);
 }
 
 void CRunTest::ScriptErrorsSelectTheirLine_data()
