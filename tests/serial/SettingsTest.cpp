@@ -113,6 +113,7 @@ TEST(PortMap, OverridesAreKeptInTheSettingsAndCanBeRemoved)
     EXPECT_EQ(map.DeviceFor(16), "loop://");
     EXPECT_EQ(map.DeviceFor(4), CPortMap::DefaultDevice(4));
 
+    // Under the key the Windows program uses, spelled out here once for every test.
     const QSettings settings("Local AppWizard-Generated Applications", "Pakrun");
     EXPECT_EQ(settings.value("Ports/COM3").toString(), "/dev/ttyUSB0");
     EXPECT_EQ(CPortMap().DeviceFor(3), "/dev/ttyUSB0");  // seen by a new map too

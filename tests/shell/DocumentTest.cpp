@@ -14,6 +14,7 @@
 #include "doc/PakrunDoc.h"
 #include "doc/PakrunView.h"
 #include "script/Script.h"
+#include "serial/AppSettings.h"
 #include "shell/CommandIds.h"
 #include "shell/FileDialog.h"
 #include "text/Cp932Codec.h"
@@ -70,7 +71,7 @@ void CDocumentTest::init()
     m_pApp = CPakrunApp::GetApp();
     m_pDir = std::make_unique<QTemporaryDir>();
     QSettings().clear();
-    QSettings(QStringLiteral("Local AppWizard-Generated Applications"), QStringLiteral("Pakrun")).clear();
+    OpenAppSettings().clear();
     m_pFrame = StartShell(m_pDir->path());
     QVERIFY(m_pFrame);
 }
@@ -397,7 +398,7 @@ void CDocumentTest::recentFilesKeepFourNewestFirst()
 
     // Kept in the settings at exit and read back at the next start.
     m_pApp->ExitInstance();
-    QSettings settings(QStringLiteral("Local AppWizard-Generated Applications"), QStringLiteral("Pakrun"));
+    const QSettings settings = OpenAppSettings();
     QCOMPARE(settings.value(QStringLiteral("Recent File List/File1")).toString(), paths[2]);
     QCOMPARE(settings.value(QStringLiteral("Recent File List/File4")).toString(), paths[1]);
     QVERIFY(m_pApp->InitInstance(QStringList()));
