@@ -14,6 +14,7 @@
 #include "app/PakrunApp.h"
 #include "dlg/CommDlg.h"
 #include "doc/LogFolder.h"
+#include "doc/LogWindowText.h"
 #include "doc/PakrunDoc.h"
 #include "doc/PakrunView.h"
 #include "serial/AppSettings.h"
@@ -21,6 +22,7 @@
 #include "shell/CommandIds.h"
 #include "shell/FileDialog.h"
 #include "shell/RunLock.h"
+#include "text/Cp932Codec.h"
 
 #include <QAction>
 #include <QDesktopServices>
@@ -87,6 +89,7 @@ private slots:
     void KeepNeverReplacesAFile();
     void KeepFailsWhole_data();
     void KeepFailsWhole();
+    void ALongLogNamesItsKeptFile();
     void RunsLeaveTheirLogInTheFolder_data();
     void RunsLeaveTheirLogInTheFolder();
     void ClosingAsksOnlyForAnUnkeptLog_data();
@@ -247,6 +250,31 @@ void CLogFolderTest::KeepFailsWhole()
     } else {
         QCOMPARE(ReadBytes(strPath), QByteArray("a file"));
     }
+}
+
+void CLogFolderTest::ALongLogNamesItsKeptFile()
+{
+    QByteArray baLog;
+    for (int i = 0; i < 2000; ++i)
+        baLog += "line " + QByteArray::number(i) + "\r\n";
+    const CLogFolder folder(m_dir.filePath(QStringLiteral("long")));
+    QString strError;
+    const QString strKept = folder.Keep(QStringLiteral("long"), baLog, QDateTime::currentDateTime(), strError);
+    QVERIFY2(!strKept.isEmpty(), qPrintable(strError));
+    // The window's note names the kept file, and no second copy goes to the temporary folder.
+    const QString strTemp = m_dir.filePath(QStringLiteral("tmp"));
+    QVERIFY(QDir().mkpath(strTemp));
+    const QByteArray baOldTemp = qgetenv("TMPDIR");
+    qputenv("TMPDIR", QFile::encodeName(strTemp));
+    const QByteArray baText = LogWindowText(baLog, 4096, strKept);
+    if (baOldTemp.isEmpty())
+        qunsetenv("TMPDIR");
+    else
+        qputenv("TMPDIR", baOldTemp);
+    QVERIFY(baText.size() <= 4096);
+    QVERIFY2(FromCp932(baText).contains(QStringLiteral("ログ全体: ") + strKept + QStringLiteral("\r\n")), baText.constData());
+    QCOMPARE(FolderFiles(strTemp), QStringList());
+    QCOMPARE(ReadBytes(strKept), baLog);
 }
 
 void CLogFolderTest::RunsLeaveTheirLogInTheFolder_data()
