@@ -4,6 +4,7 @@
 #include "app/CommandTable.h"
 #include "app/PakrunApp.h"
 #include "app/PortPane.h"
+#include "app/WindowPlacer.h"
 #include "app/PortSetting.h"
 #include "doc/PakrunDoc.h"
 #include "doc/PakrunView.h"
@@ -20,7 +21,6 @@
 #include <QMdiArea>
 #include <QMenu>
 #include <QMessageBox>
-#include <QStyle>
 #include <QTextCursor>
 #include <QUrl>
 
@@ -46,7 +46,7 @@ private:
 
 } // namespace
 
-CMainFrame::CMainFrame() : m_pMdiArea(new QMdiArea(this))
+CMainFrame::CMainFrame() : m_pMdiArea(new QMdiArea(this)), m_pPlacer(new CWindowPlacer(m_pMdiArea))
 {
     s_pMainFrame = this;
     DeclareCommands();
@@ -187,11 +187,7 @@ void CMainFrame::InitialUpdateFrame(CChildFrame* pFrame)
     const int nCount = static_cast<int>(m_pMdiArea->subWindowList().size());
     m_pMdiArea->addSubWindow(pFrame);
 
-    // A new window covers three quarters of the area, cascaded below the ones before it.
-    const QSize sizeArea = m_pMdiArea->viewport()->size();
-    const int nStep = pFrame->style()->pixelMetric(QStyle::PM_TitleBarHeight) + 4;
-    pFrame->resize(qMax(200, sizeArea.width() * 3 / 4), qMax(150, sizeArea.height() * 3 / 4));
-    pFrame->move((nCount % 8) * nStep, (nCount % 8) * nStep);
+    m_pPlacer->PlaceNew(pFrame, nCount);
 
     if (bMaximized)
         pFrame->showMaximized();
@@ -295,7 +291,7 @@ void CMainFrame::OnLogFolder()
 
 void CMainFrame::OnWindowCascade()
 {
-    m_pMdiArea->cascadeSubWindows();
+    m_pPlacer->Cascade();
 }
 
 void CMainFrame::OnWindowTileHorz()

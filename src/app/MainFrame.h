@@ -24,6 +24,7 @@ namespace pakrun {
 
 class CChildFrame;
 class CPortPane;
+class CWindowPlacer;
 struct SMenuPopup;
 
 class CMainFrame : public QMainWindow, public CCommandTarget {
@@ -111,6 +112,7 @@ private:
     void ReportCommandFailure(const char* pszWhat);
 
     QMdiArea* m_pMdiArea;
+    CWindowPlacer* m_pPlacer;
     QLabel* m_pMessagePane = nullptr;
     QLabel* m_pPositionPane = nullptr;
     CPortPane* m_pPortPane = nullptr;

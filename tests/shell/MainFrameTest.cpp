@@ -79,6 +79,9 @@ private slots:
     void menuBarGreying();
     void windowMenuListsChildren();
     void tileHorizontally();
+    void openedWindowIsReadable_data();
+    void openedWindowIsReadable();
+    void cascadeKeepsWindowsReadable();
     void aboutBox();
     void portSetting();
     void portNumberSurvivesRestart();
@@ -696,6 +699,93 @@ void CMainFrameTest::tileHorizontally()
 
     Trigger(ID_WINDOW_CASCADE);
     QVERIFY(pSecond->y() != pFirst->y());
+}
+
+namespace {
+
+/// True when the editor of pWindow shows at least 60 columns and 15 lines.
+bool ShowsReadablePage(const CChildFrame* pWindow)
+{
+    const QFontMetrics metrics(pWindow->GetActiveView()->font());
+    const QSize sizeText = pWindow->GetActiveView()->viewport()->size();
+    const bool bReadable = sizeText.width() >= 60 * metrics.averageCharWidth() && sizeText.height() >= 15 * metrics.lineSpacing();
+    if (!bReadable)
+        qWarning() << pWindow->windowTitle() << pWindow->geometry() << "shows" << sizeText;
+    return bReadable;
+}
+
+/// True when pWindow covers at least 60 % of the width and height of the MDI area.
+bool CoversMostOfArea(const CChildFrame* pWindow, const QMdiArea* pArea)
+{
+    const QSize sizeArea = pArea->viewport()->size();
+    const bool bCovers = pWindow->width() * 10 >= sizeArea.width() * 6 && pWindow->height() * 10 >= sizeArea.height() * 6;
+    if (!bCovers)
+        qWarning() << pWindow->windowTitle() << pWindow->geometry() << "in an area of" << sizeArea;
+    return bCovers;
+}
+
+} // namespace
+
+void CMainFrameTest::openedWindowIsReadable_data()
+{
+    QTest::addColumn<bool>("fromCommandLine");
+    QTest::newRow("named on the command line") << true;
+    QTest::newRow("File>Open") << false;
+}
+
+void CMainFrameTest::openedWindowIsReadable()
+{
+    QFETCH(bool, fromCommandLine);
+    QTemporaryDir dir;
+    const QString strPath = dir.filePath(QStringLiteral("script.txt"));
+    QVERIFY(WriteBytes(strPath, "#Pakrun\r\n>START\r\n>END\r\n"));
+    if (fromCommandLine) {
+        // As the program starts: the main window is only just shown when the file opens.
+        StopShell();
+        m_pApp->SetAppDirectory(m_appDir.path());
+        QVERIFY(m_pApp->InitInstance({strPath}));
+        m_pFrame = m_pApp->GetMainWnd();
+    } else {
+        CFileDialog::SetNextFileName(strPath);
+        Trigger(ID_FILE_OPEN);
+    }
+    QVERIFY(WaitFor([this] { return m_pFrame->MDIGetActive() && m_pFrame->isActiveWindow(); }));
+    QVERIFY(WaitForIdle());
+    CChildFrame* pChild = m_pFrame->MDIGetActive();
+    QCOMPARE(pChild->GetDocument()->GetPathName(), QFileInfo(strPath).absoluteFilePath());
+    QVERIFY(CoversMostOfArea(pChild, m_pFrame->GetMdiArea()));
+    QVERIFY(ShowsReadablePage(pChild));
+}
+
+void CMainFrameTest::cascadeKeepsWindowsReadable()
+{
+    QList<CChildFrame*> windows;
+    for (int i = 0; i < 6; ++i)
+        windows.append(NewDocument());
+    // Maximized, and in a main window too small for three quarters of its area to be readable.
+    for (bool bSmall : {false, true}) {
+        if (bSmall) {
+            m_pFrame->showNormal();
+            QVERIFY(WaitFor([this] { return !m_pFrame->isMaximized(); }));
+            m_pFrame->resize(480, 360);
+            const QFontMetrics metrics(windows[0]->GetActiveView()->font());
+            QVERIFY(WaitFor([this, &metrics] {
+                return m_pFrame->GetMdiArea()->viewport()->width() * 3 / 4 < 60 * metrics.averageCharWidth();
+            }));
+        }
+        Trigger(ID_WINDOW_TILE_HORZ);
+        Trigger(ID_WINDOW_CASCADE);
+        QVERIFY(WaitForIdle());
+        const QSize sizeArea = m_pFrame->GetMdiArea()->viewport()->size();
+        QSet<int> tops;
+        for (CChildFrame* pWindow : std::as_const(windows)) {
+            QVERIFY(ShowsReadablePage(pWindow));
+            // Each title bar stays in sight below the one before.
+            tops.insert(pWindow->y());
+            QVERIFY(pWindow->y() < sizeArea.height() && pWindow->x() < sizeArea.width());
+        }
+        QCOMPARE(tops.size(), windows.size());
+    }
 }
 
 void CMainFrameTest::aboutBox()

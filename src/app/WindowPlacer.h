@@ -1,0 +1,41 @@
+#pragma once
+// Where the document windows of the main frame go and how large they are. A new window
+// covers three quarters of the MDI area, cascaded below the ones before it; Cascade keeps
+// that size where the windows fit. No window is made smaller than a readable page of its
+// editor (60 columns, 15 lines, with some room to spare).
+
+#include <QObject>
+#include <QSize>
+
+class QMdiArea;
+class QMdiSubWindow;
+
+namespace pakrun {
+
+class CWindowPlacer : public QObject {
+    Q_OBJECT
+public:
+    explicit CWindowPlacer(QMdiArea* pArea);
+
+    /// Sizes and places pWindow, the area's nIndex-th window (from 0), before it is shown.
+    void PlaceNew(QMdiSubWindow* pWindow, int nIndex);
+    /// Cascades the windows as the area does, then gives each the largest readable size
+    /// that keeps the last one inside the area.
+    void Cascade();
+
+protected:
+    /// A window that still has the size it was given follows the area when the area is
+    /// resized: a file named at the start opens before the main window has its full size.
+    bool eventFilter(QObject* pWatched, QEvent* pEvent) override;
+
+private:
+    /// Three quarters of the area, within room, but no smaller than a readable page.
+    QSize FitSize(const QMdiSubWindow* pWindow, const QSize& sizeRoom) const;
+    static QSize ReadableSize(const QMdiSubWindow* pWindow);
+    static void SetSize(QMdiSubWindow* pWindow, const QSize& size);
+    void FollowArea();
+
+    QMdiArea* m_pArea;
+};
+
+} // namespace pakrun
