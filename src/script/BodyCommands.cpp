@@ -19,8 +19,7 @@ int CScript::ParseWait(unsigned int& ms, const std::string& strLine)
     const std::optional<unsigned long long> nValue = cur.ReadDigits(UINT_MAX);
     if (!nValue)
         return -1;
-    cur.SkipBlanks();
-    if (!cur.AtLineEndOrComment()) {
+    if (!cur.AtLineEndAfterBlanks()) {
         ReportAtCurrentLine(msg::kFormatError);
         return 0;
     }
@@ -44,12 +43,7 @@ int CScript::ParseSend(const std::string& strLine, int& n)
         return 0;
     }
     n = static_cast<int>(*nValue);
-    cur.SkipBlanks();
-    if (!cur.Is(']'))
-        return -1;
-    cur.Next();
-    cur.SkipBlanks();
-    return cur.AtLineEndOrComment() ? 1 : -1;
+    return cur.SkipClosingBracket() && cur.AtLineEndAfterBlanks() ? 1 : -1;
 }
 
 int CScript::ParseReceive(const std::string& strLine, int& n, bool& bPacket)
@@ -75,14 +69,9 @@ int CScript::ParseReceive(const std::string& strLine, int& n, bool& bPacket)
         return 0;
     }
     n = static_cast<int>(*nValue);
-    if (bPacket) {
-        cur.SkipBlanks();
-        if (!cur.Is(']'))
-            return -1;
-        cur.Next();
-    }
-    cur.SkipBlanks();
-    return cur.AtLineEndOrComment() ? 1 : -1;
+    if (bPacket && !cur.SkipClosingBracket())
+        return -1;
+    return cur.AtLineEndAfterBlanks() ? 1 : -1;
 }
 
 bool CScript::ParseTimeout(unsigned int& ms, const std::string& strLine)
@@ -94,8 +83,7 @@ bool CScript::ParseTimeout(unsigned int& ms, const std::string& strLine)
     const std::optional<unsigned long long> nValue = cur.ReadDigits(UINT_MAX);
     if (!nValue)
         return false;
-    cur.SkipBlanks();
-    if (!cur.AtLineEndOrComment())
+    if (!cur.AtLineEndAfterBlanks())
         return false;
     ms = static_cast<unsigned int>(*nValue);
     return true;

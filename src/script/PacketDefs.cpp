@@ -122,7 +122,7 @@ std::string_view NextField(std::string_view text, char chDelim, std::size_t& nPo
 
 bool CScript::ParseSetting(const std::string& strText)
 {
-    CLineCursor cur(strText, 8);
+    CLineCursor cur(strText, kSettingKeyword.size());
     cur.SkipBlanks();
     if (!cur.Is('"'))
         return false;
@@ -138,7 +138,7 @@ bool CScript::ParseSetting(const std::string& strText)
 
 int CScript::CompilePacket(const std::string& strText)
 {
-    CLineCursor cur(strText, 2);
+    CLineCursor cur(strText, kDefinitionKeyword.size());
     cur.SkipBlanks();
     if (!cur.AtDigit())
         return -1;
@@ -155,10 +155,8 @@ int CScript::CompilePacket(const std::string& strText)
         return 0;
     }
     m_nLastPacket = n;
-    cur.SkipBlanks();
-    if (!cur.Is(']'))
+    if (!cur.SkipClosingBracket())
         return -1;
-    cur.Next();
     cur.SkipBlanks();
     const std::string strData(cur.Rest());
     if (!IsNumberStart(strData))

@@ -34,6 +34,17 @@ public:
 
     void Next() { if (!AtEnd()) ++m_nPos; }
     void SkipBlanks() { while (AtBlank()) ++m_nPos; }
+    /// Skips blanks: true when only the line end or a comment is left.
+    bool AtLineEndAfterBlanks() { SkipBlanks(); return AtLineEndOrComment(); }
+    /// Skips blanks and the closing ']' of a packet number: false when the ']' is missing.
+    bool SkipClosingBracket()
+    {
+        SkipBlanks();
+        if (!Is(']'))
+            return false;
+        Next();
+        return true;
+    }
     std::size_t Pos() const { return m_nPos; }
     std::string_view Rest() const { return m_text.substr(m_nPos); }
 

@@ -1,5 +1,6 @@
 #include "serial/ByteQueue.h"
 
+#include <climits>
 #include <cstring>
 
 namespace pakrun {
@@ -33,6 +34,16 @@ void CByteQueue::Clear()
 {
     m_bytes.clear();
     m_nHead = 0;
+}
+
+int CByteQueue::Count() const
+{
+    return Size() > INT_MAX ? INT_MAX : static_cast<int>(Size());
+}
+
+int CByteQueue::Read(unsigned char* pDst, int n)
+{
+    return n > 0 ? static_cast<int>(Take(pDst, static_cast<std::size_t>(n))) : 0;
 }
 
 } // namespace pakrun

@@ -15,6 +15,12 @@ public:
     void Clear();
     std::size_t Size() const { return m_bytes.size() - m_nHead; }
 
+    // The same for a port's InBufferCount and ReadBytes, which count in int.
+    /// Size(), at most INT_MAX.
+    int Count() const;
+    /// Moves up to n bytes (none when n <= 0) into pDst; returns how many.
+    int Read(unsigned char* pDst, int n);
+
 private:
     std::vector<unsigned char> m_bytes;
     std::size_t m_nHead = 0;  ///< index of the first byte not yet taken

@@ -6,8 +6,6 @@
 #include <QCoreApplication>
 #include <QEvent>
 
-#include <climits>
-
 namespace pakrun {
 
 void CLoopbackPort::OpenPort(int nPort, const std::string& strSettings)
@@ -27,7 +25,7 @@ void CLoopbackPort::ClosePort()
 int CLoopbackPort::InBufferCount()
 {
     CheckOpen();
-    return m_input.Size() > INT_MAX ? INT_MAX : static_cast<int>(m_input.Size());
+    return m_input.Count();
 }
 
 int CLoopbackPort::OutBufferCount()
@@ -39,7 +37,7 @@ int CLoopbackPort::OutBufferCount()
 int CLoopbackPort::ReadBytes(unsigned char* pDst, int n)
 {
     CheckOpen();
-    return n > 0 ? static_cast<int>(m_input.Take(pDst, static_cast<std::size_t>(n))) : 0;
+    return m_input.Read(pDst, n);
 }
 
 void CLoopbackPort::WriteBytes(const unsigned char* pData, int nLength)

@@ -2,8 +2,6 @@
 
 #include "serial/SerialSettings.h"
 
-#include <climits>
-
 namespace pakrun {
 
 CNetworkPort::CNetworkPort(std::string strDevice, const DeviceUrl& url)
@@ -36,7 +34,7 @@ void CNetworkPort::ClosePort()
 int CNetworkPort::InBufferCount()
 {
     CheckReadable();
-    return m_input.Size() > INT_MAX ? INT_MAX : static_cast<int>(m_input.Size());
+    return m_input.Count();
 }
 
 int CNetworkPort::OutBufferCount()
@@ -47,7 +45,7 @@ int CNetworkPort::OutBufferCount()
 int CNetworkPort::ReadBytes(unsigned char* pDst, int n)
 {
     CheckReadable();
-    return n > 0 ? static_cast<int>(m_input.Take(pDst, static_cast<std::size_t>(n))) : 0;
+    return m_input.Read(pDst, n);
 }
 
 void CNetworkPort::WriteBytes(const unsigned char* pData, int nLength)

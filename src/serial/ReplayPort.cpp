@@ -8,8 +8,6 @@
 #include <QEvent>
 #include <QFile>
 
-#include <climits>
-
 namespace pakrun {
 
 namespace {
@@ -79,7 +77,7 @@ void CReplayPort::ClosePort()
 int CReplayPort::InBufferCount()
 {
     StartPlaying();
-    return m_input.Size() > INT_MAX ? INT_MAX : static_cast<int>(m_input.Size());
+    return m_input.Count();
 }
 
 int CReplayPort::OutBufferCount()
@@ -91,7 +89,7 @@ int CReplayPort::OutBufferCount()
 int CReplayPort::ReadBytes(unsigned char* pDst, int n)
 {
     StartPlaying();
-    return n > 0 ? static_cast<int>(m_input.Take(pDst, static_cast<std::size_t>(n))) : 0;
+    return m_input.Read(pDst, n);
 }
 
 void CReplayPort::WriteBytes(const unsigned char* pData, int nLength)
