@@ -95,6 +95,7 @@ private slots:
     void CancelGoesToTheRunningView();
     void EscCancelsAndEnterDoesNot();
     void SendsTheBytesTheFileHolds();
+    void LogTitleAsPakrunCliWritesIt();
     void ScriptErrorsSelectTheirLine_data();
     void ScriptErrorsSelectTheirLine();
     void CommandStatesThroughARun();
@@ -252,6 +253,31 @@ void CRunTest::SendsTheBytesTheFileHolds()
     QVERIFY(cli.waitForFinished(60000));
     QCOMPARE(cli.exitCode(), 0);
     QCOMPARE(QByteArray::fromStdString(m_pDevice->ReadExactly(nSent, std::chrono::seconds(30))), "\x02" + baPacket);
+}
+
+void CRunTest::LogTitleAsPakrunCliWritesIt()
+{
+    // A file name with a character CP932 lacks: both programs title the log with the same
+    // bytes ('?' for it).
+    QTemporaryDir dir;
+    const QString strPath = dir.filePath(QStringLiteral("caf\u00e9.txt"));
+    QVERIFY(WriteBytes(strPath, "#Pakrun\r\n>START\r\n>END\r\n"));
+    QVERIFY(CPakrunApp::GetApp()->OpenDocumentFile(&strPath));
+    Trigger(ID_COMM_START);
+    CPakrunView* pLog = WaitForLogWindow(1);
+    QVERIFY(pLog);
+    const QString strTitleLine = ViewText(pLog).section(QLatin1Char('\n'), 0, 0);
+    const QByteArray baGuiTitle = pLog->GetDocument()->GetLineBytes(0, strTitleLine);
+    QVERIFY2(baGuiTitle.endsWith(" [ caf?.txt ]"), baGuiTitle.constData());
+
+    const QString strCliLog = dir.filePath(QStringLiteral("cli.log"));
+    QProcess cli;
+    cli.start(QStringLiteral(PAKRUN_CLI_PATH), {QStringLiteral("--device"), QString::fromStdString(m_pDevice->SlavePath()),
+                                                QStringLiteral("--log"), strCliLog, strPath});
+    QVERIFY(cli.waitForFinished(60000));
+    QCOMPARE(cli.exitCode(), 0);
+    const QByteArray baCliLog = ReadBytes(strCliLog);
+    QCOMPARE(baCliLog.left(baCliLog.indexOf("\r\n")), baGuiTitle);
 }
 
 void CRunTest::ScriptErrorsSelectTheirLine_data()
