@@ -59,9 +59,9 @@ QString OpenFailureText(const InputFailure& failure)
 }
 
 /// A name beside strPath for a UTF-8 copy: "name-utf8.ext".
-QString Utf8CopyName(const QString& strPath, const QString& strTitle)
+QString Utf8CopyName(const QString& strPath)
 {
-    const QFileInfo info(strPath.isEmpty() ? strTitle : strPath);
+    const QFileInfo info(strPath);
     const QString strSuffix = info.suffix().isEmpty() ? QString() : "." + info.suffix();
     return info.dir().filePath(info.completeBaseName() + "-utf8" + strSuffix);
 }
@@ -188,7 +188,7 @@ void CPakrunDoc::OfferUtf8Copy(int nBadChar, const QString& strText)
     const QStringList buttons{tr("UTF-8 で別のファイルに書き出す"), tr("キャンセル")};
     if (ShowChoiceBox(DialogParent(), QMessageBox::Warning, kAppCaption, strMessage, buttons) != 0)
         return;
-    const QString strPath = CFileDialog::GetSaveFileName(DialogParent(), Utf8CopyName(m_strPathName, m_strTitle));
+    const QString strPath = CFileDialog::GetSaveFileName(DialogParent(), Utf8CopyName(ProposedSaveName()));
     if (strPath.isEmpty())
         return;
     if (!m_strPathName.isEmpty() && QFileInfo(strPath) == QFileInfo(m_strPathName)) {
@@ -345,10 +345,15 @@ bool CPakrunDoc::DoFileSave()
     return DoSave(m_strPathName);
 }
 
+QString CPakrunDoc::ProposedSaveName() const
+{
+    // Scripts and logs are text files: an untitled document is offered as "Pakrun1.txt".
+    return m_strPathName.isEmpty() ? m_strTitle + QStringLiteral(".txt") : m_strPathName;
+}
+
 bool CPakrunDoc::DoSaveAs()
 {
-    const QString strSuggested = m_strPathName.isEmpty() ? m_strTitle : m_strPathName;
-    const QString strPath = CFileDialog::GetSaveFileName(DialogParent(), strSuggested);
+    const QString strPath = CFileDialog::GetSaveFileName(DialogParent(), ProposedSaveName());
     if (strPath.isEmpty())
         return false;
     return DoSave(strPath);

@@ -82,6 +82,8 @@ private:
     QWidget* DialogParent() const;
     bool DoFileSave();
     bool DoSaveAs();
+    /// The name the save dialog starts at: the document's file, or its title with ".txt".
+    QString ProposedSaveName() const;
     bool DoSave(const QString& strPath);
     void OnFileClose();
     /// The bytes to write for the current text, or none when the user was told why not.

@@ -6,6 +6,7 @@
 namespace pakrun {
 
 std::optional<QString> CFileDialog::s_nextFileName;
+QString CFileDialog::s_strLastProposed;
 
 // No type filter: every file is offered, and nothing is appended to a name.
 static const char* const kAllFilesFilter = QT_TRANSLATE_NOOP("CFileDialog", "すべてのﾌｧｲﾙ (*)");
@@ -20,6 +21,7 @@ QString CFileDialog::GetOpenFileName(QWidget* pParent)
 
 QString CFileDialog::GetSaveFileName(QWidget* pParent, const QString& strPath)
 {
+    s_strLastProposed = strPath;
     if (auto next = TakeNextFileName())
         return *next;
     return QFileDialog::getSaveFileName(pParent, QCoreApplication::translate("CFileDialog", "名前を付けて保存"), strPath,

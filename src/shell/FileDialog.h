@@ -19,10 +19,13 @@ public:
 
     /// The next dialog returns strName at once (an empty name: as if cancelled).
     static void SetNextFileName(const QString& strName);
+    /// The name the last save dialog started at.
+    static QString LastProposedName() { return s_strLastProposed; }
 
 private:
     static std::optional<QString> TakeNextFileName();
     static std::optional<QString> s_nextFileName;
+    static QString s_strLastProposed;
 };
 
 } // namespace pakrun

@@ -23,6 +23,7 @@
 #include <QAction>
 #include <QDir>
 #include <QFile>
+#include <QMdiArea>
 #include <QMenu>
 #include <QMessageBox>
 #include <QSettings>
@@ -50,6 +51,7 @@ private slots:
     void recentFilesKeepFourNewestFirst();
     void recentFileThatVanishedIsDropped();
     void savedAsFileJoinsRecentFiles();
+    void saveAsProposesATextFileName();
     void abbreviateName_data();
     void abbreviateName();
     void commandLine_data();
@@ -369,6 +371,35 @@ void CDocumentTest::savedAsFileJoinsRecentFiles()
 
     QVERIFY(QFileInfo::exists(strSaved));
     QCOMPARE(m_pApp->GetRecentFileList().GetFiles(), (QStringList{strSaved, strOpened}));
+}
+
+void CDocumentTest::saveAsProposesATextFileName()
+{
+    const QString strOpened = WriteFile(QStringLiteral("script.dat"), "#Pakrun\r\n");
+    OpenThroughDialog(strOpened);
+    Trigger(ID_FILE_NEW);
+    QVERIFY(WaitForIdle());
+    m_pApp->GetDocTemplate()->HandOverText("[2024/05/01 10:15:30] START\r\n");
+    QVERIFY(WaitForIdle());
+    const QList<CChildFrame*> windows = m_pFrame->GetChildFrames();
+    QCOMPARE(windows.size(), 3);
+
+    // Each window's Save As (and Save of an untitled one) starts at this name; the dialog is
+    // cancelled.
+    const std::tuple<CChildFrame*, int, QString> cases[] = {
+        {windows[0], ID_FILE_SAVE_AS, strOpened},
+        {windows[1], ID_FILE_SAVE_AS, QStringLiteral("Pakrun1.txt")},
+        {windows[1], ID_FILE_SAVE, QStringLiteral("Pakrun1.txt")},
+        {windows[2], ID_FILE_SAVE_AS, QStringLiteral("Pakrun2.txt")},
+    };
+    for (const auto& [pWindow, nID, strProposed] : cases) {
+        m_pFrame->GetMdiArea()->setActiveSubWindow(pWindow);
+        QVERIFY(WaitForIdle());
+        CFileDialog::SetNextFileName(QString());
+        Trigger(nID);
+        QCOMPARE(CFileDialog::LastProposedName(), strProposed);
+    }
+    QCOMPARE(QDir(m_pDir->path()).entryList(QDir::Files), QStringList{QStringLiteral("script.dat")});
 }
 
 void CDocumentTest::recentFilesKeepFourNewestFirst()
