@@ -30,4 +30,19 @@ private:
     std::string& m_strText;
 };
 
+/// Collects the log like CStringLogSink and lets a watcher follow it as it is written:
+/// each call hands out only the whole lines that came since the last one.
+class CFollowedLogSink : public CStringLogSink {
+public:
+    using CStringLogSink::CStringLogSink;
+
+    void Restart() override;
+    /// The whole lines (each ended by its LF) written since the last call, at most the
+    /// nMaxLines newest of them; empty when no line has been completed since.
+    std::string TakeNewLines(std::size_t nMaxLines);
+
+private:
+    std::size_t m_nFollowed = 0;  ///< bytes of the text handed out or passed over
+};
+
 } // namespace pakrun

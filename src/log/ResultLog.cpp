@@ -31,6 +31,30 @@ void CStringLogSink::Restart()
     m_strText.swap(strFresh);
 }
 
+void CFollowedLogSink::Restart()
+{
+    CStringLogSink::Restart();
+    m_nFollowed = 0;
+}
+
+std::string CFollowedLogSink::TakeNewLines(std::size_t nMaxLines)
+{
+    const std::string& strText = Text();
+    const std::size_t nLastBreak = strText.rfind('\n');
+    if (nLastBreak == std::string::npos || nLastBreak < m_nFollowed)
+        return {};
+    const std::size_t nEnd = nLastBreak + 1;
+    // Back from the end, one line at a time: only the newest lines are looked at, however
+    // much was written since the last call.
+    std::size_t nStart = nEnd;
+    for (std::size_t n = 0; n < nMaxLines && nStart > m_nFollowed; ++n) {
+        const std::size_t nBreak = nStart >= 2 ? strText.rfind('\n', nStart - 2) : std::string::npos;
+        nStart = nBreak == std::string::npos || nBreak < m_nFollowed ? m_nFollowed : nBreak + 1;
+    }
+    m_nFollowed = nEnd;
+    return strText.substr(nStart, nEnd - nStart);
+}
+
 const char* StatusText(EReceiveStatus eStatus)
 {
     switch (eStatus) {

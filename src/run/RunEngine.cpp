@@ -101,6 +101,7 @@ bool CRunEngine::ExecuteStep(const BodyCommand& cmd, const std::string& strLine)
     m_step = RunStep();
     m_step.nLine = m_script.m_nCurLine;
     m_step.strCommand = strLine.substr(0, strLine.find_last_not_of(" \t\r\n") + 1);
+    m_host.OnStepStart(DescribeStep(cmd));
     const auto start = std::chrono::steady_clock::now();
     bool bGoOn = true;
     try {
@@ -121,6 +122,26 @@ bool CRunEngine::ExecuteStep(const BodyCommand& cmd, const std::string& strLine)
         return false;
     }
     return bGoOn;
+}
+
+StepStart CRunEngine::DescribeStep(const BodyCommand& cmd) const
+{
+    StepStart step;
+    step.nLine = m_script.m_nCurLine;
+    step.eKind = cmd.eKind;
+    const auto PacketLength = [this](int n) { return m_script.m_packets[static_cast<size_t>(n)].nLength; };
+    if (cmd.eKind == EBodyCommand::Send) {
+        step.nExpected = PacketLength(cmd.n);
+    } else if (cmd.eKind == EBodyCommand::Receive) {
+        step.bPacket = cmd.bPacket;
+        step.nExpected = cmd.bPacket ? PacketLength(cmd.n) : cmd.n;
+        // The bare >RECEIVE (and >RECEIVE 0) does not wait, so no time-out applies.
+        if (step.nExpected > 0 || cmd.bPacket)
+            step.nTimeoutMs = m_script.m_nReceiveTimeout;
+    } else if (cmd.eKind == EBodyCommand::Wait) {
+        step.nWaitMs = cmd.ms;
+    }
+    return step;
 }
 
 bool CRunEngine::ExecuteCommand(const BodyCommand& cmd)

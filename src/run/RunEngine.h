@@ -89,6 +89,8 @@ private:
     /// Carries out one recognised line as a step reported to the host; false when the run
     /// stops there (>END, or a receive that timed out, whose box is then shown).
     bool ExecuteStep(const BodyCommand& cmd, const std::string& strLine);
+    /// What the step of cmd on the current line will wait for.
+    StepStart DescribeStep(const BodyCommand& cmd) const;
     /// Carries out one recognised line; false when the run stops there (>END).
     bool ExecuteCommand(const BodyCommand& cmd);
     void ExecuteSend(int n);

@@ -6,6 +6,7 @@
 // the host hears of every failure without catching anything.
 
 #include "log/ResultLog.h"
+#include "script/Script.h"
 #include "script/ScriptText.h"
 
 #include <chrono>
@@ -25,6 +26,18 @@ struct RunStep {
     std::chrono::steady_clock::duration duration{};  ///< for a receive, the device's response time
 };
 
+/// A body command about to be carried out, with what it will wait for, for a host that
+/// shows a run's progress.
+struct StepStart {
+    int nLine = 0;                               ///< 0-based script line
+    EBodyCommand eKind = EBodyCommand::Unknown;  ///< never Comment or Unknown
+    bool bPacket = false;                        ///< >RECEIVE[n]: waits for a packet
+    int nExpected = 0;           ///< bytes: the packet of >SEND or >RECEIVE[n], the count of
+                                 ///< >RECEIVE n; 0 for a bare >RECEIVE
+    unsigned int nWaitMs = 0;     ///< >WAIT: its length
+    unsigned int nTimeoutMs = 0;  ///< a waiting receive: its time-out (0: none)
+};
+
 class IRunHost : public IPump {
 public:
     /// Starts the one-shot wait timer; fnExpired runs inside a later PumpOneMessage.
@@ -32,9 +45,12 @@ public:
     virtual void KillWaitTimer() = 0;
     /// Title of the script's window as the log header names it (CP932).
     virtual std::string GetTitle() const = 0;
-    /// Progress for a user watching: the line being carried out and the bytes a waiting
-    /// receive or >WAIT has taken so far (-1 when neither waits).
+    /// Progress for a user watching: each line as it starts (nReceived -1), then the bytes
+    /// a waiting receive or >WAIT has taken so far: 0 as it starts waiting, then once per
+    /// batch read from the port, never per byte.
     virtual void OnRunProgress(int nLine, int nReceived) { (void)nLine; (void)nReceived; }
+    /// A body command is about to be carried out (after OnRunProgress of its line).
+    virtual void OnStepStart(const StepStart& step) { (void)step; }
     /// A body command has been carried out (also one cut short by a cancel, a time-out or a
     /// lost line); comments and rejected lines are no steps.
     virtual void OnStepDone(const RunStep& step) { (void)step; }

@@ -242,5 +242,50 @@ TEST(ResultLog, SinkGetsTheSameBytesInBoundedPieces)
     EXPECT_LE(nLongest, 128u * 1024u);
 }
 
+// A watcher of the log gets each whole line once, the newest first kept when too many came,
+// and never a line that is still being written.
+TEST(FollowedLogSink, HandsOutNewWholeLinesOnce)
+{
+    struct Case {
+        const char* pszName;
+        std::vector<std::string> pieces;  // appended, then the lines are taken; "" restarts
+        std::size_t nMaxLines;
+        std::vector<std::string> taken;   // after each piece
+    };
+    const Case cases[] = {
+        {"WholeLines", {"a\r\nb\r\n", "c\r\n"}, 10, {"a\r\nb\r\n", "c\r\n"}},
+        {"SplitLine", {"a\r\nb", "c\r", "\nd"}, 10, {"a\r\n", "", "bc\r\n"}},
+        {"NewestWhenTooMany", {"1\n2\n3\n4\n", "5\n6\n"}, 3, {"2\n3\n4\n", "5\n6\n"}},
+        {"NothingNew", {"a\n", "", "x"}, 2, {"a\n", "", ""}},
+        {"EmptyLines", {"\n\n", "\n"}, 5, {"\n\n", "\n"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pszName);
+        std::string strText;
+        CFollowedLogSink sink(strText);
+        sink.Restart();
+        for (std::size_t i = 0; i < c.pieces.size(); ++i) {
+            if (c.pieces[i].empty())
+                sink.Restart();
+            else
+                sink.Append(c.pieces[i].data(), c.pieces[i].size());
+            EXPECT_EQ(sink.TakeNewLines(c.nMaxLines), c.taken[i]) << "after piece " << i;
+        }
+    }
+}
+
+// A run's header restarts the log: what follows is new, even where it is shorter.
+TEST(FollowedLogSink, RestartFollowsTheNewLogFromItsStart)
+{
+    std::string strText;
+    CFollowedLogSink sink(strText);
+    sink.Append("old line\n", 9);
+    EXPECT_EQ(sink.TakeNewLines(5), "old line\n");
+    sink.Restart();
+    sink.Append("n\n", 2);
+    EXPECT_EQ(sink.TakeNewLines(5), "n\n");
+    EXPECT_EQ(strText, "n\n");
+}
+
 } // namespace
 } // namespace pakrun

@@ -85,6 +85,7 @@ public:
     void KillWaitTimer() override { m_fnTimer = nullptr; }
     std::string GetTitle() const override { return m_strTitle; }
     void OnRunProgress(int nLine, int nReceived) override;
+    void OnStepStart(const StepStart& step) override { m_starts.push_back(step); }
     void OnStepDone(const RunStep& step) override { m_steps.push_back(step); }
 
     /// Queues events to be pumped, one per pump, once line nLine starts.
@@ -96,6 +97,7 @@ public:
     int m_nPumps = 0;
     std::vector<unsigned int> m_timers;               ///< every timer started, in ms
     std::vector<std::pair<int, int>> m_progress;      ///< every OnRunProgress
+    std::vector<StepStart> m_starts;                  ///< every step announced
     std::vector<RunStep> m_steps;                     ///< every step reported
     bool TimerRunning() const { return static_cast<bool>(m_fnTimer); }
 

@@ -86,6 +86,46 @@ TEST(RunSteps, AStepCutShortCarriesHowItEnded)
     }
 }
 
+// Each step is announced before it runs with what it will wait for: a receive's bytes and
+// the time-out in force for it (none for the bare receive, which does not wait), a wait's length.
+TEST(RunSteps, EachStepIsAnnouncedWithWhatItWaitsFor)
+{
+    struct Expected {
+        int nBody;
+        EBodyCommand eKind;
+        bool bPacket;
+        int nExpected;
+        unsigned int nWaitMs;
+        unsigned int nTimeoutMs;
+    };
+    CRunRig rig(MakeScript(kHeader, {">SEND[0]", "# note", "$Timeout 250", ">RECEIVE[1]", ">RECEIVE 3", ">RECEIVE",
+                                     ">WAIT 40", "$Timeout 0", ">RECEIVE 2", ">END"}));
+    rig.m_host.AtLine(BodyLine(kHeader, 3), {Arrive(rig, {6})});
+    rig.m_host.AtLine(BodyLine(kHeader, 4), {Arrive(rig, {1, 2, 3})});
+    rig.m_host.AtLine(BodyLine(kHeader, 8), {Arrive(rig, {4, 5})});
+
+    ASSERT_EQ(rig.Run().eEnd, ERunEnd::Finished);
+
+    using K = EBodyCommand;
+    const std::vector<Expected> expected = {
+        {0, K::Send, false, 2, 0, 0},       {2, K::Timeout, false, 0, 0, 0},  {3, K::Receive, true, 1, 0, 250},
+        {4, K::Receive, false, 3, 0, 250},  {5, K::Receive, false, 0, 0, 0},  {6, K::Wait, false, 0, 40, 0},
+        {7, K::Timeout, false, 0, 0, 0},    {8, K::Receive, false, 2, 0, 0},  {9, K::End, false, 0, 0, 0}};
+    ASSERT_EQ(rig.m_host.m_starts.size(), expected.size());
+    ASSERT_EQ(rig.m_host.m_steps.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        SCOPED_TRACE("step " + std::to_string(i));
+        const StepStart& start = rig.m_host.m_starts[i];
+        EXPECT_EQ(start.nLine, BodyLine(kHeader, expected[i].nBody));
+        EXPECT_EQ(start.nLine, rig.m_host.m_steps[i].nLine);
+        EXPECT_EQ(start.eKind, expected[i].eKind);
+        EXPECT_EQ(start.bPacket, expected[i].bPacket);
+        EXPECT_EQ(start.nExpected, expected[i].nExpected);
+        EXPECT_EQ(start.nWaitMs, expected[i].nWaitMs);
+        EXPECT_EQ(start.nTimeoutMs, expected[i].nTimeoutMs);
+    }
+}
+
 // A rejected line is no step; the steps before it are reported.
 TEST(RunSteps, ARejectedLineIsNoStep)
 {
