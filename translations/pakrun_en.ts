@@ -1217,6 +1217,26 @@ Opens the Pakrun script editor, with the script FILE if given.
         <source>受信 %1 バイト</source>
         <translation>Received %1 bytes</translation>
     </message>
+    <message>
+        <source>詳細</source>
+        <translation>Details</translation>
+    </message>
+    <message>
+        <source>経過 %1</source>
+        <translation>Elapsed %1</translation>
+    </message>
+    <message>
+        <source>残り %1 秒</source>
+        <translation>%1 s left</translation>
+    </message>
+    <message>
+        <source>残り %1</source>
+        <translation>%1 left</translation>
+    </message>
+    <message>
+        <source>%1 / %2 バイト</source>
+        <translation>%1 / %2 bytes</translation>
+    </message>
 </context>
 <context>
     <name>pakrun::CDocTemplate</name>

@@ -229,6 +229,8 @@ void CPakrunView::OnCommStart()
         return;
     m_pRun = std::make_unique<CScriptRun>(m_script, *this, ToCp932(m_pDoc->GetTitle()).toStdString());
     connect(m_pRun.get(), &CScriptRun::Progress, this, &CPakrunView::OnRunProgress);
+    connect(m_pRun.get(), &CScriptRun::StepStarted, this, &CPakrunView::OnRunStepStarted);
+    connect(m_pRun.get(), &CScriptRun::LogWritten, this, &CPakrunView::OnRunLogWritten);
     connect(m_pRun.get(), &CScriptRun::Ended, this, &CPakrunView::OnRunEnded);
     connect(m_pRun.get(), &CScriptRun::Released, this, &CPakrunView::OnRunReleased);
     connect(m_pRun.get(), &CScriptRun::LogReady, this, &CPakrunView::RunLogReady);
@@ -302,8 +304,29 @@ void CPakrunView::OnRunProgress(int nLine, int nReceived)
 {
     if (!m_pCommDlg)
         return;
+    if (nReceived >= 0) {
+        m_pCommDlg->SetReceived(nReceived);
+        return;
+    }
     const QTextBlock block = document()->findBlockByNumber(nLine);
-    m_pCommDlg->SetProgress(nLine, block.isValid() ? block.text().trimmed() : QString(), nReceived);
+    m_pCommDlg->ShowLine(nLine, block.isValid() ? block.text().trimmed() : QString());
+}
+
+void CPakrunView::OnRunStepStarted(const StepStart& step)
+{
+    if (!m_pCommDlg)
+        return;
+    const std::chrono::milliseconds timeout(step.nTimeoutMs);
+    if (step.eKind == EBodyCommand::Wait)
+        m_pCommDlg->ShowWait(std::chrono::milliseconds(step.nWaitMs));
+    else if (step.eKind == EBodyCommand::Receive && (step.bPacket || step.nExpected > 0))
+        m_pCommDlg->ShowReceive(step.bPacket ? -1 : step.nExpected, timeout);
+}
+
+void CPakrunView::OnRunLogWritten(const QString& strLines)
+{
+    if (m_pCommDlg)
+        m_pCommDlg->AppendLog(strLines);
 }
 
 // ---- close without saving ----

@@ -97,6 +97,8 @@ private:
     void ShowCommDlg();
     void OnRunReleased();
     void OnRunProgress(int nLine, int nReceived);
+    void OnRunStepStarted(const StepStart& step);
+    void OnRunLogWritten(const QString& strLines);
     void OnRunEnded(const RunOutcome& outcome);
     void ShowCommFailure(const RunOutcome& outcome);
     void ShowFindDialog(bool bReplace);

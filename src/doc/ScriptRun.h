@@ -14,6 +14,7 @@
 
 #include <QByteArray>
 #include <QObject>
+#include <QTimer>
 
 #include <optional>
 #include <string>
@@ -23,6 +24,9 @@ namespace pakrun {
 class CScriptRun : public QObject {
     Q_OBJECT
 public:
+    /// The most log lines one LogWritten carries.
+    static constexpr int kFollowedLines = 200;
+
     /// A run of script (checked already) titled strTitle (CP932) in the log; script errors
     /// go to alerts. Takes the run lock at once.
     CScriptRun(CScript& script, IAlerts& alerts, std::string strTitle, QObject* pParent = nullptr);
@@ -43,6 +47,11 @@ public:
 signals:
     /// The line being carried out and the bytes a waiting receive has taken (-1: none).
     void Progress(int nLine, int nReceived);
+    /// A body command starts, with what it waits for.
+    void StepStarted(const pakrun::StepStart& step);
+    /// Whole lines of the log written since the last emission (at most kFollowedLines of
+    /// the newest, '\n' between them), for a view that follows the run.
+    void LogWritten(const QString& strLines);
     /// The run is over; the lock is still held (a failure can be told with the dialog up).
     void Ended(const pakrun::RunOutcome& outcome);
     /// The run let its lock go: the port is closed.
@@ -57,6 +66,7 @@ private:
         CHost(CScriptRun& run, std::string strTitle) : m_run(run), m_strTitle(std::move(strTitle)) {}
         std::string GetTitle() const override { return m_strTitle; }
         void OnRunProgress(int nLine, int nReceived) override { emit m_run.Progress(nLine, nReceived); }
+        void OnStepStart(const StepStart& step) override { emit m_run.StepStarted(step); }
 
     private:
         CScriptRun& m_run;
@@ -66,9 +76,13 @@ private:
     void Release();
     /// Lets the lock go at the next pass of the event loop.
     void ReleaseLater();
+    /// Emits LogWritten with the lines written since the last time, if any.
+    void FollowLog();
 
     std::optional<CRunLockGuard> m_lock;
     std::string m_strLog;
+    CFollowedLogSink m_logSink;  ///< writes m_strLog
+    QTimer m_followTimer;         ///< hands the new log lines out in batches
     CSerialPort m_port;
     CHost m_host;
     CRunEngine m_engine;

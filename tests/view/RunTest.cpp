@@ -24,6 +24,7 @@
 #include <QPixmap>
 #include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -83,6 +84,24 @@ bool ProgressShows(CPakrunView* pView, const QString& strText)
     return pView->GetCommDlg() && pView->GetCommDlg()->GetProgressText().contains(strText);
 }
 
+/// The lines of the dialog's progress, in the order shown.
+enum EProgressPart { kLinePart, kReceivedPart, kTimeLeftPart, kElapsedPart };
+
+QString ProgressPart(CPakrunView* pView, EProgressPart ePart)
+{
+    if (!pView->GetCommDlg())
+        return QString();
+    return pView->GetCommDlg()->GetProgressText().split(QLatin1Char('\n')).value(ePart);
+}
+
+/// The seconds of "残り 12.3 秒", or a null string while the time left is not shown so.
+QString TimeLeftSeconds(CPakrunView* pView)
+{
+    static const QRegularExpression reSeconds(QStringLiteral("^残り (\\d+\\.\\d) 秒$"));
+    const QRegularExpressionMatch match = reSeconds.match(ProgressPart(pView, kTimeLeftPart));
+    return match.hasMatch() ? match.captured(1) : QString();
+}
+
 } // namespace
 
 class CRunTest : public QObject {
@@ -102,7 +121,11 @@ private slots:
     void FailedOpenEndsAtTheNextIdleMoment();
     void PortLostDuringTheRunShowsTheLogSoFar();
     void ReceiveTimeoutShowsItsBoxThenTheLog();
+    void ProgressShowsTheLineAndTheBytes_data();
     void ProgressShowsTheLineAndTheBytes();
+    void WaitCountsDownWhileTheRunTimeGrows();
+    void DetailsShowTheLogAsItIsWritten();
+    void DetailsKeepTheNewestLines();
     void ScriptAndLogSideBySide();
 
 private:
@@ -403,7 +426,7 @@ void CRunTest::PortLostDuringTheRunShowsTheLogSoFar()
 {
     m_pDevice->Answer(std::string("\x02" "AB\x03"), std::string("\x15\x16"));
     CPakrunView* pScript = NewScriptWindow(QString(kScript).replace(QStringLiteral(">RECEIVE[1]"), QStringLiteral(">RECEIVE 5")));
-    WhenRunning(pScript, [pScript] { return ProgressShows(pScript, QStringLiteral("受信 2 バイト")); },
+    WhenRunning(pScript, [pScript] { return ProgressShows(pScript, QStringLiteral("2 / 5 バイト")); },
                 [this] { m_pDevice->HangUp(); });
     AnswerNextBox();
     Trigger(ID_COMM_START);
@@ -447,23 +470,130 @@ void CRunTest::ReceiveTimeoutShowsItsBoxThenTheLog()
     QVERIFY(IsMenuBarEnabled());
 }
 
+void CRunTest::ProgressShowsTheLineAndTheBytes_data()
+{
+    QTest::addColumn<QString>("strHeader");   // put before >START
+    QTest::addColumn<QString>("strReceive");
+    QTest::addColumn<QString>("strFirst");    // the byte count as the receive starts
+    QTest::addColumn<QString>("strThree");    // after three bytes
+    QTest::addColumn<bool>("bTimeLeft");
+    QTest::newRow("count") << QString() << QStringLiteral(">RECEIVE 8") << QStringLiteral("0 / 8 バイト")
+                           << QStringLiteral("3 / 8 バイト") << false;
+    QTest::newRow("count with time-out") << QStringLiteral("$Timeout 600000\n") << QStringLiteral(">RECEIVE 8")
+                                         << QStringLiteral("0 / 8 バイト") << QStringLiteral("3 / 8 バイト") << true;
+    QTest::newRow("packet") << QString() << QStringLiteral(">RECEIVE[1]") << QStringLiteral("受信 0 バイト")
+                            << QStringLiteral("受信 3 バイト") << false;
+}
+
 void CRunTest::ProgressShowsTheLineAndTheBytes()
 {
-    CPakrunView* pScript = NewScriptWindow(QString(kScript).replace(QStringLiteral(">RECEIVE[1]"), QStringLiteral(">RECEIVE 4")));
-    QString strSeen;
-    WhenRunning(pScript, [pScript] { return ProgressShows(pScript, QStringLiteral(">RECEIVE 4")); }, [&] {
-        strSeen += pScript->GetCommDlg()->GetProgressText() + QLatin1Char('|');
+    QFETCH(QString, strHeader);
+    QFETCH(QString, strReceive);
+    QFETCH(QString, strFirst);
+    QFETCH(QString, strThree);
+    QFETCH(bool, bTimeLeft);
+    QString strScript = QString(kScript).replace(QStringLiteral(">RECEIVE[1]"), strReceive);
+    strScript.replace(QStringLiteral(">START\n"), strHeader + QStringLiteral(">START\n"));
+    CPakrunView* pScript = NewScriptWindow(strScript);
+    const int nLine = strHeader.isEmpty() ? 7 : 8;
+    const QString strLine = QStringLiteral("%1 行目: %2").arg(nLine).arg(strReceive);
+    QStringList seen;
+    WhenRunning(pScript, [=] { return ProgressShows(pScript, strLine); }, [&] {
+        seen << ProgressPart(pScript, kReceivedPart) << ProgressPart(pScript, kTimeLeftPart);
         m_pDevice->Write(std::string("\x31\x32\x33"));
-        WhenRunning(pScript, [pScript] { return ProgressShows(pScript, QStringLiteral("受信 3 バイト")); }, [&] {
-            strSeen += pScript->GetCommDlg()->GetProgressText();
-            m_pDevice->Write(std::string("\x34"));
+        WhenRunning(pScript, [=] { return ProgressPart(pScript, kReceivedPart) == strThree; }, [&] {
+            seen << ProgressPart(pScript, kLinePart) << ProgressPart(pScript, kTimeLeftPart);
+            m_pDevice->Write(std::string("\x34\x35\x36\x37\x06"));
         });
     });
     Trigger(ID_COMM_START);
-    QCOMPARE(strSeen, QStringLiteral("7 行目: >RECEIVE 4\n受信 0 バイト|7 行目: >RECEIVE 4\n受信 3 バイト"));
+    QCOMPARE(seen.size(), 4);
+    QCOMPARE(seen[0], strFirst);
+    QCOMPARE(seen[2], strLine);
+    QCOMPARE(seen[1].startsWith(QStringLiteral("残り ")), bTimeLeft);
+    QCOMPARE(seen[3].startsWith(QStringLiteral("残り ")), bTimeLeft);
     CPakrunView* pLog = WaitForLogWindow(1);
     QVERIFY(pLog);
-    QVERIFY(ViewText(pLog).contains(QStringLiteral("<< 4 byte(s) received. Status:OK")));
+    QVERIFY(ViewText(pLog).contains(QStringLiteral("byte(s) received. Status:OK")));
+}
+
+void CRunTest::WaitCountsDownWhileTheRunTimeGrows()
+{
+    CPakrunView* pScript = NewScriptWindow(QString(kScript).replace(QStringLiteral(">RECEIVE[1]"), QStringLiteral(">WAIT 30000")));
+    QStringList first;
+    QStringList later;
+    WhenRunning(pScript, [=] { return !TimeLeftSeconds(pScript).isNull(); }, [&] {
+        first << ProgressPart(pScript, kTimeLeftPart) << ProgressPart(pScript, kElapsedPart);
+        const double fFirstLeft = TimeLeftSeconds(pScript).toDouble();
+        const QString strFirstElapsed = ProgressPart(pScript, kElapsedPart);
+        WhenRunning(pScript, [=] {
+            return TimeLeftSeconds(pScript).toDouble() < fFirstLeft
+                && ProgressPart(pScript, kElapsedPart) != strFirstElapsed;
+        }, [&] {
+            later << ProgressPart(pScript, kTimeLeftPart) << ProgressPart(pScript, kElapsedPart);
+            PressCancel(pScript);
+        });
+    });
+    Trigger(ID_COMM_START);
+    QCOMPARE(first.size(), 2);
+    QVERIFY2(later.size() == 2, qPrintable(first.join(QLatin1Char('|'))));
+    static const QRegularExpression reLeft(QStringLiteral("^残り \\d+\\.\\d 秒$"));
+    static const QRegularExpression reElapsed(QStringLiteral("^経過 \\d+:\\d\\d$"));
+    for (const QStringList& texts : {first, later}) {
+        QVERIFY2(reLeft.match(texts[0]).hasMatch(), qPrintable(texts[0]));
+        QVERIFY2(reElapsed.match(texts[1]).hasMatch(), qPrintable(texts[1]));
+    }
+    QVERIFY(WaitForLogWindow(1));
+}
+
+void CRunTest::DetailsShowTheLogAsItIsWritten()
+{
+    CPakrunView* pScript = NewScriptWindow();
+    QString strBefore;
+    QString strDetails;
+    bool bShown = false;
+    WhenRunning(pScript, [=] { return ProgressShows(pScript, QStringLiteral(">RECEIVE[1]")); }, [&] {
+        CCommDlg* pDlg = pScript->GetCommDlg();
+        strBefore = pDlg->GetDetailsText();
+        pDlg->GetDetailsButton()->click();
+        bShown = pDlg->findChild<QWidget*>(QStringLiteral("Details"))->isVisible();
+        WhenRunning(pScript, [=] { return pScript->GetCommDlg()->GetDetailsText().contains(QStringLiteral(">RECEIVE[1]")); }, [&] {
+            strDetails = pScript->GetCommDlg()->GetDetailsText();
+            SaveScreenshot(pScript->GetCommDlg(), QStringLiteral("view-comm-dialog-details"));
+            PressCancel(pScript);
+        });
+    });
+    Trigger(ID_COMM_START);
+    QVERIFY(bShown);
+    QVERIFY(WaitForLogWindow(1));
+    // Lines come whole, as the log has them, and each once.
+    const QStringList lines = strDetails.split(QLatin1Char('\n'));
+    QCOMPARE(lines.count(QStringLiteral(">SEND[0]")), 1);
+    QVERIFY(lines.contains(DumpLine(QString(), QStringLiteral("02 41 42 03 "), QStringLiteral(".AB."))));
+    QCOMPARE(lines.last(), QStringLiteral(">RECEIVE[1]"));
+    QVERIFY(!strDetails.contains(QLatin1Char('\r')));
+    QVERIFY(lines.first().startsWith(QStringLiteral("Pakrun - 実行結果 [ Pakrun1 ]")));
+    QVERIFY(strBefore.isEmpty() || strDetails.startsWith(strBefore));
+}
+
+void CRunTest::DetailsKeepTheNewestLines()
+{
+    // 4096 bytes make a dump of 256 lines, more than the details keep.
+    m_pDevice->Answer(std::string("\x02" "AB\x03"), CPtyDevice::FloodBytes(4096));
+    CPakrunView* pScript = NewScriptWindow(QString(kScript).replace(QStringLiteral(">RECEIVE[1]"),
+                                                                    QStringLiteral(">RECEIVE 4096\n>RECEIVE[1]")));
+    QString strDetails;
+    WhenRunning(pScript, [=] { return pScript->GetCommDlg()->GetDetailsText().endsWith(QStringLiteral("\n>RECEIVE[1]")); }, [&] {
+        strDetails = pScript->GetCommDlg()->GetDetailsText();
+        PressCancel(pScript);
+    });
+    Trigger(ID_COMM_START);
+    QVERIFY(WaitForLogWindow(1));
+    const QStringList lines = strDetails.split(QLatin1Char('\n'));
+    QCOMPARE(lines.size(), CCommDlg::kDetailLines);
+    QCOMPARE(lines[lines.size() - 2], QLatin1Char('\t') + kDashes);
+    QVERIFY(lines[lines.size() - 3].startsWith(QStringLiteral("\t0FF0 ; ")));
+    QVERIFY(!strDetails.contains(QStringLiteral(">SEND[0]")));
 }
 
 void CRunTest::ScriptAndLogSideBySide()
