@@ -319,7 +319,7 @@ void CLogFolderTest::RunsLeaveTheirLogInTheFolder()
         break;
     case EEnd::LineLost:
         m_pDevice->Answer(kRequest.toStdString(), std::string("\x15\x16"));
-        DoWhen(pScript, receiving(QStringLiteral("受信 2 バイト")), [this] { m_pDevice->HangUp(); });
+        DoWhen(pScript, receiving(QStringLiteral("2 / 5 バイト")), [this] { m_pDevice->HangUp(); });
         AnswerNextBox();
         break;
     case EEnd::TimedOut: AnswerNextBox(); break;
