@@ -160,14 +160,14 @@ void CScreensTest::commDialogDuringAReceive()
 {
     CPakrunView* pScript = NewWindowWithText(kScript);
     bool bSeen = false;
+    bool bDetails = false;
     DoWhen(pScript, [pScript] { return pScript->GetCommDlg() && pScript->GetCommDlg()->GetProgressText().contains(QStringLiteral(">RECEIVE[1]")); },
            [&] {
                CCommDlg* pDlg = pScript->GetCommDlg();
                bSeen = true;
-               // The details of the run, where the dialog offers them, are shown open.
-               if (QPushButton* pDetails = pDlg->findChild<QPushButton*>(QStringLiteral("details")))
-                   pDetails->click();
-               SpinEventLoop(100);
+               // The details of the run are shown open, with the log up to the receive.
+               pDlg->GetDetailsButton()->click();
+               bDetails = WaitFor([pDlg] { return pDlg->GetDetailsText().endsWith(QStringLiteral(">RECEIVE[1]")); });
                SaveScreenshot(pDlg, ShotName(QStringLiteral("comm-dialog")));
                SavePicture(FrameWithDialog(CMainFrame::GetMainFrame(), pDlg), ShotName(QStringLiteral("comm-dialog-over-frame")));
                CheckLanguage(ShownTexts(pDlg), {QStringLiteral("通信中 …"), QStringLiteral("Pakrun"), QStringLiteral("キャンセル")});
@@ -176,6 +176,7 @@ void CScreensTest::commDialogDuringAReceive()
     Trigger(ID_COMM_START);
     QVERIFY(WaitFor([] { return ChildFrames().size() == 2 && !CRunLock::IsRunning(); }));
     QVERIFY(bSeen);
+    QVERIFY(bDetails);
 }
 
 void CScreensTest::portFailureBox()
