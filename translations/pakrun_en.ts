@@ -1418,6 +1418,16 @@ It is not saved in CP932. Write it to another file in UTF-8? (This document stay
         <translation>The run log %1 has not been saved, and it is not kept in the log folder.
 Save it?</translation>
     </message>
+    <message>
+        <source>%1 は UTF-8 のテキストです。CP932 (Shift-JIS) に変換して編集できます。
+変換すると、保存したときに CP932 で書き込まれます。変換しなければ、読み取り専用で開きます。</source>
+        <translation>%1 is UTF-8 text. It can be converted to CP932 (Shift-JIS) and edited.
+Converted, it is written as CP932 when it is saved. Not converted, it opens read-only.</translation>
+    </message>
+    <message>
+        <source>CP932 に変換して開く</source>
+        <translation>Convert to CP932 and open</translation>
+    </message>
 </context>
 <context>
     <name>pakrun::CPakrunView</name>

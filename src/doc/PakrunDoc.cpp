@@ -14,6 +14,7 @@
 #include <QFileInfo>
 #include <QPlainTextDocumentLayout>
 #include <QSaveFile>
+#include <QStringDecoder>
 #include <QTextBlock>
 #include <QTextDocument>
 
@@ -58,6 +59,17 @@ QString OpenFailureText(const InputFailure& failure)
     return failure.strCause;
 }
 
+/// The text of baBytes when they are UTF-8 (a byte order mark is dropped) and CP932 can hold
+/// every character of it; nothing otherwise.
+std::optional<QString> Cp932CapableUtf8(const QByteArray& baBytes)
+{
+    QStringDecoder decoder(QStringConverter::Utf8);
+    QString strText = decoder(baBytes);
+    if (decoder.hasError() || FindUnencodable(strText) >= 0)
+        return std::nullopt;
+    return strText;
+}
+
 /// A name beside strPath for a UTF-8 copy: "name-utf8.ext".
 QString Utf8CopyName(const QString& strPath)
 {
@@ -100,18 +112,51 @@ bool CPakrunDoc::OnOpenDocument(const QString& strPath)
     bytes.reset();
     Cp932File decoded = DecodeCp932File(baBytes);
     if (!decoded.IsValid()) {
-        const QString strText = tr("%1 の %2 行目に、CP932 (Shift-JIS) の文字として読めないバイトがあります。\n"
-            "読めないバイトは「\uFFFD」で表示されます。ファイルを守るため、読み取り専用で開きます。")
-            .arg(QFileInfo(strPath).fileName()).arg(decoded.nBadLine + 1);
-        const QStringList buttons{tr("読み取り専用で開く"), tr("キャンセル")};
-        if (ShowChoiceBox(DialogParent(), QMessageBox::Warning, kAppCaption, strText, buttons) != 0)
+        // A UTF-8 file may become a CP932 document; any other is only shown.
+        const std::optional<QString> utf8 = Cp932CapableUtf8(baBytes);
+        const EOpenChoice eChoice = utf8 ? OfferCp932Conversion(strPath) : OfferReadOnly(strPath, decoded.nBadLine);
+        if (eChoice == EOpenChoice::Cancel)
             return false;
+        if (eChoice == EOpenChoice::Convert) {
+            TakeConverted(*utf8);
+            SetPathName(strPath);
+            return true;
+        }
     }
     const bool bValid = decoded.IsValid();
     TakeDecoded(std::move(decoded), baBytes, bValid);
     SetReadOnly(!bValid);
     SetPathName(strPath);
     return true;
+}
+
+CPakrunDoc::EOpenChoice CPakrunDoc::OfferReadOnly(const QString& strPath, int nBadLine)
+{
+    const QString strText = tr("%1 の %2 行目に、CP932 (Shift-JIS) の文字として読めないバイトがあります。\n"
+        "読めないバイトは「\uFFFD」で表示されます。ファイルを守るため、読み取り専用で開きます。")
+        .arg(QFileInfo(strPath).fileName()).arg(nBadLine + 1);
+    const QStringList buttons{tr("読み取り専用で開く"), tr("キャンセル")};
+    const int nChoice = ShowChoiceBox(DialogParent(), QMessageBox::Warning, kAppCaption, strText, buttons);
+    return nChoice == 0 ? EOpenChoice::ReadOnly : EOpenChoice::Cancel;
+}
+
+CPakrunDoc::EOpenChoice CPakrunDoc::OfferCp932Conversion(const QString& strPath)
+{
+    const QString strText = tr("%1 は UTF-8 のテキストです。CP932 (Shift-JIS) に変換して編集できます。\n"
+        "変換すると、保存したときに CP932 で書き込まれます。変換しなければ、読み取り専用で開きます。")
+        .arg(QFileInfo(strPath).fileName());
+    const QStringList buttons{tr("CP932 に変換して開く"), tr("読み取り専用で開く"), tr("キャンセル")};
+    const int nChoice = ShowChoiceBox(DialogParent(), QMessageBox::Question, kAppCaption, strText, buttons);
+    return nChoice == 0 ? EOpenChoice::Convert : nChoice == 1 ? EOpenChoice::ReadOnly : EOpenChoice::Cancel;
+}
+
+void CPakrunDoc::TakeConverted(const QString& strUtf8Text)
+{
+    // Through CP932 bytes, so that the line breaks are found as in any CP932 file.
+    TakeDecoded(DecodeCp932File(ToCp932(strUtf8Text)), QByteArray(), false);
+    SetReadOnly(false);
+    // The file still holds UTF-8: the document differs from it until it is saved.
+    SetModifiedFlag(true);
 }
 
 void CPakrunDoc::SetHandedOverText(const QByteArray& baBytes)

@@ -94,6 +94,14 @@ private:
     bool WriteFile(const QString& strPath, const QByteArray& baBytes);
     void ShowSaveFailure(const QString& strPath, const QString& strCause);
     void SetReadOnly(bool bReadOnly);
+    /// What the user chose for a file that is not CP932.
+    enum class EOpenChoice { Convert, ReadOnly, Cancel };
+    /// Offers a read-only view of a file whose line nBadLine (from 0) is not CP932.
+    EOpenChoice OfferReadOnly(const QString& strPath, int nBadLine);
+    /// Offers the conversion of a UTF-8 file whose text CP932 can hold, or a read-only view.
+    EOpenChoice OfferCp932Conversion(const QString& strPath);
+    /// Shows the text of a UTF-8 file as a CP932 document that differs from its file.
+    void TakeConverted(const QString& strUtf8Text);
     /// Shows a decoded text; bKeepBytes: an unchanged text is saved as baBytes.
     void TakeDecoded(Cp932File decoded, const QByteArray& baBytes, bool bKeepBytes);
 

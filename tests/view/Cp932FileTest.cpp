@@ -6,7 +6,9 @@
 #include "GuiTestSupport.h"
 #include "ViewTests.h"
 
+#include "app/MainFrame.h"
 #include "doc/PakrunDoc.h"
+#include "doc/PakrunView.h"
 #include "shell/CommandIds.h"
 #include "shell/FileDialog.h"
 #include "text/Cp932Codec.h"
@@ -35,6 +37,9 @@ private slots:
     void InvalidFileOpensOnlyWhenAsked_data();
     void InvalidFileOpensOnlyWhenAsked();
     void ReadOnlyDocumentNeverOverwritesItsFile();
+    void Utf8FileIsOfferedAConversion_data();
+    void Utf8FileIsOfferedAConversion();
+    void ConvertedWindowSavesCp932();
     void UnencodableTextIsNotSavedAsCp932();
     void UnencodableTextCanBeWrittenAsUtf8Elsewhere();
     void MixedBreaksAreNormalisedOnlyWhenConfirmed();
@@ -240,6 +245,76 @@ void CCp932FileTest::ReadOnlyDocumentNeverOverwritesItsFile()
     QVERIFY(AllAnswered());
     QCOMPARE(ReadBytes(Path("bad.txt")), baFile);
     QCOMPARE(doc.GetPathName(), QFileInfo(Path("bad.txt")).absoluteFilePath());
+}
+
+void CCp932FileTest::Utf8FileIsOfferedAConversion_data()
+{
+    QTest::addColumn<QByteArray>("baFile");
+    QTest::addColumn<QString>("strAnswer");
+    QTest::addColumn<QByteArray>("baSaved");  // CP932 bytes after the conversion; empty: not converted
+    const QByteArray baScript("#Pakrun\r\n$[0] \"\xe3\x81\x93\xe3\x82\x93\xe3\x81\xab\xef\xbd\xb1\xe2\x91\xa0\"\r\n>START\r\n");
+    const QByteArray baCp932("#Pakrun\r\n$[0] \"\x82\xb1\x82\xf1\x82\xc9\xb1\x87\x40\"\r\n>START\r\n");
+    QTest::newRow("converted") << baScript << QStringLiteral("CP932 に変換して開く") << baCp932;
+    QTest::newRow("byte order mark dropped") << "\xef\xbb\xbf" + baScript << QStringLiteral("CP932 に変換して開く") << baCp932;
+    QTest::newRow("LF kept") << QByteArray("\xe6\xbc\xa2\n\xe5\xad\x97\n") << QStringLiteral("CP932 に変換して開く")
+                             << QByteArray("\x8a\xbf\n\x8e\x9a\n");
+    QTest::newRow("read-only as before") << baScript << QStringLiteral("読み取り専用で開く") << QByteArray();
+    QTest::newRow("cancelled") << baScript << QStringLiteral("キャンセル") << QByteArray();
+    // A character that CP932 cannot hold (e with acute): only the read-only view is offered.
+    QTest::newRow("not all CP932") << QByteArray("caf\xc3\xa9 \xe3\x81\x82\r\n") << QStringLiteral("読み取り専用で開く") << QByteArray();
+}
+
+void CCp932FileTest::Utf8FileIsOfferedAConversion()
+{
+    QFETCH(QByteArray, baFile);
+    QFETCH(QString, strAnswer);
+    QFETCH(QByteArray, baSaved);
+    QVERIFY(WriteBytes(Path("utf8.txt"), baFile));
+    CPakrunDoc doc;
+    AnswerNextBox(strAnswer);
+    const bool bOpened = doc.OnOpenDocument(Path("utf8.txt"));
+    const QList<SeenBox> boxes = TakeSeenBoxes();
+    QCOMPARE(boxes.size(), 1);
+    const bool bCp932Text = FindUnencodable(QString::fromUtf8(baFile)) < 0;
+    QCOMPARE(boxes[0].strText.contains(QStringLiteral("UTF-8")), bCp932Text);
+    QCOMPARE(boxes[0].strText.contains(QStringLiteral("読めないバイト")), !bCp932Text);
+    QCOMPARE(bOpened, strAnswer != QStringLiteral("キャンセル"));
+    if (!baSaved.isEmpty()) {
+        QVERIFY(!doc.IsReadOnly());
+        QVERIFY(doc.IsModified());
+        QCOMPARE(doc.GetText(), FromCp932(baSaved).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+        QVERIFY(doc.OnCommand(ID_FILE_SAVE));
+        QCOMPARE(ReadBytes(Path("utf8.txt")), baSaved);
+        QVERIFY(!doc.IsModified());
+        QVERIFY(TakeSeenBoxes().isEmpty());
+        return;
+    }
+    if (bOpened) {
+        QVERIFY(doc.IsReadOnly());
+        QVERIFY(doc.GetText().contains(QChar(0xFFFD)));
+    }
+    QCOMPARE(ReadBytes(Path("utf8.txt")), baFile);
+}
+
+void CCp932FileTest::ConvertedWindowSavesCp932()
+{
+    // Opened as the user opens it, the converted window is marked modified until saved.
+    QVERIFY(WriteBytes(Path("utf8.txt"), "#Pakrun\r\n# \xe6\xbc\xa2\xe5\xad\x97\r\n>START\r\n"));
+    CFileDialog::SetNextFileName(Path("utf8.txt"));
+    AnswerNextBox(QStringLiteral("CP932 に変換して開く"));
+    Trigger(ID_FILE_OPEN);
+    QVERIFY(AllAnswered());
+    CPakrunView* pView = ActiveView();
+    QVERIFY(pView);
+    QVERIFY(!pView->isReadOnly());
+    QVERIFY(pView->GetDocument()->IsModified());
+    QVERIFY(WaitForIdle());
+    QVERIFY(CMainFrame::GetMainFrame()->isWindowModified());
+    Trigger(ID_FILE_SAVE);
+    QCOMPARE(ReadBytes(Path("utf8.txt")), QByteArray("#Pakrun\r\n# \x8a\xbf\x8e\x9a\r\n>START\r\n"));
+    QVERIFY(!pView->GetDocument()->IsModified());
+    QVERIFY(WaitForIdle());
+    QVERIFY(!CMainFrame::GetMainFrame()->isWindowModified());
 }
 
 void CCp932FileTest::UnencodableTextIsNotSavedAsCp932()
