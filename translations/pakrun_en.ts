@@ -654,10 +654,6 @@ on stderr, the log printed and saved); 64 bad command line.
         <translation>It is a folder.</translation>
     </message>
     <message>
-        <source>ファイルでもパイプでもありません (デバイスなど)。</source>
-        <translation>It is neither a file nor a pipe (a device, for example).</translation>
-    </message>
-    <message>
         <source>256 MiB を超えています</source>
         <translation>It holds more than 256 MiB</translation>
     </message>
@@ -668,6 +664,10 @@ on stderr, the log printed and saved); 64 bad command line.
     <message>
         <source>。開けるのは 256 MiB までのファイルです。</source>
         <translation>; files of at most 256 MiB can be opened.</translation>
+    </message>
+    <message>
+        <source>通常のファイルではありません (パイプやデバイスなど)。</source>
+        <translation>It is not a regular file (it is a pipe, a device or the like).</translation>
     </message>
 </context>
 <context>

@@ -42,9 +42,9 @@ std::string ToCrLfLines(const std::string& strBytes)
 bool ReadTemplateLines(const QString& strPath, std::string& strText)
 {
     strText.clear();
-    // Read as a document is: a device (/dev/zero) or a file over 256 MiB gives no template.
+    // Read as a document is: a pipe, a device (/dev/zero) or a file over 256 MiB gives no template.
     InputFailure failure;
-    const std::optional<std::string> bytes = ReadInputFile(strPath, failure);
+    const std::optional<std::string> bytes = ReadRegularInputFile(strPath, failure);
     if (!bytes)
         return false;
     strText = ToCrLfLines(*bytes);

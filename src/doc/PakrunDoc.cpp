@@ -43,7 +43,7 @@ QString OpenFailureText(const InputFailure& failure)
     case InputFailure::Directory:
         return QCoreApplication::translate("CPakrunDoc", "フォルダーです。");
     case InputFailure::NotAFile:
-        return QCoreApplication::translate("CPakrunDoc", "ファイルでもパイプでもありません (デバイスなど)。");
+        return QCoreApplication::translate("CPakrunDoc", "通常のファイルではありません (パイプやデバイスなど)。");
     case InputFailure::TooLarge: {
         const QString strSize = failure.nSize < 0 ? QCoreApplication::translate("CPakrunDoc", "256 MiB を超えています")
                                                   : QCoreApplication::translate("CPakrunDoc", "大きさが %1 MiB (%2 バイト) あります")
@@ -101,7 +101,7 @@ bool CPakrunDoc::OnNewDocument()
 bool CPakrunDoc::OnOpenDocument(const QString& strPath)
 {
     InputFailure failure;
-    std::optional<std::string> bytes = ReadInputFile(strPath, failure);
+    std::optional<std::string> bytes = ReadRegularInputFile(strPath, failure);
     if (!bytes) {
         ShowChoiceBox(DialogParent(), QMessageBox::Critical, kAppCaption,
                       tr("%1 を開けません。\n%2").arg(strPath, OpenFailureText(failure)),

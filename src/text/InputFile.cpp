@@ -25,9 +25,9 @@ constexpr qint64 kPipeChunk = 64 * 1024;  ///< what a pipe holds at most on Linu
 
 enum class EKind { File, Pipe, Refused };
 
-/// What the path names: a regular file, a pipe (where the system has them), or something
-/// that must not be read. Checked before opening, since opening a device can act on it.
-EKind KindOf(const QString& strPath, InputFailure& failure)
+/// What the path names: a regular file, a pipe (where the system has them and bPipes takes
+/// them), or something that must not be read. Checked before opening, since opening a device can act on it.
+EKind KindOf(const QString& strPath, bool bPipes, InputFailure& failure)
 {
     const QFileInfo info(strPath);
     if (info.isDir()) {
@@ -38,7 +38,7 @@ EKind KindOf(const QString& strPath, InputFailure& failure)
     struct stat st {};
     if (::stat(QFile::encodeName(strPath).constData(), &st) != 0 || S_ISREG(st.st_mode))
         return EKind::File;  // a missing file: opening says why
-    if (S_ISFIFO(st.st_mode))
+    if (S_ISFIFO(st.st_mode) && bPipes)
         return EKind::Pipe;
 #else
     if (!info.exists() || info.isFile())
@@ -90,14 +90,41 @@ bool ReadFile(QFile& file, std::string& strBytes, InputFailure& failure, const F
     }
 }
 
+/// Opens the regular file at strPath. Where the system allows, it is opened without waiting
+/// and checked once open, since a pipe or a device may have taken its place after it was looked
+/// at: opening a pipe would wait for a writer, reading a device would not end.
+bool OpenRegularFile(const QString& strPath, QFile& file, InputFailure& failure)
+{
+#ifdef Q_OS_UNIX
+    const int fd = ::open(QFile::encodeName(strPath).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        failure.eKind = InputFailure::Open;
+        failure.strCause = QString::fromLocal8Bit(std::strerror(errno));
+        return false;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        failure.eKind = InputFailure::NotAFile;
+        return false;
+    }
+    if (file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle))
+        return true;
+    ::close(fd);
+#else
+    if (file.open(QIODevice::ReadOnly))
+        return true;
+#endif
+    failure.eKind = InputFailure::Open;
+    failure.strCause = file.errorString();
+    return false;
+}
+
 std::optional<std::string> ReadRegularFile(const QString& strPath, InputFailure& failure, const FnCancelled& fnCancelled)
 {
     QFile file(strPath);
-    if (!file.open(QIODevice::ReadOnly)) {
-        failure.eKind = InputFailure::Open;
-        failure.strCause = file.errorString();
+    if (!OpenRegularFile(strPath, file, failure))
         return std::nullopt;
-    }
     const qint64 nSize = file.size();
     if (nSize > kMaxInputBytes) {
         failure.eKind = InputFailure::TooLarge;
@@ -189,11 +216,9 @@ std::optional<std::string> ReadPipe(const QString& strPath, InputFailure& failur
 
 #endif
 
-} // namespace
-
-std::optional<std::string> ReadInputFile(const QString& strPath, InputFailure& failure, const FnCancelled& fnCancelled)
+std::optional<std::string> ReadInput(const QString& strPath, bool bPipes, InputFailure& failure, const FnCancelled& fnCancelled)
 {
-    switch (KindOf(strPath, failure)) {
+    switch (KindOf(strPath, bPipes, failure)) {
     case EKind::Refused:
         return std::nullopt;
 #ifdef Q_OS_UNIX
@@ -203,6 +228,18 @@ std::optional<std::string> ReadInputFile(const QString& strPath, InputFailure& f
     default:
         return ReadRegularFile(strPath, failure, fnCancelled);
     }
+}
+
+} // namespace
+
+std::optional<std::string> ReadInputFile(const QString& strPath, InputFailure& failure, const FnCancelled& fnCancelled)
+{
+    return ReadInput(strPath, true, failure, fnCancelled);
+}
+
+std::optional<std::string> ReadRegularInputFile(const QString& strPath, InputFailure& failure)
+{
+    return ReadInput(strPath, false, failure, {});
 }
 
 QString DescribeSize(qint64 nSize)

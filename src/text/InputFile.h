@@ -1,6 +1,7 @@
 #pragma once
 // Reading a script or a document whole, bounded by what is sensible instead of by memory:
-// only a regular file or a pipe is read, and at most kMaxInputBytes of it.
+// only a regular file or a pipe (for a document: only a regular file) is read, and at most
+// kMaxInputBytes of it.
 
 #include <QString>
 
@@ -29,6 +30,11 @@ using FnCancelled = std::function<bool()>;
 /// that no one writes to yet is waited for as long as fnCancelled (if given) says false.
 std::optional<std::string> ReadInputFile(const QString& strPath, InputFailure& failure,
                                          const FnCancelled& fnCancelled = {});
+
+/// The bytes of the regular file (or link to one) at strPath, read as ReadInputFile reads them.
+/// A pipe is refused too (NotAFile), never opened: one no one writes to would hold the caller
+/// forever, and a window's program has no way to give up on it.
+std::optional<std::string> ReadRegularInputFile(const QString& strPath, InputFailure& failure);
 
 /// "300.0 MiB (314572800 bytes)".
 QString DescribeSize(qint64 nSize);

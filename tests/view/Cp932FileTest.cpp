@@ -21,6 +21,16 @@
 #include <QTextCursor>
 #include <QTextDocument>
 
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <optional>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace pakrun::test {
 
 class CCp932FileTest : public QObject {
@@ -47,8 +57,8 @@ private slots:
     void SavePromptAnswers();
     void FailedSaveKeepsTheOldFile();
     void SaveOnFullDiskKeepsTheOldFile();
-    void OversizedOrDeviceFileIsRefused_data();
-    void OversizedOrDeviceFileIsRefused();
+    void OversizedOrSpecialFileIsRefused_data();
+    void OversizedOrSpecialFileIsRefused();
     void HandedOverLogSavesItsOwnBytes();
 
 private:
@@ -456,26 +466,81 @@ void CCp932FileTest::SaveOnFullDiskKeepsTheOldFile()
     QCOMPARE(QDir(strDisk).entryList(QDir::Files | QDir::Hidden | QDir::System), QStringList{QStringLiteral("keep.txt")});
 }
 
-void CCp932FileTest::OversizedOrDeviceFileIsRefused_data()
+namespace {
+
+/// A pipe no one writes to. Should a reader wait for a writer, a writer comes after a generous
+/// bound and goes at once, so that the reader sees an end and the test fails instead of hanging.
+class CSilentFifo {
+public:
+    explicit CSilentFifo(const QString& strPath) : m_baPath(QFile::encodeName(strPath))
+    {
+        if (::mkfifo(m_baPath.constData(), 0600) != 0)
+            return;
+        m_bMade = true;
+        m_release = std::thread([this] {
+            std::unique_lock<std::mutex> lock(m_mutex);
+            if (m_cvDone.wait_for(lock, std::chrono::seconds(120), [this] { return m_bDone; }))
+                return;
+            const int fd = ::open(m_baPath.constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+            if (fd >= 0)
+                ::close(fd);
+        });
+    }
+    ~CSilentFifo()
+    {
+        if (!m_bMade)
+            return;
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_bDone = true;
+        }
+        m_cvDone.notify_one();
+        m_release.join();
+    }
+    CSilentFifo(const CSilentFifo&) = delete;
+    CSilentFifo& operator=(const CSilentFifo&) = delete;
+
+    bool IsMade() const { return m_bMade; }
+
+private:
+    QByteArray m_baPath;
+    bool m_bMade = false;
+    std::mutex m_mutex;
+    std::condition_variable m_cvDone;
+    bool m_bDone = false;
+    std::thread m_release;
+};
+
+} // namespace
+
+void CCp932FileTest::OversizedOrSpecialFileIsRefused_data()
 {
-    QTest::addColumn<QString>("kind");   // "sparse": a file one byte over 256 MiB, else a path
+    QTest::addColumn<QString>("kind");   // "sparse": a file one byte over 256 MiB, "fifo": a pipe, else a path
     QTest::addColumn<QString>("cause");  // what the box says
+    const QString strNotAFile = QStringLiteral("通常のファイルではありません");
     QTest::newRow("over 256 MiB") << QStringLiteral("sparse") << QStringLiteral("256.0 MiB (268435457 バイト)");
-    QTest::newRow("device") << QStringLiteral("/dev/zero") << QStringLiteral("ファイルでもパイプでもありません");
+    QTest::newRow("pipe no one writes to") << QStringLiteral("fifo") << strNotAFile;
+    QTest::newRow("endless device") << QStringLiteral("/dev/zero") << strNotAFile;
+    QTest::newRow("random device") << QStringLiteral("/dev/urandom") << strNotAFile;
 }
 
-void CCp932FileTest::OversizedOrDeviceFileIsRefused()
+void CCp932FileTest::OversizedOrSpecialFileIsRefused()
 {
-    // File>Open of such a file shows a box and opens nothing; the window that was open stays
-    // as it was. (/dev/zero would be read until memory ran out.)
+    // File>Open of such a file shows a box naming it and opens nothing, at once; the window
+    // that was open stays as it was and the program goes on. (/dev/zero would be read until
+    // memory ran out; opening a pipe would wait for a writer that never comes.)
     QFETCH(QString, kind);
     QFETCH(QString, cause);
     QString strPath = kind;
+    std::optional<CSilentFifo> fifo;
     if (kind == QLatin1String("sparse")) {
         strPath = Path("huge.txt");
         QFile file(strPath);
         QVERIFY(file.open(QIODevice::WriteOnly));
         QVERIFY(file.resize(qint64{256} * 1024 * 1024 + 1));
+    } else if (kind == QLatin1String("fifo")) {
+        strPath = Path("script.txt");
+        QVERIFY(fifo.emplace(strPath).IsMade());
     }
     RestartMainFrame();
     NewWindowWithText(QStringLiteral("#Pakrun\n>START\n"));
@@ -489,6 +554,14 @@ void CCp932FileTest::OversizedOrDeviceFileIsRefused()
     QVERIFY2(boxes[0].strText.contains(strPath) && boxes[0].strText.contains(cause), qPrintable(boxes[0].strText));
     QCOMPARE(ChildFrames().size(), 1);
     QCOMPARE(ViewText(ActiveView()), QStringLiteral("#Pakrun\n>START\n"));
+
+    // The program goes on: a regular file opens next.
+    const QString strNext = Path("next.txt");
+    QVERIFY(WriteBytes(strNext, QByteArray("#Pakrun\r\n>NEXT\r\n")));
+    CFileDialog::SetNextFileName(strNext);
+    Trigger(ID_FILE_OPEN);
+    QVERIFY(WaitFor([] { return ChildFrames().size() == 2; }));
+    QCOMPARE(ViewText(ActiveView()), QStringLiteral("#Pakrun\n>NEXT\n"));
 }
 
 int RunCp932FileTests(int argc, char** argv)
