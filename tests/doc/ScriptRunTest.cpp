@@ -5,9 +5,11 @@
 #include "doc/ScriptRun.h"
 #include "serial/PortMap.h"
 #include "shell/RunLock.h"
+#include "text/Cp932Codec.h"
 
 #include <QEventLoop>
 #include <QObject>
+#include <QStringList>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -109,6 +111,7 @@ public:
     std::unique_ptr<CScriptRun> m_pRun;
     std::vector<std::string> m_events;  ///< Ended, Released, LogReady, each with the lock's state
     std::vector<std::string> m_logs;    ///< the logs handed over
+    QStringList m_followed;             ///< the batches of LogWritten, in order
 
 private:
     static std::string LockState() { return CRunLock::IsRunning() ? " (locked)" : " (free)"; }
@@ -117,6 +120,8 @@ private:
     {
         QObject::connect(&run, &CScriptRun::Progress, &m_context,
                          [this](int nLine, int nReceived) { m_hooks.OnProgress(nLine, nReceived); });
+        QObject::connect(&run, &CScriptRun::LogWritten, &m_context,
+                         [this](const QString& strLines) { m_followed << strLines; });
         QObject::connect(&run, &CScriptRun::Ended, &m_context,
                          [this](const RunOutcome&) { m_events.push_back("Ended" + LockState()); });
         QObject::connect(&run, &CScriptRun::Released, &m_context,
@@ -271,6 +276,21 @@ INSTANTIATE_TEST_SUITE_P(
                ERunEnd::PortFailed, {}},
         WayOut{"OpenFailed", {">SEND[0]", ">END"}, [](CRunRig&) {}, ERunEnd::OpenFailed, "/nonexistent/ttyPAKRUN"}),
     [](const auto& info) { return std::string(info.param.pszName); });
+
+// While a run goes on, its log is handed out as it is written, in whole lines, each once
+// and in order: what was followed is the start of the log that is handed over at the end.
+TEST(ScriptRun, LogWrittenFollowsTheLogLineByLine)
+{
+    CRunRig rig({">SEND[0]", ">WAIT 1000", ">END"});
+    EXPECT_EQ(rig.Run().eEnd, ERunEnd::Finished);
+    ASSERT_EQ(rig.m_logs.size(), 1u);
+    const QString strLog = FromCp932(QByteArray::fromStdString(rig.m_logs[0])).remove(QLatin1Char('\r'));
+    const QString strFollowed = rig.m_followed.join(QLatin1Char('\n')) + QLatin1Char('\n');
+    EXPECT_GE(rig.m_followed.size(), 1);
+    EXPECT_TRUE(strLog.startsWith(strFollowed)) << strFollowed.toStdString();
+    // The wait's line was written before the run waited, so the follower had it in time.
+    EXPECT_TRUE(strFollowed.contains(QStringLiteral("\n>WAIT  1000\n"))) << strFollowed.toStdString();
+}
 
 } // namespace
 } // namespace pakrun::test
