@@ -15,7 +15,11 @@ GENERATOR=()
 [ -f "$BUILD_DIR/CMakeCache.txt" ] || GENERATOR=(-G Ninja)
 CC=clang CXX=clang++ cmake -S "$ROOT" -B "$BUILD_DIR" "${GENERATOR[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DPAKRUN_FUZZ=ON -DPAKRUN_BUILD_TESTS=OFF >/dev/null
-cmake --build "$BUILD_DIR" -j "${JOBS:-2}" --target "${TARGETS[@]}" >/dev/null
+if ! cmake --build "$BUILD_DIR" -j "${JOBS:-2}" --target "${TARGETS[@]}" >"$BUILD_DIR/build.log" 2>&1; then
+  tail -n 60 "$BUILD_DIR/build.log"
+  echo "building the fuzz targets failed (whole output: $BUILD_DIR/build.log)" >&2
+  exit 1
+fi
 
 for target in "${TARGETS[@]}"; do
   corpus="$BUILD_DIR/corpus/$target"
