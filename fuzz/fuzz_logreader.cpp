@@ -90,6 +90,19 @@ std::string WithLfBreaks(const std::string& strText)
     return strOut;
 }
 
+/// A refusal names the line it stopped at: "N 行目: what".
+bool IsLineMessage(const std::string& strError)
+{
+    const std::string strMark = " 行目: ";
+    const std::size_t nMark = strError.find(strMark);
+    if (nMark == 0 || nMark == std::string::npos || nMark + strMark.size() == strError.size())
+        return false;
+    for (std::size_t i = 0; i < nMark; ++i)
+        if (strError[i] < '0' || strError[i] > '9')
+            return false;
+    return true;
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* pData, std::size_t nSize)
@@ -97,7 +110,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* pData, std::size_t nSi
     std::string strError;
     const std::string strRaw(reinterpret_cast<const char*>(pData), nSize);
     if (!ReadRunLog(strRaw, strError))
-        Require(strError.rfind("line ", 0) == 0);
+        Require(IsLineMessage(strError));
 
     FuzzedDataProvider fdp(pData, nSize);
     RecordedRun expected;
