@@ -232,26 +232,6 @@ on stderr, the log printed and saved); 64 bad command line.
 </translation>
     </message>
     <message>
-        <source>ファイルまたはフォルダがありません</source>
-        <translation>No such file or directory</translation>
-    </message>
-    <message>
-        <source>権限がありません</source>
-        <translation>Permission denied</translation>
-    </message>
-    <message>
-        <source>ディスクに空きがありません</source>
-        <translation>No space left on device</translation>
-    </message>
-    <message>
-        <source>読み取り専用のファイルシステムです</source>
-        <translation>Read-only file system</translation>
-    </message>
-    <message>
-        <source>%1（%2）</source>
-        <translation>%1 (%2)</translation>
-    </message>
-    <message>
         <source>標準出力に書けません: %1。表示はそこで止めました</source>
         <translation>cannot write to stdout: %1; printing stopped there</translation>
     </message>
@@ -320,10 +300,6 @@ on stderr, the log printed and saved); 64 bad command line.
     <message>
         <source>&apos;%1&apos; を読めません: %2</source>
         <translation>cannot read &apos;%1&apos;: %2</translation>
-    </message>
-    <message>
-        <source>読み手のいないパイプです</source>
-        <translation>Broken pipe</translation>
     </message>
 </context>
 <context>
@@ -668,6 +644,37 @@ on stderr, the log printed and saved); 64 bad command line.
     <message>
         <source>通常のファイルではありません (パイプやデバイスなど)。</source>
         <translation>It is not a regular file (it is a pipe, a device or the like).</translation>
+    </message>
+</context>
+<context>
+    <name>CSystemText</name>
+    <message>
+        <source>%1（%2）</source>
+        <translation>%1 (%2)</translation>
+    </message>
+    <message>
+        <source>ファイルまたはフォルダがありません</source>
+        <translation>No such file or directory</translation>
+    </message>
+    <message>
+        <source>権限がありません</source>
+        <translation>Permission denied</translation>
+    </message>
+    <message>
+        <source>ディスクに空きがありません</source>
+        <translation>No space left on device</translation>
+    </message>
+    <message>
+        <source>読み取り専用のファイルシステムです</source>
+        <translation>Read-only file system</translation>
+    </message>
+    <message>
+        <source>フォルダです</source>
+        <translation>it is a folder</translation>
+    </message>
+    <message>
+        <source>読み手のいないパイプです</source>
+        <translation>Broken pipe</translation>
     </message>
 </context>
 <context>

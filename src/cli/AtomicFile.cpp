@@ -1,6 +1,7 @@
 #include "cli/AtomicFile.h"
 
 #include "cli/CliText.h"
+#include "lang/SystemText.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -235,7 +236,7 @@ void CAtomicFile::Discard()
 void CAtomicFile::Fail(const QString& strCause)
 {
     if (m_strCause.isEmpty())
-        m_strCause = strCause.isEmpty() ? CCliText::tr("原因は分かりません") : CCliText::FileCause(strCause);
+        m_strCause = strCause.isEmpty() ? CCliText::tr("原因は分かりません") : CSystemText::FileCause(strCause);
 }
 
 QString CAtomicFile::Message() const

@@ -12,10 +12,6 @@ class CCliText {
 
 public:
     CCliText() = delete;
-
-    /// Why a file could not be read or written, from the text Qt or the system gave: our
-    /// words for the common errors, else that text with the error's name.
-    static QString FileCause(const QString& strSystemText);
 };
 
 } // namespace pakrun::cli

@@ -1,6 +1,7 @@
 #include "cli/Console.h"
 
 #include "cli/CliText.h"
+#include "lang/SystemText.h"
 #include "cli/ExitCodes.h"
 #include "text/Cp932Codec.h"
 
@@ -106,7 +107,7 @@ int FinishStdout(int nExit)
     if (g_nStdoutErrno == 0)
         return nExit;
     PrintError(CCliText::tr("標準出力に書けません: %1。表示はそこで止めました")
-                   .arg(CCliText::FileCause(qt_error_string(g_nStdoutErrno))));
+                   .arg(CSystemText::FileCause(qt_error_string(g_nStdoutErrno))));
     return nExit == kExitOk ? kExitIoFailed : nExit;
 }
 

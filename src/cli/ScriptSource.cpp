@@ -1,6 +1,7 @@
 #include "cli/ScriptSource.h"
 
 #include "cli/CliText.h"
+#include "lang/SystemText.h"
 #include "cli/Console.h"
 #include "text/InputFile.h"
 #include "lang/Translation.h"
@@ -20,7 +21,7 @@ std::optional<std::string> ReadScriptFile(const QString& strPath, QString& strEr
         return std::nullopt;
     case InputFailure::Open:
     case InputFailure::Read:
-        strCause = CCliText::FileCause(failure.strCause);
+        strCause = CSystemText::FileCause(failure.strCause);
         break;
     case InputFailure::Directory:
         strCause = CCliText::tr("フォルダです");

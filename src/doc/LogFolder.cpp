@@ -1,5 +1,7 @@
 #include "doc/LogFolder.h"
 
+#include "lang/SystemText.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -56,7 +58,7 @@ QString CLogFolder::Keep(const QString& strScriptName, const QByteArray& baLog, 
     const QDir dir(m_strPath);
     QTemporaryFile file(dir.filePath(QStringLiteral(".pakrun-XXXXXX.tmp")));
     if (!file.open()) {
-        strError = QCoreApplication::translate("CLogFolder", "%1 に書けません: %2").arg(m_strPath, file.errorString());
+        strError = QCoreApplication::translate("CLogFolder", "%1 に書けません: %2").arg(m_strPath, CSystemText::FileCause(file.errorString()));
         return QString();
     }
     errno = 0;
@@ -64,7 +66,7 @@ QString CLogFolder::Keep(const QString& strScriptName, const QByteArray& baLog, 
     const int nWriteErrno = errno;
     if (!bWritten) {
         const QString strCause = nWriteErrno != 0 ? qt_error_string(nWriteErrno) : file.errorString();
-        strError = QCoreApplication::translate("CLogFolder", "%1 に書けません: %2").arg(file.fileName(), strCause);
+        strError = QCoreApplication::translate("CLogFolder", "%1 に書けません: %2").arg(file.fileName(), CSystemText::FileCause(strCause));
         return QString();
     }
     // Named now (Linux may hold it unnamed until then), so that a failed rename leaves it whole.
@@ -80,7 +82,7 @@ QString CLogFolder::Keep(const QString& strScriptName, const QByteArray& baLog, 
             return strPath;
         }
         if (!QFileInfo::exists(strPath)) {
-            strError = QCoreApplication::translate("CLogFolder", "%1 に書けません: %2").arg(strPath, temp.errorString());
+            strError = QCoreApplication::translate("CLogFolder", "%1 に書けません: %2").arg(strPath, CSystemText::FileCause(temp.errorString()));
             return QString();
         }
     }

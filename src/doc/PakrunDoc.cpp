@@ -2,6 +2,7 @@
 
 #include "dlg/ChoiceBox.h"
 #include "doc/PakrunView.h"
+#include "lang/SystemText.h"
 #include "serial/AppSettings.h"
 #include "shell/CommandIds.h"
 #include "shell/FileDialog.h"
@@ -56,7 +57,7 @@ QString OpenFailureText(const InputFailure& failure)
     case InputFailure::Cancelled:
         break;
     }
-    return failure.strCause;
+    return CSystemText::FileCause(failure.strCause);
 }
 
 /// The text of baBytes when they are UTF-8 (a byte order mark is dropped) and CP932 can hold
@@ -273,7 +274,7 @@ bool CPakrunDoc::WriteFile(const QString& strPath, const QByteArray& baBytes)
 void CPakrunDoc::ShowSaveFailure(const QString& strPath, const QString& strCause)
 {
     ShowChoiceBox(DialogParent(), QMessageBox::Critical, kAppCaption,
-                  tr("%1 に保存できません。\n%2").arg(strPath, strCause), {QStringLiteral("OK")});
+                  tr("%1 に保存できません。\n%2").arg(strPath, CSystemText::FileCause(strCause)), {QStringLiteral("OK")});
 }
 
 void CPakrunDoc::SetTitle(const QString& strTitle)

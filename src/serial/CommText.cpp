@@ -1,16 +1,10 @@
 #include "serial/CommText.h"
 
+#include "lang/SystemText.h"
+
 #include <cerrno>
-#include <cstring>  // strerrorname_np
 
 namespace pakrun {
-
-namespace {
-
-/// System error numbers are small; the texts of those above are looked for in vain.
-constexpr int kMaxErrno = 200;
-
-} // namespace
 
 QString CCommText::SystemCause(int nErrno)
 {
@@ -30,30 +24,13 @@ QString CCommText::SystemCause(int nErrno)
     case ENETUNREACH: return tr("相手のホストに届きません");
     default: break;
     }
-    return tr("%1（%2）").arg(qt_error_string(nErrno), ErrnoName(nErrno));
-}
-
-int CCommText::ErrnoOfText(const QString& strText)
-{
-    for (int nErrno = 1; nErrno < kMaxErrno; ++nErrno)
-        if (qt_error_string(nErrno) == strText)
-            return nErrno;
-    return 0;
+    return CSystemText::NamedSystemText(nErrno);
 }
 
 QString CCommText::CauseOfQtText(const QString& strText)
 {
-    const int nErrno = ErrnoOfText(strText);
+    const int nErrno = CSystemText::ErrnoOfText(strText);
     return nErrno != 0 ? SystemCause(nErrno) : strText;
-}
-
-QString CCommText::ErrnoName(int nErrno)
-{
-#if defined(__GLIBC__) && (__GLIBC__ > 2 || (__GLIBC__ == 2 && __GLIBC_MINOR__ >= 32))
-    if (const char* pszName = ::strerrorname_np(nErrno))
-        return QString::fromLatin1(pszName);
-#endif
-    return QStringLiteral("errno %1").arg(nErrno);
 }
 
 } // namespace pakrun

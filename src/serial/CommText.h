@@ -20,14 +20,9 @@ public:
     /// The cause a system error number stands for: our words for the common ones, else the
     /// system's text with the error's name, as in "Protocol error (EPROTO)".
     static QString SystemCause(int nErrno);
-    /// The system error whose text Qt gave (QSerialPort and QFile describe a failed system
-    /// call by its qt_error_string); 0 when strText is none of them.
-    static int ErrnoOfText(const QString& strText);
     /// The cause behind a text of Qt: SystemCause when it is the text of an errno, else the
     /// text itself.
     static QString CauseOfQtText(const QString& strText);
-    /// The name of a system error number ("ENOENT"), or "errno N" where the system gives none.
-    static QString ErrnoName(int nErrno);
 };
 
 /// A translated text as the UTF-8 a CCommError carries.

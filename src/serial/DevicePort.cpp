@@ -1,5 +1,6 @@
 #include "serial/DevicePort.h"
 
+#include "lang/SystemText.h"
 #include "serial/CommText.h"
 #include "serial/SerialSettings.h"
 
@@ -292,7 +293,7 @@ void CDevicePort::FailOpen(const QString& strCause)
 std::string CDevicePort::DescribeOpenFailure() const
 {
     const QString strQtError = m_port.errorString();
-    const int nErrno = CCommText::ErrnoOfText(strQtError);
+    const int nErrno = CSystemText::ErrnoOfText(strQtError);
     switch (m_port.error()) {
     case QSerialPort::DeviceNotFoundError:
         return Utf8(CCommText::SystemCause(nErrno != 0 ? nErrno : ENOENT));

@@ -3,6 +3,7 @@
 // listens, a host name that does not resolve) give their cause in Japanese by default and in
 // English with the English translation, and every message names the device.
 
+#include "lang/SystemText.h"
 #include "serial/CommText.h"
 #include "serial/SerialPort.h"
 
@@ -142,16 +143,16 @@ TEST_P(SystemCause, IsOurWordsForTheCommonErrorsAndTheSystemsForTheRest)
 {
     const SystemCauseCase& c = GetParam();
     const QString strSystem = qt_error_string(c.nErrno);
-    EXPECT_EQ(CCommText::ErrnoOfText(strSystem), c.nErrno);
+    EXPECT_EQ(CSystemText::ErrnoOfText(strSystem), c.nErrno);
     {
         const CLanguageScope japanese(ELanguage::Japanese);
         const QString strExpected = *c.pszJapanese ? QString::fromUtf8(c.pszJapanese)
-                                                   : strSystem + QStringLiteral("（%1）").arg(CCommText::ErrnoName(c.nErrno));
+                                                   : strSystem + QStringLiteral("（%1）").arg(CSystemText::ErrnoName(c.nErrno));
         EXPECT_EQ(CCommText::CauseOfQtText(strSystem), strExpected);
     }
     const CLanguageScope english(ELanguage::English);
     const QString strExpected = *c.pszEnglish ? QString::fromUtf8(c.pszEnglish)
-                                              : strSystem + QStringLiteral(" (%1)").arg(CCommText::ErrnoName(c.nErrno));
+                                              : strSystem + QStringLiteral(" (%1)").arg(CSystemText::ErrnoName(c.nErrno));
     EXPECT_EQ(CCommText::CauseOfQtText(strSystem), strExpected);
 }
 
@@ -171,12 +172,12 @@ INSTANTIATE_TEST_SUITE_P(
                       SystemCauseCase{ECONNREFUSED, "接続を拒否されました", "the connection was refused"},
                       SystemCauseCase{EHOSTUNREACH, "相手のホストに届きません", "the host cannot be reached"},
                       SystemCauseCase{EPROTO, "", ""}, SystemCauseCase{ENOSPC, "", ""}),
-    [](const ::testing::TestParamInfo<SystemCauseCase>& info) { return CCommText::ErrnoName(info.param.nErrno).toStdString(); });
+    [](const ::testing::TestParamInfo<SystemCauseCase>& info) { return CSystemText::ErrnoName(info.param.nErrno).toStdString(); });
 
 TEST(SystemCause, NamesTheErrorOfTheRest)
 {
-    EXPECT_EQ(CCommText::ErrnoName(EPROTO), QStringLiteral("EPROTO"));
-    EXPECT_EQ(CCommText::ErrnoOfText(QStringLiteral("Permission error while locking the device")), 0);
+    EXPECT_EQ(CSystemText::ErrnoName(EPROTO), QStringLiteral("EPROTO"));
+    EXPECT_EQ(CSystemText::ErrnoOfText(QStringLiteral("Permission error while locking the device")), 0);
 }
 
 } // namespace

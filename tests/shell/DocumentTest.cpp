@@ -52,6 +52,7 @@ private slots:
     void recentFileThatVanishedIsDropped();
     void savedAsFileJoinsRecentFiles();
     void saveAsProposesATextFileName();
+    void saveFailureTellsTheCauseInTheProgramsLanguage();
     void abbreviateName_data();
     void abbreviateName();
     void commandLine_data();
@@ -400,6 +401,25 @@ void CDocumentTest::saveAsProposesATextFileName()
         QCOMPARE(CFileDialog::LastProposedName(), strProposed);
     }
     QCOMPARE(QDir(m_pDir->path()).entryList(QDir::Files), QStringList{QStringLiteral("script.dat")});
+}
+
+void CDocumentTest::saveFailureTellsTheCauseInTheProgramsLanguage()
+{
+    // The system says "No such file or directory"; the box says it in the program's words.
+    Trigger(ID_FILE_NEW);
+    QVERIFY(WaitForIdle());
+    const QString strTarget = QDir(m_pDir->path()).filePath(QStringLiteral("missing/saved.txt"));
+    CFileDialog::SetNextFileName(strTarget);
+    AnswerNextBox();
+    Trigger(ID_FILE_SAVE_AS);
+    QVERIFY(WaitForIdle());
+    QVERIFY(AllAnswered());
+
+    const QList<SeenBox> boxes = TakeSeenBoxes();
+    QCOMPARE(boxes.size(), 1);
+    QCOMPARE(boxes[0].icon, QMessageBox::Critical);
+    QCOMPARE(boxes[0].strText, QStringLiteral("%1 に保存できません。\nファイルまたはフォルダがありません").arg(strTarget));
+    QVERIFY(!QFileInfo::exists(strTarget));
 }
 
 void CDocumentTest::recentFilesKeepFourNewestFirst()

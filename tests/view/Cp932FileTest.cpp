@@ -461,7 +461,7 @@ void CCp932FileTest::SaveOnFullDiskKeepsTheOldFile()
     QVERIFY(!doc.OnSaveDocument(strFile));
     const QList<SeenBox> boxes = TakeSeenBoxes();
     QCOMPARE(boxes.size(), 1);
-    QVERIFY2(boxes[0].strText.contains(QStringLiteral("No space left on device")), qPrintable(boxes[0].strText));
+    QVERIFY2(boxes[0].strText.contains(QStringLiteral("ディスクに空きがありません")), qPrintable(boxes[0].strText));
     QCOMPARE(ReadBytes(strFile), baOld);
     QCOMPARE(QDir(strDisk).entryList(QDir::Files | QDir::Hidden | QDir::System), QStringList{QStringLiteral("keep.txt")});
 }

@@ -244,7 +244,7 @@ void CLogFolderTest::KeepFailsWhole()
     QVERIFY(strKept.isEmpty());
     QVERIFY2(strError.contains(strPath), qPrintable(strError));
     if (bFullDisk) {
-        QVERIFY2(strError.contains(QStringLiteral("No space left on device")), qPrintable(strError));
+        QVERIFY2(strError.contains(QStringLiteral("ディスクに空きがありません")), qPrintable(strError));
         // Not even a part of it stays.
         QCOMPARE(FolderFiles(strPath), QStringList());
     } else {

@@ -1,0 +1,54 @@
+#include "lang/SystemText.h"
+
+#include <cerrno>
+#include <cstring>  // strerrorname_np
+
+namespace pakrun {
+
+namespace {
+
+/// System error numbers are small; the texts of those above are looked for in vain.
+constexpr int kMaxErrno = 200;
+
+} // namespace
+
+int CSystemText::ErrnoOfText(const QString& strText)
+{
+    for (int nErrno = 1; nErrno < kMaxErrno; ++nErrno)
+        if (qt_error_string(nErrno) == strText)
+            return nErrno;
+    return 0;
+}
+
+QString CSystemText::ErrnoName(int nErrno)
+{
+#if defined(__GLIBC__) && (__GLIBC__ > 2 || (__GLIBC__ == 2 && __GLIBC_MINOR__ >= 32))
+    if (const char* pszName = ::strerrorname_np(nErrno))
+        return QString::fromLatin1(pszName);
+#endif
+    return QStringLiteral("errno %1").arg(nErrno);
+}
+
+QString CSystemText::NamedSystemText(int nErrno)
+{
+    return tr("%1（%2）").arg(qt_error_string(nErrno), ErrnoName(nErrno));
+}
+
+QString CSystemText::FileCause(const QString& strSystemText)
+{
+    const int nErrno = ErrnoOfText(strSystemText);
+    switch (nErrno) {
+    case 0: return strSystemText;
+    case ENOENT: return tr("ファイルまたはフォルダがありません");
+    case EACCES:
+    case EPERM: return tr("権限がありません");
+    case ENOSPC: return tr("ディスクに空きがありません");
+    case EROFS: return tr("読み取り専用のファイルシステムです");
+    case EISDIR: return tr("フォルダです");
+    case EPIPE: return tr("読み手のいないパイプです");
+    default: break;
+    }
+    return NamedSystemText(nErrno);
+}
+
+} // namespace pakrun
