@@ -1511,6 +1511,10 @@ Cause: %3</translation>
         <source>(このデバイスは見つかっていません)</source>
         <translation>(this device has not been found)</translation>
     </message>
+    <message>
+        <source>(検索には出ないデバイスです。この名前で開きます)</source>
+        <translation>(not among the devices found; it is opened by this name)</translation>
+    </message>
 </context>
 <context>
     <name>pakrun::CPortPane</name>

@@ -10,6 +10,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -175,6 +176,9 @@ QString CPortDlg::DescribeUnlisted(const QString& strDevice) const
     case EDeviceKind::Loop: return tr("(ループバック)");
     case EDeviceKind::Serial: break;
     }
+    // A pty or a link that the search does not list opens all the same.
+    if (QFileInfo::exists(QString::fromStdString(url->strPath)))
+        return tr("(検索には出ないデバイスです。この名前で開きます)");
     return tr("(このデバイスは見つかっていません)");
 }
 

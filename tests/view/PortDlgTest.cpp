@@ -65,6 +65,8 @@ private slots:
     void ChosenDeviceIsWhatTheNextRunOpens();
     void DeviceUrlsAreKeptAndDescribed_data();
     void DeviceUrlsAreKeptAndDescribed();
+    void UnlistedPathSaysWhetherItExists_data();
+    void UnlistedPathSaysWhetherItExists();
     void ModemLinesAreKeptWithTheEntry();
 };
 
@@ -202,6 +204,25 @@ void CPortDlgTest::DeviceUrlsAreKeptAndDescribed()
     });
     QCOMPARE(QString::fromStdString(CPortMap().DeviceFor(1)), device);
     WithPortDialog([&](CPortDlg* pDlg) { QCOMPARE(pDlg->GetDeviceBox()->currentText(), device); });
+}
+
+void CPortDlgTest::UnlistedPathSaysWhetherItExists_data()
+{
+    QTest::addColumn<QString>("device");
+    QTest::addColumn<QString>("note");
+    QTest::newRow("a path that is there") << "/dev/null" << "(検索には出ないデバイスです。この名前で開きます)";
+    QTest::newRow("a path that is not") << "/nonexistent/ttyPAKRUN" << "(このデバイスは見つかっていません)";
+}
+
+void CPortDlgTest::UnlistedPathSaysWhetherItExists()
+{
+    QFETCH(QString, device);
+    QFETCH(QString, note);
+    WithPortDialog([&](CPortDlg* pDlg) {
+        pDlg->GetDeviceBox()->setEditText(device);
+        QCOMPARE(pDlg->GetDeviceNote()->text(), note);
+        pDlg->reject();
+    });
 }
 
 void CPortDlgTest::ModemLinesAreKeptWithTheEntry()
