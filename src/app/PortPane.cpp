@@ -13,28 +13,6 @@ namespace {
 
 constexpr int kReadDelayMs = 300;
 
-QChar ParityLetter(EParity parity)
-{
-    switch (parity) {
-    case EParity::Even: return QLatin1Char('E');
-    case EParity::Odd: return QLatin1Char('O');
-    case EParity::Mark: return QLatin1Char('M');
-    case EParity::Space: return QLatin1Char('S');
-    case EParity::None: break;
-    }
-    return QLatin1Char('N');
-}
-
-QString StopBitsText(EStopBits stopBits)
-{
-    switch (stopBits) {
-    case EStopBits::OneAndHalf: return QStringLiteral("1.5");
-    case EStopBits::Two: return QStringLiteral("2");
-    case EStopBits::One: break;
-    }
-    return QStringLiteral("1");
-}
-
 } // namespace
 
 QString DescribeLineSettings(const LineSettings& settings)
@@ -42,8 +20,8 @@ QString DescribeLineSettings(const LineSettings& settings)
     return QStringLiteral("%1 bps %2%3%4")
         .arg(settings.nBaud)
         .arg(settings.nDataBits)
-        .arg(ParityLetter(settings.parity))
-        .arg(StopBitsText(settings.stopBits));
+        .arg(QLatin1Char(ParityLetter(settings.parity)))
+        .arg(QLatin1String(StopBitsName(settings.stopBits)));
 }
 
 CPortPane::CPortPane(QWidget* pParent) : QLabel(pParent)

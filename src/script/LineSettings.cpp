@@ -74,6 +74,32 @@ std::optional<EStopBits> ParseStopBits(const std::string& str)
     return std::nullopt;
 }
 
+} // namespace
+
+char ParityLetter(EParity parity)
+{
+    switch (parity) {
+    case EParity::Even: return 'E';
+    case EParity::Odd: return 'O';
+    case EParity::Mark: return 'M';
+    case EParity::Space: return 'S';
+    case EParity::None: break;
+    }
+    return 'N';
+}
+
+const char* StopBitsName(EStopBits stopBits)
+{
+    switch (stopBits) {
+    case EStopBits::Two: return "2";
+    case EStopBits::OneAndHalf: return "1.5";
+    case EStopBits::One: break;
+    }
+    return "1";
+}
+
+namespace {
+
 std::nullopt_t Refuse(SettingsFault& fault, ESettingsFault eFault, const std::string& strPart)
 {
     fault.eFault = eFault;

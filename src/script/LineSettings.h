@@ -31,6 +31,11 @@ struct SettingsFault {
 /// are allowed. On refusal gives nothing and fills fault.
 std::optional<LineSettings> ParseLineSettings(const std::string& strText, SettingsFault& fault);
 
+/// The letter of a parity as a settings string writes it ('N', 'E', 'O', 'M', 'S').
+char ParityLetter(EParity parity);
+/// Stop bits as a settings string writes them ("1", "1.5", "2").
+const char* StopBitsName(EStopBits stopBits);
+
 /// Milliseconds the line needs to send nBytes with these settings (start bit, data bits,
 /// parity bit, stop bits per character), rounded up and at least 1.
 unsigned int LineTimeMs(const LineSettings& settings, long long nBytes);

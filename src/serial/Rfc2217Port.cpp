@@ -73,16 +73,6 @@ unsigned char StopSizeCode(EStopBits stopBits)
     return 1;
 }
 
-const char* StopBitsName(EStopBits stopBits)
-{
-    switch (stopBits) {
-    case EStopBits::Two: return "2";
-    case EStopBits::OneAndHalf: return "1.5";
-    case EStopBits::One: break;
-    }
-    return "1";
-}
-
 /// The answer's value for messages: a number, or how many bytes it has.
 QString ShowValue(const std::string& strValue)
 {
