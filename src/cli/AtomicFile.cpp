@@ -2,6 +2,7 @@
 
 #include "cli/CliText.h"
 #include "lang/SystemText.h"
+#include "text/OutputFile.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -185,12 +186,10 @@ bool CAtomicFile::FlushBuffer()
 
 bool CAtomicFile::WriteOut(const char* pData, std::size_t nSize)
 {
-    errno = 0;
-    if (m_file.write(pData, static_cast<qint64>(nSize)) == static_cast<qint64>(nSize))
+    QString strCause;
+    if (WriteAll(m_file, pData, static_cast<qint64>(nSize), strCause))
         return true;
-    // A write cut short (a full disk) leaves QFile without a cause; errno still has it.
-    const int nErrno = errno;
-    Fail(nErrno != 0 ? qt_error_string(nErrno) : m_file.errorString());
+    Fail(strCause);
     return false;
 }
 

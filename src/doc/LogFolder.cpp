@@ -1,14 +1,13 @@
 #include "doc/LogFolder.h"
 
 #include "lang/SystemText.h"
+#include "text/OutputFile.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <QTemporaryFile>
-
-#include <cerrno>
 
 namespace pakrun {
 
@@ -61,11 +60,8 @@ QString CLogFolder::Keep(const QString& strScriptName, const QByteArray& baLog, 
         strError = QCoreApplication::translate("CLogFolder", "%1 に書けません: %2").arg(m_strPath, CSystemText::FileCause(file.errorString()));
         return QString();
     }
-    errno = 0;
-    const bool bWritten = file.write(baLog) == baLog.size() && file.flush();
-    const int nWriteErrno = errno;
-    if (!bWritten) {
-        const QString strCause = nWriteErrno != 0 ? qt_error_string(nWriteErrno) : file.errorString();
+    QString strCause;
+    if (!WriteAll(file, baLog.constData(), baLog.size(), strCause)) {
         strError = QCoreApplication::translate("CLogFolder", "%1 に書けません: %2").arg(file.fileName(), CSystemText::FileCause(strCause));
         return QString();
     }

@@ -7,6 +7,7 @@
 #include "shell/CommandIds.h"
 #include "shell/FileDialog.h"
 #include "text/InputFile.h"
+#include "text/OutputFile.h"
 
 #include <QApplication>
 #include <QDir>
@@ -18,8 +19,6 @@
 #include <QStringDecoder>
 #include <QTextBlock>
 #include <QTextDocument>
-
-#include <cerrno>
 
 namespace pakrun {
 
@@ -252,22 +251,20 @@ void CPakrunDoc::OfferUtf8Copy(int nBadChar, const QString& strText)
 bool CPakrunDoc::WriteFile(const QString& strPath, const QByteArray& baBytes)
 {
     // QSaveFile writes beside the target and renames at the end, so a failure mid-way
-    // leaves the old file whole. Unbuffered, so that the disk's refusal comes from this
-    // write: one cut short (a full disk) leaves QSaveFile with no cause ("Unknown error"),
-    // while errno still has it.
+    // leaves the old file whole. Unbuffered, so that the disk's refusal comes from this write.
     QSaveFile file(strPath);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
         ShowSaveFailure(strPath, file.errorString());
         return false;
     }
-    errno = 0;
-    const bool bWritten = file.write(baBytes) == baBytes.size();
-    const int nWriteErrno = errno;
+    QString strCause;
+    const bool bWritten = WriteAll(file, baBytes.constData(), baBytes.size(), strCause);
     if (bWritten && file.commit())
         return true;
-    const QString strError = !bWritten && nWriteErrno != 0 ? qt_error_string(nWriteErrno) : file.errorString();
+    if (bWritten)
+        strCause = file.errorString();
     file.cancelWriting();
-    ShowSaveFailure(strPath, strError);
+    ShowSaveFailure(strPath, strCause);
     return false;
 }
 
