@@ -2,7 +2,7 @@
 
 #include "cli/AtomicFile.h"
 #include "cli/CliLogSink.h"
-#include "cli/CliRunHost.h"
+#include "cli/CliRunWatch.h"
 #include "cli/CliText.h"
 #include "cli/Console.h"
 #include "cli/ExitCodes.h"
@@ -12,10 +12,13 @@
 #include "run/RunEngine.h"
 #include "serial/PortMap.h"
 #include "serial/SerialPort.h"
+#include "session/RunSession.h"
 
+#include <QEventLoop>
 #include <QFileInfo>
 
 #include <memory>
+#include <stdexcept>
 
 namespace pakrun::cli {
 
@@ -56,6 +59,27 @@ StepRecord ToStepRecord(const RunStep& step)
     record.nBytes = step.nBytes;
     record.dMs = std::chrono::duration<double, std::milli>(step.duration).count();
     return record;
+}
+
+/// Starts session and handles this thread's events until its run has ended; its outcome.
+RunOutcome RunToEnd(CRunSession& session, CRunSession::PortMaker fnMakePort, int nCommPort)
+{
+    RunOutcome outcome;
+    QString strFailure;
+    QEventLoop loop;
+    QObject::connect(&session, &CRunSession::Ended, &loop, [&](const RunOutcome& ended) {
+        outcome = ended;
+        loop.quit();
+    });
+    QObject::connect(&session, &CRunSession::Failed, &loop, [&](const QString& strWhat) {
+        strFailure = strWhat;
+        loop.quit();
+    });
+    session.Start(std::move(fnMakePort), nCommPort);
+    loop.exec();
+    if (!strFailure.isEmpty())
+        throw std::runtime_error(strFailure.toStdString());
+    return outcome;
 }
 
 /// One script of the call: its run, its messages on stderr, its exit code, and what the
@@ -149,22 +173,20 @@ private:
     }
 
     /// The run on the port, its log streamed to the console and pLogFile (may be null);
-    /// nLine gets the line (from 1) it was on when it ended.
+    /// nLine gets the line (from 1) it was on when it ended. The run goes on a thread of its
+    /// own; this one meanwhile takes the signals and the time-out that cancel it.
     RunOutcome RunOnPort(CScript& script, CConsoleAlerts& alerts, CAtomicFile* pLogFile, int& nLine)
     {
         CCliLogSink sink(pLogFile, m_bRecord ? &m_strLog : nullptr);
-        CCliRunHost host(ToCp932(QFileInfo(m_strScript).fileName()), sink, m_cancel);
-        if (m_bRecord)
-            host.KeepSteps(&m_steps);
-        const std::unique_ptr<CSerialPort> pPort = MakePort(m_opts);
-        CRunEngine engine(script, *pPort, host, alerts, sink);
-        m_cancel.SetHandler([&engine] { engine.OnCommCancel(); });
+        CCliRunWatch watch(sink, m_bRecord ? &m_steps : nullptr);
+        CRunSession session(script, alerts, ToCp932(QFileInfo(m_strScript).fileName()), &sink, &watch);
         alerts.SetBeforeAlert([&sink] { sink.Flush(true); });
-        const RunOutcome outcome = engine.RunBody(m_opts.nPort);
+        m_cancel.SetHandler([&session] { session.Cancel(); });
+        const RunOutcome outcome = RunToEnd(session, [this] { return MakePort(m_opts); }, m_opts.nPort);
         alerts.SetBeforeAlert(nullptr);
         m_cancel.SetHandler(nullptr);
         sink.Flush(true);
-        nLine = host.CurrentLine() + 1;
+        nLine = session.CurrentLine() + 1;
         return outcome;
     }
 

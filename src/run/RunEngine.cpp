@@ -82,6 +82,9 @@ bool CRunEngine::WalkBody()
         if (m_script.m_nCurLine >= nLines)
             return true;
         m_host.OnRunProgress(m_script.m_nCurLine, -1);
+        // The host may have cancelled the run between lines that do not wait.
+        if (!m_bCommActive)
+            break;
         m_script.GetScriptLine(m_script.m_nCurLine, strLine);
         BodyCommand cmd;
         // An unknown line or bad arguments: the box has been shown and the line selected.

@@ -1,16 +1,11 @@
 #include "serial/QtRunHost.h"
 
-#include <QCoreApplication>
-
 #include <climits>
 
 namespace pakrun {
 
-CQtRunHost::CQtRunHost(std::chrono::milliseconds wakeBound)
+CQtRunHost::CQtRunHost(std::chrono::milliseconds wakeBound) : m_wait(wakeBound)
 {
-    // The wake-up timer needs no receiver: its timer event alone ends the wait for events.
-    m_wakeTimer.setSingleShot(true);
-    m_wakeTimer.setInterval(wakeBound);
     m_waitTimer.setSingleShot(true);
     m_waitTimer.setTimerType(Qt::PreciseTimer);
     QObject::connect(&m_waitTimer, &QTimer::timeout, &m_waitTimer, [this] { OnWaitSliceEnded(); });
@@ -18,11 +13,7 @@ CQtRunHost::CQtRunHost(std::chrono::milliseconds wakeBound)
 
 void CQtRunHost::PumpOneMessage()
 {
-    // The wake-up timer runs on across pumps and is started again only once it has fired:
-    // starting and stopping a timer around every pump cost more than the rest of a pump.
-    if (!m_wakeTimer.isActive())
-        m_wakeTimer.start();
-    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    m_wait.Wait();
 }
 
 void CQtRunHost::StartWaitTimer(unsigned int ms, std::function<void()> fnExpired)

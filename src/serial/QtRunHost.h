@@ -1,9 +1,11 @@
 #pragma once
-// The message pump and the wait timer of a run on Qt's event loop. A pump blocks until
-// something happens (serial data, a timer, user input, a posted event) or a short wake-up
-// bound passes, so a waiting run uses next to no processor time. Subclasses give the title.
+// The message pump and the wait timer of a run on the event dispatcher of the thread that
+// carries the run out. A pump blocks until something happens (serial data, a timer, a
+// queued call such as a cancel) or a short wake-up bound passes, so a waiting run uses next
+// to no processor time. Subclasses give the title.
 
 #include "run/RunHost.h"
+#include "serial/EventWait.h"
 
 #include <QTimer>
 
@@ -26,7 +28,7 @@ private:
     void StartWaitSlice();
     void OnWaitSliceEnded();
 
-    QTimer m_wakeTimer;  ///< ends a pump that nothing else wakes
+    CEventWait m_wait;
     QTimer m_waitTimer;
     std::function<void()> m_fnExpired;
     unsigned long long m_nWaitLeftMs = 0;  ///< of the wait, after the running slice

@@ -2,10 +2,9 @@
 
 #include "run/CommPort.h"
 #include "serial/CommText.h"
+#include "serial/EventWait.h"
 
-#include <QCoreApplication>
 #include <QDeadlineTimer>
-#include <QTimer>
 
 #include <algorithm>
 #include <cerrno>
@@ -25,19 +24,10 @@ namespace pakrun {
 
 namespace {
 
-/// Runs the event loop until fnDone() holds or the deadline passes; returns fnDone().
+/// Handles this thread's events until fnDone() holds or the deadline passes; returns fnDone().
 bool PumpUntil(const std::function<bool()>& fnDone, const QDeadlineTimer& deadline)
 {
-    QTimer wake;  // ends each wait for events in time for the deadline
-    wake.setSingleShot(true);
-    while (!fnDone()) {
-        const qint64 nLeftMs = deadline.remainingTime();
-        if (nLeftMs == 0)
-            return false;
-        wake.start(static_cast<int>(std::clamp<qint64>(nLeftMs, 1, 50)));
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    }
-    return true;
+    return CEventWait::WaitUntil(fnDone, deadline);
 }
 
 QString Seconds(std::chrono::milliseconds bound)

@@ -1,11 +1,12 @@
 // A headless run cancelled where it never pumps: a long stretch of lines without I/O still
 // sees a time-out that has passed, and ends as cancelled instead of running to its end.
 
-#include "cli/CliRunHost.h"
+#include "cli/CliRunWatch.h"
 #include "cli/RunCancel.h"
 #include "cli/ScriptSource.h"
 #include "run/RunEngine.h"
 #include "serial/SerialPort.h"
+#include "session/RunSession.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -13,6 +14,7 @@
 #include <QThread>
 
 #include <csignal>
+#include <optional>
 
 using namespace pakrun;
 using namespace pakrun::cli;
@@ -29,7 +31,7 @@ private slots:
 void TestRunCancel::timeOutEndsLinesWithoutIo()
 {
     std::string strScript = "#Pakrun\r\n>START\r\n";
-    strScript.append(200000, '\n');
+    strScript.append(2000000, '\n');
     strScript += ">END\r\n";
     CRunCancel cancel(1);
     // The time-out is due before the body starts; nothing in the body lets events in but
@@ -41,16 +43,21 @@ void TestRunCancel::timeOutEndsLinesWithoutIo()
     QString strError;
     QVERIFY(logFile.Open(strError));
     CCliLogSink sink(&logFile);
-    CCliRunHost host("stretch.txt", sink, cancel);
+    CCliRunWatch watch(sink, nullptr);
     CCliScriptText text(std::move(strScript));
     CConsoleAlerts alerts(QStringLiteral("stretch.txt"), text);
     CScript script(text, alerts);
     QVERIFY(script.PrepareRun());
-    CSerialPort port("loop://");
-    CRunEngine engine(script, port, host, alerts, sink);
-    cancel.SetHandler([&engine] { engine.OnCommCancel(); });
-    const RunOutcome outcome = engine.RunBody(1);
-    QCOMPARE(static_cast<int>(outcome.eEnd), static_cast<int>(ERunEnd::Cancelled));
+    // The run goes on its own thread; this one takes the time-out and cancels it.
+    CRunSession session(script, alerts, "stretch.txt", &sink, &watch);
+    cancel.SetHandler([&session] { session.Cancel(); });
+    std::optional<RunOutcome> outcome;
+    QObject context;
+    QObject::connect(&session, &CRunSession::Ended, &context, [&outcome](const RunOutcome& ended) { outcome = ended; });
+    session.Start([] { return std::make_unique<CSerialPort>("loop://"); }, 1);
+    QTRY_VERIFY_WITH_TIMEOUT(outcome.has_value(), 60000);
+    cancel.SetHandler(nullptr);
+    QCOMPARE(static_cast<int>(outcome->eEnd), static_cast<int>(ERunEnd::Cancelled));
     QVERIFY2(cancel.Reason().endsWith(QStringLiteral(" 秒でタイムアウトしました")), qPrintable(cancel.Reason()));
     QVERIFY(logFile.Commit(strError));
     QFile log(strLogPath);

@@ -1,0 +1,211 @@
+#include "session/RunSession.h"
+
+#include "serial/QtRunHost.h"
+#include "session/ScriptRelay.h"
+#include "text/Cp932Codec.h"
+
+#include <QScopeGuard>
+#include <QThread>
+
+namespace pakrun {
+
+namespace {
+/// How often the new lines of the log are handed out while a run goes on.
+constexpr int kFollowIntervalMs = 100;
+} // namespace
+
+/// The log a session keeps: written on the run's thread, followed from the session's.
+class CRunSession::CFollowedLog : public ILogSink {
+public:
+    void Restart() override
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        m_sink.Restart();
+    }
+    void Append(const char* pData, std::size_t nSize) override
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        m_sink.Append(pData, nSize);
+    }
+    std::string TakeNewLines(std::size_t nMaxLines)
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        return m_sink.TakeNewLines(nMaxLines);
+    }
+    QByteArray Text()
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        return QByteArray::fromStdString(m_strLog);
+    }
+
+private:
+    std::mutex m_mutex;
+    std::string m_strLog;
+    CFollowedLogSink m_sink{m_strLog};
+};
+
+/// The pump and the wait timer of the run's thread, with the title, the progress signals
+/// and the watch of this session; a cancel asked between lines that do not wait stops the
+/// run before its next line.
+class CRunSession::CHost : public CQtRunHost {
+public:
+    explicit CHost(CRunSession& session) : m_session(session) {}
+
+    std::string GetTitle() const override { return m_session.m_strTitle; }
+    void PumpOneMessage() override
+    {
+        if (m_session.m_pWatch != nullptr)
+            m_session.m_pWatch->BeforeWait();
+        CQtRunHost::PumpOneMessage();
+    }
+    void OnRunProgress(int nLine, int nReceived) override
+    {
+        m_session.m_nLine.store(nLine, std::memory_order_relaxed);
+        if (nReceived < 0 && m_session.m_bCancelAsked.load(std::memory_order_relaxed))
+            m_session.ApplyCancel();
+        emit m_session.Progress(nLine, nReceived);
+    }
+    void OnStepStart(const StepStart& step) override { emit m_session.StepStarted(step); }
+    void OnStepDone(const RunStep& step) override
+    {
+        if (m_session.m_pWatch != nullptr)
+            m_session.m_pWatch->OnStepDone(step);
+    }
+
+private:
+    CRunSession& m_session;
+};
+
+CRunSession::CRunSession(CScript& script, IAlerts& alerts, std::string strTitle, ILogSink* pSink,
+                         IRunWatch* pWatch, CScriptRelay* pRelay, QObject* pParent)
+    : QObject(pParent), m_script(script), m_alerts(alerts), m_strTitle(std::move(strTitle)), m_pWatch(pWatch),
+      m_pRelay(pRelay), m_pSink(pSink)
+{
+    if (m_pSink == nullptr) {
+        m_pOwnLog = std::make_unique<CFollowedLog>();
+        m_pSink = m_pOwnLog.get();
+    }
+    m_followTimer.setInterval(kFollowIntervalMs);
+    connect(&m_followTimer, &QTimer::timeout, this, &CRunSession::FollowLog);
+}
+
+CRunSession::~CRunSession()
+{
+    Cancel();
+    if (m_pThread)
+        m_pThread->wait();
+    Release();
+}
+
+void CRunSession::Start(PortMaker fnMakePort, int nCommPort)
+{
+    if (m_bActive || m_pThread)
+        return;
+    m_bActive = true;
+    emit ActiveChanged(true);
+    if (m_pRelay != nullptr)
+        m_pRelay->SetOpen(true);
+    if (m_pOwnLog)
+        m_followTimer.start();
+    m_pThread.reset(QThread::create([this, fnMakePort = std::move(fnMakePort), nCommPort] {
+        RunOnThread(fnMakePort, nCommPort);
+    }));
+    m_pThread->setObjectName(QStringLiteral("pakrun run"));
+    m_pThread->start();
+}
+
+void CRunSession::Cancel()
+{
+    if (!m_bActive)
+        return;
+    m_bCancelAsked = true;
+    // A run waiting on a window's answer gives up the wait at once.
+    if (m_pRelay != nullptr)
+        m_pRelay->SetOpen(false);
+    const std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_pRunContext != nullptr)
+        QMetaObject::invokeMethod(m_pRunContext, [this] { ApplyCancel(); }, Qt::QueuedConnection);
+}
+
+void CRunSession::RunOnThread(const PortMaker& fnMakePort, int nCommPort)
+{
+    RunOutcome outcome;
+    QString strFailure;
+    try {
+        QObject context;  // a cancel is queued to it, and runs inside the run's next wait
+        CHost host(*this);
+        const std::unique_ptr<ICommPort> pPort = fnMakePort();
+        CRunEngine engine(m_script, *pPort, host, m_alerts, *m_pSink);
+        m_pEngine = &engine;
+        {
+            const std::lock_guard<std::mutex> lock(m_mutex);
+            m_pRunContext = &context;
+        }
+        const auto forget = qScopeGuard([this] {
+            const std::lock_guard<std::mutex> lock(m_mutex);
+            m_pRunContext = nullptr;
+            m_pEngine = nullptr;
+        });
+        outcome = engine.RunBody(nCommPort);
+    } catch (const std::exception& e) {
+        // Our code throws nothing else; an empty text still marks the failure.
+        strFailure = QString::fromUtf8(e.what());
+        if (strFailure.isEmpty())
+            strFailure = QStringLiteral("std::exception");
+    }
+    QMetaObject::invokeMethod(
+        this, [this, outcome, strFailure] { OnThreadEnded(outcome, strFailure); }, Qt::QueuedConnection);
+}
+
+void CRunSession::ApplyCancel()
+{
+    if (m_bCancelApplied || m_pEngine == nullptr)
+        return;
+    m_bCancelApplied = true;
+    m_pEngine->OnCommCancel();
+}
+
+void CRunSession::OnThreadEnded(const RunOutcome& outcome, const QString& strFailure)
+{
+    m_pThread->wait();
+    m_followTimer.stop();
+    if (m_pRelay != nullptr)
+        m_pRelay->SetOpen(false);
+    if (!strFailure.isEmpty()) {
+        emit Failed(strFailure);
+        Release();
+        return;
+    }
+    emit Ended(outcome);
+    // After a failed open the dialog stays while the failure is told, and goes at the next
+    // pass of the event loop; otherwise it goes now.
+    if (outcome.eEnd == ERunEnd::OpenFailed)
+        QMetaObject::invokeMethod(this, &CRunSession::Release, Qt::QueuedConnection);
+    else
+        Release();
+    if (outcome.ShowLog() && m_pOwnLog)
+        emit LogReady(m_pOwnLog->Text());
+}
+
+void CRunSession::Release()
+{
+    if (!m_bActive)
+        return;
+    m_bActive = false;
+    emit ActiveChanged(false);
+    emit Released();
+}
+
+void CRunSession::FollowLog()
+{
+    const std::string strLines = m_pOwnLog->TakeNewLines(kFollowedLines);
+    if (strLines.empty())
+        return;
+    // The log's CR LF breaks become the '\n' of a text; the last one ends the batch.
+    QString strText = FromCp932(QByteArray::fromStdString(strLines));
+    strText.remove(QLatin1Char('\r'));
+    strText.chop(1);
+    emit LogWritten(strText);
+}
+
+} // namespace pakrun

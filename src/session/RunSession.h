@@ -1,0 +1,120 @@
+#pragma once
+// One run of a script: the object that owns everything a run holds (the port, the engine,
+// its host and the log sink) and the one source of "a run is active" (IsActive and
+// ActiveChanged, which the GUI's run lock follows). The engine runs on a thread of its own,
+// where the port is made and lives and where every wait blocks in that thread's event
+// dispatcher; the thread that made the session (the GUI's, the runner's main thread) stays
+// free, and hears of the run by queued signals. Made, started, cancelled and destroyed on
+// that one thread.
+//
+// Errors at this seam: the engine reports script errors through the alerts it is given (on
+// the run's thread) and port failures in its outcome. Anything else thrown on the run's
+// thread (by the alerts, or out of memory) ends the run and comes back by Failed.
+
+#include "run/RunEngine.h"
+#include "session/RunWatch.h"
+
+#include <QByteArray>
+#include <QObject>
+#include <QTimer>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+
+class QThread;
+
+namespace pakrun {
+
+class CScriptRelay;
+
+class CRunSession : public QObject {
+    Q_OBJECT
+public:
+    /// The most log lines one LogWritten carries.
+    static constexpr int kFollowedLines = 200;
+    /// Makes the port of a run, on the run's thread.
+    using PortMaker = std::function<std::unique_ptr<ICommPort>()>;
+
+    /// A run of script (checked already), titled strTitle (CP932) in the log; script errors
+    /// go to alerts, on the run's thread. The log goes to pSink (on the run's thread), or,
+    /// when it is null, is kept by the session and handed out by LogWritten and LogReady.
+    /// pWatch (may be null) hears of the run on its thread. pRelay, when script or alerts
+    /// reach a window through it, is opened for the run and shut on a cancel and at the
+    /// end, so that the run never waits on a window that waits on it.
+    CRunSession(CScript& script, IAlerts& alerts, std::string strTitle, ILogSink* pSink = nullptr,
+                IRunWatch* pWatch = nullptr, CScriptRelay* pRelay = nullptr, QObject* pParent = nullptr);
+    /// A session that goes while its run goes on cancels the run and waits for its thread.
+    ~CRunSession() override;
+
+    /// Starts the run on its own thread with a port from fnMakePort, opened as port number
+    /// nCommPort; returns at once. The session is active from here until Released.
+    void Start(PortMaker fnMakePort, int nCommPort);
+    /// True from Start until the run has ended and let everything go.
+    bool IsActive() const { return m_bActive; }
+    /// Asks the run to stop as the Cancel button does: the port closes and the engine stops
+    /// at once; Ended and Released follow when its thread has ended.
+    void Cancel();
+    /// The line being carried out, or carried out last (0-based; -1 before the body).
+    int CurrentLine() const { return m_nLine.load(); }
+
+signals:
+    /// Start (true) and Released (false).
+    void ActiveChanged(bool bActive);
+    /// The line being carried out and the bytes a waiting receive has taken (-1: none).
+    void Progress(int nLine, int nReceived);
+    /// A body command starts, with what it waits for.
+    void StepStarted(const pakrun::StepStart& step);
+    /// Whole lines of the log written since the last emission (at most kFollowedLines of
+    /// the newest, '\n' between them), for a view that follows the run. Only when the
+    /// session keeps the log.
+    void LogWritten(const QString& strLines);
+    /// The run is over and its thread has ended; the session is still active (a failure can
+    /// be told with the dialog up).
+    void Ended(const pakrun::RunOutcome& outcome);
+    /// Something unforeseen was thrown on the run's thread (strWhat); the run is over, and
+    /// Released follows. No Ended.
+    void Failed(const QString& strWhat);
+    /// The session let everything go: the port is closed. After a failed open at the next
+    /// pass of the event loop, so that the failure is told with the dialog up.
+    void Released();
+    /// The log of a finished or cancelled run (CP932), for a window of its own. Only when
+    /// the session keeps the log.
+    void LogReady(const QByteArray& baLog);
+
+private:
+    class CHost;
+    class CFollowedLog;
+
+    /// The run's thread: makes the port, the host and the engine, and runs the body.
+    void RunOnThread(const PortMaker& fnMakePort, int nCommPort);
+    /// On the run's thread: stops the engine once, when a cancel was asked.
+    void ApplyCancel();
+    /// Back on the session's thread once the run's thread has ended.
+    void OnThreadEnded(const RunOutcome& outcome, const QString& strFailure);
+    void Release();
+    /// Emits LogWritten with the lines written since the last time, if any.
+    void FollowLog();
+
+    CScript& m_script;
+    IAlerts& m_alerts;
+    std::string m_strTitle;
+    IRunWatch* m_pWatch;
+    CScriptRelay* m_pRelay;
+    std::unique_ptr<CFollowedLog> m_pOwnLog;  ///< the log when the session keeps it
+    ILogSink* m_pSink;
+    QTimer m_followTimer;  ///< hands the new log lines out in batches
+    std::unique_ptr<QThread> m_pThread;
+    bool m_bActive = false;
+    std::atomic<bool> m_bCancelAsked{false};
+    std::atomic<int> m_nLine{-1};
+    // Reached from both threads under m_mutex: what a cancel stops, on the run's thread.
+    std::mutex m_mutex;
+    QObject* m_pRunContext = nullptr;  ///< lives on the run's thread while the engine runs
+    CRunEngine* m_pEngine = nullptr;   ///< touched only on the run's thread
+    bool m_bCancelApplied = false;     ///< run's thread only
+};
+
+} // namespace pakrun
