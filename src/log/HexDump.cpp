@@ -1,5 +1,6 @@
 #include "log/HexDump.h"
 
+#include "log/LogFormat.h"
 #include "script/Cp932Bytes.h"
 
 #include <algorithm>
@@ -10,10 +11,11 @@ namespace pakrun {
 
 namespace {
 
-constexpr int kBytesPerLine = 16;
-constexpr int kHexCellWidth = 3;
-// After the prefix: up to 8 offset digits, " ; ", hex column, " : ", 17 characters, CR LF.
-constexpr std::size_t kMaxLineWidth = 8 + 3 + kBytesPerLine * kHexCellWidth + 3 + 17 + 2;
+using namespace logformat;
+
+// After the prefix: the widest offset, " ; ", hex column, " : ", character column, CR LF.
+constexpr std::size_t kMaxLineWidth = kMaxOffsetDigits + kOffsetEnd.size() + kHexColumnWidth + kHexEnd.size() +
+                                      kLongestCharColumn + kLineBreak.size();
 constexpr char kHexDigits[] = "0123456789ABCDEF";
 
 struct CDumpTables {
@@ -47,8 +49,8 @@ constexpr CDumpTables kTables = MakeTables();
 // The offset as uppercase hex, at least four digits.
 char* WriteOffset(char* pOut, unsigned int nOffset)
 {
-    int nDigits = 4;
-    while (nDigits < 8 && (nOffset >> (4 * nDigits)) != 0)
+    int nDigits = kMinOffsetDigits;
+    while (nDigits < kMaxOffsetDigits && (nOffset >> (4 * nDigits)) != 0)
         ++nDigits;
     for (int k = nDigits - 1; k >= 0; --k) {
         pOut[k] = kHexDigits[nOffset & 0x0F];
@@ -106,6 +108,12 @@ char* WriteCharColumn(char* pOut, const unsigned char* pLine, int nCells, bool b
     return pOut + nLength;
 }
 
+char* Copy(char* pOut, std::string_view str)
+{
+    std::memcpy(pOut, str.data(), str.size());
+    return pOut + str.size();
+}
+
 // Room for nMore characters, growing geometrically so that a log of many dumps stays linear.
 void Reserve(std::string& strOut, std::size_t nMore)
 {
@@ -136,12 +144,12 @@ std::size_t CHexDumper::AppendLines(std::size_t nLines, std::string& strOut)
         const int nStart = static_cast<int>(m_nNextLine * kBytesPerLine);
         const int nCells = std::min(kBytesPerLine, m_nCount - nStart);
         char* pOut = WriteOffset(pLine + m_nPrefix, static_cast<unsigned int>(nStart));
-        std::memcpy(pOut, " ; ", 3);
-        pOut = WriteHexColumn(pOut + 3, m_pData + nStart, nCells);
-        std::memcpy(pOut, " : ", 3);
-        pOut = WriteCharColumn(pOut + 3, m_pData + nStart, nCells, m_nCount - nStart > nCells, m_bPartner);
-        std::memcpy(pOut, "\r\n", 2);
-        strOut.append(pLine, static_cast<std::size_t>(pOut + 2 - pLine));
+        pOut = Copy(pOut, kOffsetEnd);
+        pOut = WriteHexColumn(pOut, m_pData + nStart, nCells);
+        pOut = Copy(pOut, kHexEnd);
+        pOut = WriteCharColumn(pOut, m_pData + nStart, nCells, m_nCount - nStart > nCells, m_bPartner);
+        pOut = Copy(pOut, kLineBreak);
+        strOut.append(pLine, static_cast<std::size_t>(pOut - pLine));
     }
     return nLines;
 }

@@ -1,23 +1,23 @@
 #include "log/LogReader.h"
 
+#include "log/LogFormat.h"
 #include "script/Messages.h"
 
 #include <cstdlib>
 
 namespace pakrun {
 
+using namespace logformat;
+
 namespace {
 
-// "Pakrun - 実行結果 [ " in CP932.
-constexpr char kHeaderTitleStart[] = "Pakrun - \x8E\xC0\x8D\x73\x8C\x8B\x89\xCA [ ";
-const std::string kStarLine(78, '*');
-const std::string kDashLine(78, '-');
-constexpr std::size_t kHexColumnWidth = 48;
-constexpr std::size_t kLongestCharColumn = 17;
+constexpr std::size_t kLineBytes = kBytesPerLine;
+constexpr std::size_t kCellWidth = kHexCellWidth;
+const std::string kBlankCell(kCellWidth, ' ');  ///< a hex cell past the last byte of a dump line
 
-bool StartsWith(const std::string& str, const std::string& strStart)
+bool StartsWith(std::string_view str, std::string_view strStart)
 {
-    return str.compare(0, strStart.size(), strStart) == 0;
+    return str.substr(0, strStart.size()) == strStart;
 }
 
 /// The lines of the text, split at the line break that ends its first line: CR LF, or LF.
@@ -73,30 +73,36 @@ public:
 private:
     bool ReadHeader()
     {
-        if (m_lines.size() < 7 || !StartsWith(m_lines[0], kHeaderTitleStart))
+        if (m_lines.size() < kHeaderLines || !StartsWith(m_lines[0], kTitleStart))
             return Fail(0, PAKRUN_TRANSLATE_NOOP("Engine", "保存した Pakrun のログではありません。ヘッダで始まっていません"));
-        const std::string& strSetting = m_lines[3];
-        const std::string strSettingStart = " $Setting \"";
-        if (m_lines[2] != kStarLine || m_lines[4] != kStarLine || !StartsWith(strSetting, strSettingStart) ||
-            strSetting.size() <= strSettingStart.size() || strSetting.back() != '"')
-            return Fail(3, PAKRUN_TRANSLATE_NOOP("Engine", "ヘッダの $Setting 行がないか、壊れています"));
-        if (!StartsWith(m_lines[6], ">START  at "))
-            return Fail(6, PAKRUN_TRANSLATE_NOOP("Engine", "ヘッダの >START 行がありません"));
-        m_run.strSettings = strSetting.substr(strSettingStart.size(), strSetting.size() - strSettingStart.size() - 1);
-        m_i = 7;
+        const std::string& strSetting = m_lines[kSettingLine];
+        const std::size_t nFrame = kSettingStart.size() + kSettingEnd.size();
+        if (m_lines[kSettingLine - 1] != kStarRule || m_lines[kSettingLine + 1] != kStarRule ||
+            !StartsWith(strSetting, kSettingStart) || strSetting.size() <= nFrame ||
+            strSetting.compare(strSetting.size() - kSettingEnd.size(), kSettingEnd.size(), kSettingEnd) != 0)
+            return Fail(kSettingLine, PAKRUN_TRANSLATE_NOOP("Engine", "ヘッダの $Setting 行がないか、壊れています"));
+        if (!StartsWith(m_lines[kStartLine], kStartHead))
+            return Fail(kStartLine, PAKRUN_TRANSLATE_NOOP("Engine", "ヘッダの >START 行がありません"));
+        m_run.strSettings = strSetting.substr(kSettingStart.size(), strSetting.size() - nFrame);
+        m_i = kHeaderLines;
         return true;
     }
 
     bool ReadEntry()
     {
-        const std::string& strLine = m_lines[m_i];
-        if (StartsWith(strLine, ">SEND["))
-            return ReadSend();
-        if (StartsWith(strLine, "\t<< ") && strLine.find(" byte(s) received.") != std::string::npos)
-            return ReadReceived();
-        if (StartsWith(strLine, ">RECEIVE") || StartsWith(strLine, ">WAIT ") || StartsWith(strLine, ">END "))
-            return Next();
-        return Fail(m_i, PAKRUN_TRANSLATE_NOOP("Engine", "Pakrun のログの項目ではありません"));
+        const std::optional<EEntry> entry = EntryOf(m_lines[m_i]);
+        if (!entry)
+            return Fail(m_i, PAKRUN_TRANSLATE_NOOP("Engine", "Pakrun のログの項目ではありません"));
+        switch (*entry) {
+        case EEntry::Send: return ReadSend();
+        case EEntry::Received: return ReadReceived();
+        case EEntry::ReceivePacket:
+        case EEntry::ReceiveCount:
+        case EEntry::ReceiveBare:
+        case EEntry::Wait:
+        case EEntry::End: return Next();
+        }
+        return Next();
     }
 
     bool Next()
@@ -109,7 +115,7 @@ private:
     {
         RecordedSend send;
         send.nLine = static_cast<int>(m_i) + 1;
-        send.nPacket = std::atoi(m_lines[m_i].c_str() + 6);
+        send.nPacket = std::atoi(m_lines[m_i].c_str() + kSendHead.size());
         ++m_i;
         if (!ReadDump("", send.strSent))
             return false;
@@ -120,16 +126,17 @@ private:
     bool ReadReceived()
     {
         ++m_i;
-        if (m_i >= m_lines.size() || m_lines[m_i] != "\t" + kDashLine)
+        const std::string strPrefix(kReceivedPrefix);
+        if (m_i >= m_lines.size() || m_lines[m_i] != strPrefix + std::string(kDashRule))
             return true;  // nothing was received
         std::string& strTo = m_run.sends.empty() ? m_run.strReceivedFirst : m_run.sends.back().strReceivedAfter;
-        return ReadDump("\t", strTo);
+        return ReadDump(strPrefix, strTo);
     }
 
     /// A dump framed by dash lines with the prefix; its bytes are appended to strBytes.
     bool ReadDump(const std::string& strPrefix, std::string& strBytes)
     {
-        const std::string strFrame = strPrefix + kDashLine;
+        const std::string strFrame = strPrefix + std::string(kDashRule);
         if (m_i >= m_lines.size() || m_lines[m_i] != strFrame)
             return Fail(m_i, PAKRUN_TRANSLATE_NOOP("Engine", "16 進ダンプの前の破線がありません"));
         ++m_i;
@@ -161,8 +168,8 @@ private:
     {
         if (!StartsWith(strLine, strPrefix))
             return false;
-        const auto nSep = strLine.find(" ; ", strPrefix.size());
-        if (nSep == std::string::npos || nSep < strPrefix.size() + 4)
+        const auto nSep = strLine.find(kOffsetEnd, strPrefix.size());
+        if (nSep == std::string::npos || nSep < strPrefix.size() + kMinOffsetDigits)
             return false;
         std::size_t nOffset = 0;
         for (std::size_t i = strPrefix.size(); i < nSep; ++i) {
@@ -171,15 +178,15 @@ private:
                 return false;
             nOffset = nOffset * 16 + static_cast<std::size_t>(nDigit);
         }
-        const std::size_t nHex = nSep + 3;
-        if (strLine.size() < nHex + kHexColumnWidth + 3)
+        const std::size_t nHex = nSep + kOffsetEnd.size();
+        if (strLine.size() < nHex + kHexColumnWidth + kHexEnd.size())
             return false;
-        if (nOffset != nCount || strLine.compare(nHex + kHexColumnWidth, 3, " : ") != 0)
+        if (nOffset != nCount || strLine.compare(nHex + kHexColumnWidth, kHexEnd.size(), kHexEnd) != 0)
             return false;
         std::string strOnLine;
-        for (std::size_t nCell = 0; nCell < 16; ++nCell) {
-            const std::size_t nAt = nHex + 3 * nCell;
-            if (strLine.compare(nAt, 3, "   ") == 0)
+        for (std::size_t nCell = 0; nCell < kLineBytes; ++nCell) {
+            const std::size_t nAt = nHex + kCellWidth * nCell;
+            if (strLine.compare(nAt, kCellWidth, kBlankCell) == 0)
                 continue;
             const int nHigh = HexDigit(strLine[nAt]);
             const int nLow = HexDigit(strLine[nAt + 1]);
@@ -190,7 +197,7 @@ private:
         }
         if (strOnLine.empty())
             return false;
-        bLineEnded = strOnLine.size() < 16;
+        bLineEnded = strOnLine.size() < kLineBytes;
         nCount += strOnLine.size();
         strBytes += strOnLine;
         return true;

@@ -4,11 +4,9 @@
 
 namespace pakrun {
 
-namespace {
+using namespace logformat;
 
-const std::string kStarLine = std::string(78, '*') + "\r\n";
-const std::string kDashLine = std::string(78, '-') + "\r\n";
-const std::string kTabDashLine = "\t" + std::string(78, '-') + "\r\n";
+namespace {
 
 // Room a collected log gets at its start, so that a run of some thousands of commands
 // appends in place: each move of a growing log copies it into freshly mapped pages, which
@@ -18,9 +16,6 @@ constexpr std::size_t kLogRoom = 4 * 1024 * 1024;
 
 // Dump lines per piece handed to the sink: about 90 KB of text, reused for every piece.
 constexpr std::size_t kDumpLinesPerPiece = 1024;
-
-// "Pakrun - 実行結果 [ " in CP932.
-constexpr char kHeaderTitleStart[] = "Pakrun - \x8E\xC0\x8D\x73\x8C\x8B\x89\xCA [ ";
 
 } // namespace
 
@@ -55,17 +50,6 @@ std::string CFollowedLogSink::TakeNewLines(std::size_t nMaxLines)
     return strText.substr(nStart, nEnd - nStart);
 }
 
-const char* StatusText(EReceiveStatus eStatus)
-{
-    switch (eStatus) {
-    case EReceiveStatus::Ok: return "OK";
-    case EReceiveStatus::Canceled: return "CANCELED";
-    case EReceiveStatus::Timeout: return "TIMEOUT";
-    case EReceiveStatus::LineLost: return "LINE LOST";
-    }
-    return "CANCELED";
-}
-
 CResultLog::CResultLog(std::string& strPendingText)
     : m_pOwnedSink(std::make_unique<CStringLogSink>(strPendingText)), m_sink(*m_pOwnedSink)
 {
@@ -78,45 +62,58 @@ void CResultLog::Append(const char* psz)
     m_sink.Append(psz, std::char_traits<char>::length(psz));
 }
 
+void CResultLog::AddLine(std::initializer_list<std::string_view> parts)
+{
+    for (std::string_view strPart : parts)
+        m_strPiece += strPart;
+    m_strPiece += kLineBreak;
+}
+
+void CResultLog::AppendLine(std::initializer_list<std::string_view> parts)
+{
+    m_strPiece.clear();
+    AddLine(parts);
+    Append(m_strPiece);
+}
+
 void CResultLog::LogStart(const std::string& strTitle, const std::string& strSettings,
                           const std::string& strTimeStamp)
 {
     m_sink.Restart();
     m_strPiece.clear();
-    m_strPiece += kHeaderTitleStart;
-    m_strPiece += strTitle;
-    m_strPiece += " ]\r\n\r\n";
-    m_strPiece += kStarLine;
-    m_strPiece += " $Setting \"";
-    m_strPiece += strSettings;
-    m_strPiece += "\"\r\n";
-    m_strPiece += kStarLine;
-    m_strPiece += "\r\n>START  at ";
-    m_strPiece += strTimeStamp;
-    m_strPiece += "\r\n";
+    AddLine({kTitleStart, strTitle, kTitleEnd});
+    AddLine({});
+    AddLine({kStarRule});
+    AddLine({kSettingStart, strSettings, kSettingEnd});
+    AddLine({kStarRule});
+    AddLine({});
+    AddLine({kStartHead, strTimeStamp});
     Append(m_strPiece);
 }
 
 void CResultLog::LogSend(int n, const unsigned char* pData, int nLength)
 {
-    Append(">SEND[" + std::to_string(n) + "]\r\n" + kDashLine);
+    m_strPiece.clear();
+    AddLine({kSendHead, std::to_string(n), kPacketEnd});
+    AddLine({kDashRule});
+    Append(m_strPiece);
     AppendDump(pData, nLength, nullptr);
-    Append(kDashLine);
+    AppendLine({kDashRule});
 }
 
 void CResultLog::LogReceivePacket(int n)
 {
-    Append(">RECEIVE[" + std::to_string(n) + "]\r\n");
+    AppendLine({kReceivePacketHead, std::to_string(n), kPacketEnd});
 }
 
 void CResultLog::LogReceiveCount(int n)
 {
-    Append(">RECEIVE " + std::to_string(n) + "\r\n");
+    AppendLine({kReceiveCountHead, std::to_string(n)});
 }
 
 void CResultLog::LogReceiveBare()
 {
-    Append(">RECEIVE\r\n");
+    AppendLine({kReceiveBareHead});
 }
 
 void CResultLog::LogReceiveResult(const unsigned char* pData, int nCount, EReceiveStatus eStatus)
@@ -127,7 +124,7 @@ void CResultLog::LogReceiveResult(const unsigned char* pData, int nCount, ERecei
 
 void CResultLog::LogWait(unsigned int ms)
 {
-    Append(">WAIT  " + std::to_string(ms) + "\r\n");
+    AppendLine({kWaitHead, std::to_string(ms)});
 }
 
 void CResultLog::LogDrainResult(int nWaiting, const unsigned char* pData, int nRead,
@@ -142,21 +139,16 @@ void CResultLog::LogDrainResult(int nWaiting, const unsigned char* pData, int nR
 
 void CResultLog::LogEnd(const std::string& strTimeStamp)
 {
-    Append(">END  at " + strTimeStamp + "\r\n");
+    AppendLine({kEndHead, strTimeStamp});
 }
 
 void CResultLog::AppendCountLine(int nCount, std::optional<EReceiveStatus> status)
 {
-    m_strPiece.clear();
-    m_strPiece += "\t<< ";
-    m_strPiece += std::to_string(nCount);
-    m_strPiece += " byte(s) received.";
-    if (status) {
-        m_strPiece += " Status:";
-        m_strPiece += StatusText(*status);
-    }
-    m_strPiece += "\r\n";
-    Append(m_strPiece);
+    const std::string strCount = std::to_string(nCount);
+    if (status)
+        AppendLine({kCountHead, strCount, kCountEnd, kStatusHead, StatusText(*status)});
+    else
+        AppendLine({kCountHead, strCount, kCountEnd});
 }
 
 void CResultLog::AppendDump(const unsigned char* pData, int nCount, const char* pszPrefix)
@@ -174,9 +166,9 @@ void CResultLog::AppendReceivedBytes(const unsigned char* pData, int nCount)
 {
     if (nCount <= 0 || pData == nullptr)
         return;
-    Append(kTabDashLine);
-    AppendDump(pData, nCount, "\t");
-    Append(kTabDashLine);
+    AppendLine({kReceivedPrefix, kDashRule});
+    AppendDump(pData, nCount, std::string(kReceivedPrefix).c_str());
+    AppendLine({kReceivedPrefix, kDashRule});
 }
 
 } // namespace pakrun

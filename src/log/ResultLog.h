@@ -2,24 +2,16 @@
 // The entries of a run's result log, written to a sink as they are made. CP932 bytes, lines
 // ended by CR LF.
 
+#include "log/LogFormat.h"
 #include "log/LogSink.h"
 
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace pakrun {
-
-/// How a waiting receive, or the wait before a drain, ended.
-enum class EReceiveStatus {
-    Ok,        ///< the awaited packet or count arrived
-    Canceled,  ///< the run was cancelled first
-    Timeout,   ///< a time-out ran out first
-    LineLost,  ///< the line failed first (hang-up, device removed, connection closed)
-};
-
-/// The word after "Status:" in the log: "OK", "CANCELED", "TIMEOUT" or "LINE LOST".
-const char* StatusText(EReceiveStatus eStatus);
 
 class CResultLog {
 public:
@@ -49,6 +41,10 @@ public:
 private:
     void Append(const std::string& str) { m_sink.Append(str.data(), str.size()); }
     void Append(const char* psz);
+    /// The parts joined and ended by CR LF, added to m_strPiece.
+    void AddLine(std::initializer_list<std::string_view> parts);
+    /// The same line as the whole of one piece handed to the sink.
+    void AppendLine(std::initializer_list<std::string_view> parts);
     /// "\t<< N byte(s) received." and the status when there is one, then CR LF.
     void AppendCountLine(int nCount, std::optional<EReceiveStatus> status);
     /// A dump handed to the sink in pieces of a reused buffer, so that no dump of a long

@@ -1,11 +1,13 @@
 // A saved log read back: every session written by the log's own writer gives back its
 // settings, sends and received bytes; texts that are not run logs are refused with a line.
 
+#include "log/LogFormat.h"
 #include "log/LogReader.h"
 #include "log/ResultLog.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
@@ -66,6 +68,7 @@ RecordedRun Expected(const std::vector<Step>& steps)
     for (const Step& step : steps) {
         if (step.eKind == Step::Send) {
             run.sends.push_back({});
+            run.sends.back().nPacket = static_cast<int>(run.sends.size()) - 1;
             run.sends.back().strSent = step.strBytes;
         } else {
             (run.sends.empty() ? run.strReceivedFirst : run.sends.back().strReceivedAfter) += step.strBytes;
@@ -74,20 +77,24 @@ RecordedRun Expected(const std::vector<Step>& steps)
     return run;
 }
 
-void ExpectReadBack(const std::string& strText, const std::vector<Step>& steps)
+void ExpectReadBack(const std::string& strText, const RecordedRun& expected)
 {
     std::string strError;
     const auto run = ReadRunLog(strText, strError);
     ASSERT_TRUE(run) << strError;
-    const RecordedRun expected = Expected(steps);
     EXPECT_EQ(run->strSettings, expected.strSettings);
     EXPECT_EQ(run->strReceivedFirst, expected.strReceivedFirst);
     ASSERT_EQ(run->sends.size(), expected.sends.size());
     for (std::size_t i = 0; i < expected.sends.size(); ++i) {
-        EXPECT_EQ(run->sends[i].nPacket, static_cast<int>(i));
+        EXPECT_EQ(run->sends[i].nPacket, expected.sends[i].nPacket) << "send " << i;
         EXPECT_EQ(run->sends[i].strSent, expected.sends[i].strSent) << "send " << i;
         EXPECT_EQ(run->sends[i].strReceivedAfter, expected.sends[i].strReceivedAfter) << "send " << i;
     }
+}
+
+void ExpectReadBack(const std::string& strText, const std::vector<Step>& steps)
+{
+    ExpectReadBack(strText, Expected(steps));
 }
 
 std::string WithLfBreaks(std::string strText)
@@ -125,6 +132,90 @@ TEST(LogReader, GivesBackWhatTheLogShows)
     }
 }
 
+/// Writes one entry into the log and adds to the run what reading it back must give.
+using EntryWriter = std::function<void(CResultLog&, RecordedRun&)>;
+
+void AddReceived(RecordedRun& run, const std::string& strBytes)
+{
+    (run.sends.empty() ? run.strReceivedFirst : run.sends.back().strReceivedAfter) += strBytes;
+}
+
+/// Every way the writer makes an entry of the kind, with strBytes where the kind carries bytes.
+std::vector<EntryWriter> WritersOf(logformat::EEntry eEntry, const std::string& strBytes)
+{
+    using logformat::EEntry;
+    const unsigned char* pData = Bytes(strBytes);
+    const int nLength = Length(strBytes);
+    switch (eEntry) {
+    case EEntry::Send:
+        return {[=](CResultLog& log, RecordedRun& run) {
+            log.LogSend(7, pData, nLength);
+            run.sends.push_back({7, 0, strBytes, {}});
+        }};
+    case EEntry::ReceivePacket: return {[](CResultLog& log, RecordedRun&) { log.LogReceivePacket(12); }};
+    case EEntry::ReceiveCount: return {[](CResultLog& log, RecordedRun&) { log.LogReceiveCount(300); }};
+    case EEntry::ReceiveBare: return {[](CResultLog& log, RecordedRun&) { log.LogReceiveBare(); }};
+    case EEntry::Wait: return {[](CResultLog& log, RecordedRun&) { log.LogWait(4294967295u); }};
+    case EEntry::End: return {[](CResultLog& log, RecordedRun&) { log.LogEnd("2003-03-05 14:07:10.250"); }};
+    case EEntry::Received: {
+        std::vector<EntryWriter> writers = {
+            [=](CResultLog& log, RecordedRun& run) {
+                log.LogDrainResult(nLength, pData, nLength);
+                AddReceived(run, strBytes);
+            },
+            [=](CResultLog& log, RecordedRun& run) {  // a read cut short shows what it read
+                log.LogDrainResult(nLength, pData, nLength / 2);
+                AddReceived(run, strBytes.substr(0, strBytes.size() / 2));
+            },
+        };
+        for (const logformat::StatusWord& word : logformat::kStatusWords) {
+            const EReceiveStatus eStatus = word.eStatus;
+            writers.push_back([=](CResultLog& log, RecordedRun& run) {
+                log.LogReceiveResult(pData, nLength, eStatus);
+                AddReceived(run, strBytes);
+            });
+            writers.push_back([=](CResultLog& log, RecordedRun& run) {
+                log.LogDrainResult(nLength, pData, nLength, eStatus);
+                AddReceived(run, strBytes);
+            });
+        }
+        return writers;
+    }
+    }
+    return {};
+}
+
+// Each kind of entry the format knows, written by the writer in each way it can be, with
+// bytes that reach into a second dump line and CP932 pairs across a line end, must start
+// with its own head and read back: a new entry or status that the reader does not know
+// fails here instead of in a replay.
+TEST(LogReader, ReadsBackEveryKindOfEntryTheWriterWrites)
+{
+    const std::string payloads[] = {"", "\x06", std::string("0123456789ABCDE\x82\r\n\x81", 19), AllByteValues()};
+    for (const logformat::EntryHead& head : logformat::kEntryHeads) {
+        for (const std::string& strBytes : payloads) {
+            for (const EntryWriter& WriteEntry : WritersOf(head.eEntry, strBytes)) {
+                std::string strText;
+                CResultLog log(strText);
+                RecordedRun expected;
+                expected.strSettings = "115200,o,8,1.5";
+                log.LogStart("every entry.txt", expected.strSettings, "2003-03-05 14:07:09.125");
+                log.LogSend(0, Bytes("go"), 2);
+                expected.sends.push_back({0, 0, "go", {}});
+                const std::size_t nEntry = strText.size();
+                WriteEntry(log, expected);
+                log.LogEnd("2003-03-05 14:07:10");
+
+                const std::string strEntryLine = strText.substr(nEntry, strText.find("\r\n", nEntry) - nEntry);
+                EXPECT_EQ(logformat::EntryOf(strEntryLine), head.eEntry) << strEntryLine;
+                SCOPED_TRACE(strText);
+                ExpectReadBack(strText, expected);
+                ExpectReadBack(WithLfBreaks(strText), expected);
+            }
+        }
+    }
+}
+
 TEST(LogReader, ReadsLongDumpsWithFiveDigitOffsets)
 {
     std::mt19937 random(7);
@@ -155,6 +246,8 @@ TEST(LogReader, NamesTheLineOfWhatIsNoLog)
         {Replaced("0000 ; 02 41 42 03", "0000 ; 02 4G 42 03"), "10 行目: "},
         {Replaced("\t0000 ; 06", "\t0001 ; 06"), "15 行目: "},
         {strGood.substr(0, strGood.find("\r\n", strGood.find("\t0000 ; 06")) + 2), "16 行目: "},
+        {Replaced("Status:LINE LOST", "Status:LOST"), "13 行目: "},
+        {Replaced("\t<< 1 byte(s)", "\t<< one byte(s)"), "13 行目: "},
     };
     for (const auto& c : cases) {
         std::string strError;
