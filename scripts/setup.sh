@@ -16,6 +16,7 @@ PACKAGES=(
   libboost-dev python3-junitparser
   scdoc file man-db bash-completion desktop-file-utils appstream lintian
   ser2net
+  tshark
 )
 
 # GoogleTest is built from the sources of `googletest` (/usr/src/googletest) for Windows.
@@ -44,6 +45,8 @@ install_missing() {
   echo "setup: installing ${missing[*]}" >&2
   local sudo=()
   [ "$(id -u)" -eq 0 ] || sudo=(sudo)
+  # Non-interactive: debconf's defaults answer the questions of a package (tshark asks
+  # whether non-root users may capture; the default, no, is what we want).
   export DEBIAN_FRONTEND=noninteractive
   "${sudo[@]}" apt-get update -qq
   "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null

@@ -107,7 +107,7 @@
         <source>使い方:
   pakrun-cli [--port N | --device DEV] [--no-dtr] [--no-rts] [--timeout SECONDS]
              [--receive-timeout MS] [--log FILE | --log-dir DIR] [--report FILE]
-             [--fail-fast] SCRIPT...
+             [--capture FILE] [--fail-fast] SCRIPT...
   pakrun-cli --check [--strict] [--fail-fast] SCRIPT...
   pakrun-cli --list-ports
   pakrun-cli --help
@@ -140,6 +140,8 @@ Pakrun のスクリプトを、ウィンドウを開かずにシリアル回線�
   --log-dir DIR       各スクリプトのログを DIR/NAME.log に CP932 で保存する
   --report FILE       呼び出しの終わりに、実行した全スクリプトの報告を書く:
                       FILE.xml なら JUnit XML、FILE.json なら各ステップ付きの JSON
+  --capture FILE      送受信したバイトをすべて、時刻と向きを付けて pcapng
+                      (Wireshark、tshark で開ける) で FILE に書く
   --fail-fast         完了しなかった最初のスクリプトで止める
   --list-ports        見つかったシリアルポートを表示する (パス、説明、USB ID)
   --version           プログラムのバージョンを表示する
@@ -172,7 +174,7 @@ FILE:LINE: MESSAGE); 2 スクリプトファイル、ポート、ログファイ
         <translation>Usage:
   pakrun-cli [--port N | --device DEV] [--no-dtr] [--no-rts] [--timeout SECONDS]
              [--receive-timeout MS] [--log FILE | --log-dir DIR] [--report FILE]
-             [--fail-fast] SCRIPT...
+             [--capture FILE] [--fail-fast] SCRIPT...
   pakrun-cli --check [--strict] [--fail-fast] SCRIPT...
   pakrun-cli --list-ports
   pakrun-cli --help
@@ -203,6 +205,8 @@ each as its own run, and prints each result log (UTF-8) to stdout as it grows.
   --log-dir DIR       save each script&apos;s log as DIR/NAME.log in CP932
   --report FILE       write a report of every script run when the call ends:
                       JUnit XML for FILE.xml, JSON with each step for FILE.json
+  --capture FILE      write every byte sent and received, with its time and
+                      direction, to FILE as pcapng (Wireshark, tshark)
   --fail-fast         stop after the first script that did not finish
   --list-ports        list the serial ports found (path, description, USB ids)
   --version           print the program&apos;s version
@@ -300,6 +304,14 @@ on stderr, the log printed and saved); 64 bad command line.
     <message>
         <source>&apos;%1&apos; を読めません: %2</source>
         <translation>cannot read &apos;%1&apos;: %2</translation>
+    </message>
+    <message>
+        <source>キャプチャ</source>
+        <translation>capture</translation>
+    </message>
+    <message>
+        <source>%1 はスクリプトの実行にだけ使えます</source>
+        <translation>%1 is for running scripts only</translation>
     </message>
 </context>
 <context>

@@ -161,8 +161,19 @@ private:
         }
         if (strName == QLatin1String("--fail-fast"))
             return SetFlag(m_opts.bFailFast, value, strName, strError);
+        if (IsLabOption(strName))
+            return ReadLabOption(strName, value, strError);
         strError = CCliText::tr("オプション '%1' はありません").arg(strName);
         return false;
+    }
+
+    /// The options of recording and repeating runs, and of finding devices.
+    static bool IsLabOption(const QString& strName) { return strName == QLatin1String("--capture"); }
+
+    bool ReadLabOption(const QString& strName, std::optional<QString>& value, QString& strError)
+    {
+        m_labOptions.append(strName);
+        return TakeText(strName, value, CCliText::tr("%1 にはファイル名を指定して下さい"), m_opts.strCapture, strError);
     }
 
     /// Each option counts once: a second --log or --device would otherwise win silently.
@@ -231,6 +242,10 @@ private:
             strError = CCliText::tr("--port と --device は同時に指定できません");
             return false;
         }
+        if ((m_bCheck || m_bListPorts) && !m_labOptions.isEmpty()) {
+            strError = CCliText::tr("%1 はスクリプトの実行にだけ使えます").arg(m_labOptions.first());
+            return false;
+        }
         if (m_bListPorts) {
             m_opts.eMode = ECliMode::ListPorts;
             if (m_bCheck || bRunOptions || m_opts.bFailFast || !m_positional.isEmpty()) {
@@ -270,6 +285,7 @@ private:
     qsizetype m_i = 0;
     QStringList m_positional;
     QSet<QString> m_used;  ///< the options met so far
+    QStringList m_labOptions;  ///< the options of IsLabOption met so far
     bool m_bHelp = false;
     bool m_bVersion = false;
     bool m_bCheck = false;
@@ -288,6 +304,8 @@ bool CheckOutputs(const CliOptions& opts, QString& strError)
         outputs.append({QStringLiteral("--log"), opts.strLogFile});
     if (!opts.strReport.isEmpty())
         outputs.append({QStringLiteral("--report"), opts.strReport});
+    if (!opts.strCapture.isEmpty())
+        outputs.append({QStringLiteral("--capture"), opts.strCapture});
     if (!opts.strLogDir.isEmpty()) {
         QSet<QString> logs;
         for (const QString& strScript : opts.scripts) {
@@ -351,7 +369,7 @@ QString CliUsageText()
         "使い方:\n"
         "  pakrun-cli [--port N | --device DEV] [--no-dtr] [--no-rts] [--timeout SECONDS]\n"
         "             [--receive-timeout MS] [--log FILE | --log-dir DIR] [--report FILE]\n"
-        "             [--fail-fast] SCRIPT...\n"
+        "             [--capture FILE] [--fail-fast] SCRIPT...\n"
         "  pakrun-cli --check [--strict] [--fail-fast] SCRIPT...\n"
         "  pakrun-cli --list-ports\n"
         "  pakrun-cli --help\n"
@@ -384,6 +402,8 @@ QString CliUsageText()
         "  --log-dir DIR       各スクリプトのログを DIR/NAME.log に CP932 で保存する\n"
         "  --report FILE       呼び出しの終わりに、実行した全スクリプトの報告を書く:\n"
         "                      FILE.xml なら JUnit XML、FILE.json なら各ステップ付きの JSON\n"
+        "  --capture FILE      送受信したバイトをすべて、時刻と向きを付けて pcapng\n"
+        "                      (Wireshark、tshark で開ける) で FILE に書く\n"
         "  --fail-fast         完了しなかった最初のスクリプトで止める\n"
         "  --list-ports        見つかったシリアルポートを表示する (パス、説明、USB ID)\n"
         "  --version           プログラムのバージョンを表示する\n"

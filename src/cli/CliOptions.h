@@ -24,6 +24,7 @@ struct CliOptions {
     QString strReport;       ///< --report: JUnit XML (.xml) or JSON (.json) of the call
     bool bFailFast = false;  ///< --fail-fast: stop after the first script that did not finish
     bool bStrict = false;    ///< --strict (with --check): refuse the extensions of the language
+    QString strCapture;      ///< --capture: the bytes of every run as pcapng
 };
 
 /// Parses the arguments after the program name. On a usage error gives nothing and sets

@@ -1,6 +1,7 @@
 #include "cli/RunCommand.h"
 
 #include "cli/AtomicFile.h"
+#include "cli/CaptureFile.h"
 #include "cli/CliLogSink.h"
 #include "cli/CliRunWatch.h"
 #include "cli/CliText.h"
@@ -104,6 +105,9 @@ public:
         return nExit;
     }
 
+    /// Captures the bytes of the run into pCapture (--capture); it must outlive the run.
+    void CaptureInto(CCaptureFile* pCapture) { m_pCapture = pCapture; }
+
     ScriptRecord TakeRecord()
     {
         for (const RunStep& step : m_steps)
@@ -182,12 +186,18 @@ private:
         CRunSession session(script, alerts, ToCp932(QFileInfo(m_strScript).fileName()), &sink, &watch);
         alerts.SetBeforeAlert([&sink] { sink.Flush(true); });
         m_cancel.SetHandler([&session] { session.Cancel(); });
-        const RunOutcome outcome = RunToEnd(session, [this] { return MakePort(m_opts); }, m_opts.nPort);
+        const RunOutcome outcome = RunToEnd(session, [this] { return CapturedPort(MakePort(m_opts)); }, m_opts.nPort);
         alerts.SetBeforeAlert(nullptr);
         m_cancel.SetHandler(nullptr);
         sink.Flush(true);
         nLine = session.CurrentLine() + 1;
         return outcome;
+    }
+
+    /// pPort, wrapped to record its bytes when the call has a capture.
+    std::unique_ptr<ICommPort> CapturedPort(std::unique_ptr<ICommPort> pPort) const
+    {
+        return m_pCapture ? m_pCapture->Wrap(std::move(pPort)) : std::move(pPort);
     }
 
     /// The exit code of a run that passed its checks, with its message on stderr.
@@ -243,6 +253,7 @@ private:
     QString m_strLogFile;
     CRunCancel& m_cancel;
     bool m_bRecord;
+    CCaptureFile* m_pCapture = nullptr;
     ScriptRecord m_record;
     std::vector<RunStep> m_steps;
     std::string m_strLog;  ///< CP932, kept only for a report
@@ -268,6 +279,16 @@ bool WriteReport(CAtomicFile& file, const QString& strPath, const std::vector<Sc
     return false;
 }
 
+/// Puts the capture in place; false with its message printed.
+bool CommitCapture(CCaptureFile& capture)
+{
+    QString strError;
+    if (capture.Commit(strError))
+        return true;
+    PrintError(strError);
+    return false;
+}
+
 } // namespace
 
 int RunScripts(const CliOptions& opts)
@@ -286,12 +307,23 @@ int RunScripts(const CliOptions& opts)
             return cancel.IsCancelled() ? kExitCancelled : kExitIoFailed;
         }
     }
+    std::unique_ptr<CCaptureFile> pCapture;
+    if (!opts.strCapture.isEmpty()) {
+        pCapture = std::make_unique<CCaptureFile>(opts.strCapture);
+        QString strError;
+        if (!pCapture->Open(strError, [&cancel] { return cancel.Poll(); })) {
+            if (!cancel.IsCancelled())
+                PrintError(strError);
+            return cancel.IsCancelled() ? kExitCancelled : kExitIoFailed;
+        }
+    }
     std::vector<ScriptRecord> records;
     int nExit = kExitOk;
     for (qsizetype i = 0; i < opts.scripts.size(); ++i) {
         if (i > 0)
             cancel.NextRun();
         CScriptRun run(opts, opts.scripts[i], LogFileOf(opts, opts.scripts[i]), cancel, pReport != nullptr);
+        run.CaptureInto(pCapture.get());
         const int nScriptExit = run.Run();
         if (pReport)
             records.push_back(run.TakeRecord());
@@ -301,6 +333,8 @@ int RunScripts(const CliOptions& opts)
             break;
     }
     if (pReport && !WriteReport(*pReport, opts.strReport, records) && nExit == kExitOk)
+        nExit = kExitIoFailed;
+    if (pCapture && !CommitCapture(*pCapture) && nExit == kExitOk)
         nExit = kExitIoFailed;
     return nExit;
 }

@@ -490,6 +490,11 @@ void TestCli::usageErrors_data()
     QTest::newRow("receive-timeout beyond 32 bits") << QStringList{QStringLiteral("--receive-timeout=4294967296"), s};
     QTest::newRow("receive-timeout in seconds") << QStringList{QStringLiteral("--receive-timeout=1.5"), s};
     QTest::newRow("check with receive-timeout") << QStringList{QStringLiteral("--check"), QStringLiteral("--receive-timeout=5"), s};
+    QTest::newRow("capture without value") << QStringList{s, QStringLiteral("--capture")};
+    QTest::newRow("check with a capture") << QStringList{QStringLiteral("--check"), QStringLiteral("--capture=c.pcapng"), s};
+    QTest::newRow("list-ports with a capture") << QStringList{QStringLiteral("--list-ports"), QStringLiteral("--capture=c.pcapng")};
+    QTest::newRow("capture onto the script") << QStringList{QStringLiteral("--capture"), QStringLiteral(PAKRUN_EXAMPLES_DIR "/loopback.txt"),
+                                                            QStringLiteral(PAKRUN_EXAMPLES_DIR "/loopback.txt")};
 }
 
 void TestCli::usageErrors()

@@ -14,7 +14,7 @@ source "$COMPLETION"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work" || exit 1
-touch script.txt run.log report.xml
+touch script.txt run.log report.xml run.pcapng
 mkdir sub
 
 failures=0
@@ -63,9 +63,11 @@ expect "" pakrun-cli --timeout ""
 expect "" pakrun-cli --receive-timeout ""
 expect "sub" pakrun-cli --log-dir ""
 expect "report.xml sub" pakrun-cli --report ""
-expect "run.log" pakrun-cli --log ru
+expect "run.pcapng sub" pakrun-cli --capture ""
+expect "run.log run.pcapng" pakrun-cli --log ru
+expect "run.pcapng" pakrun-cli --capture ru
 expect "script.txt sub" pakrun-cli --device loop : // s
-expect "report.xml run.log script.txt sub" pakrun-cli --check ""
+expect "report.xml run.log run.pcapng script.txt sub" pakrun-cli --check ""
 expect "" pakrun-cli --check = x
 
 if ((failures > 0)); then

@@ -1,0 +1,65 @@
+#pragma once
+// A recorder at the port seam: every call goes on to the port it wraps, and every byte
+// written or received is handed to a capture (pcapng blocks, see log/Pcapng.h) with the time
+// the run saw it. Received bytes are taken from the wrapped port as soon as the run asks
+// how many wait, and held here until read, so that they carry the time they were first seen,
+// and bytes that a discard or a close drops are captured too.
+
+#include "log/Pcapng.h"
+#include "run/CommPort.h"
+#include "serial/ByteQueue.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace pakrun {
+
+class CCapturePort : public ICommPort {
+public:
+    /// Gets each piece of the capture as it is made; the header is written by the caller.
+    using CaptureOut = std::function<void(const std::string&)>;
+    /// Microseconds since 1970.
+    using Clock = std::function<std::uint64_t()>;
+
+    /// At most this many received bytes are held here; more stay in the wrapped port.
+    static constexpr int kMaxHeld = 1 << 20;
+
+    /// Owns pLine. fnClock defaults to the system clock.
+    CCapturePort(std::unique_ptr<ICommPort> pLine, CaptureOut fnOut, Clock fnClock = {});
+
+    void OpenPort(int nPort, const std::string& strSettings) override;
+    void ClosePort() override;
+    bool IsOpen() const override { return m_line.IsOpen(); }
+    std::string DeviceName() const override { return m_line.DeviceName(); }
+    int InBufferCount() override;
+    int OutBufferCount() override { return m_line.OutBufferCount(); }
+    int ReadBytes(unsigned char* pDst, int n) override;
+    void WriteBytes(const unsigned char* pData, int nLength) override;
+    void DiscardInput() override;
+
+    /// The port this one wraps.
+    ICommPort& Line() { return m_line; }
+
+    /// The system clock in microseconds since 1970.
+    static std::uint64_t SystemMicroseconds();
+
+private:
+    /// Moves what the wrapped port has received into the held bytes, capturing it. A lost
+    /// line is kept for when the held bytes have been read.
+    void PullReceived();
+    /// Throws the kept failure of the wrapped port once nothing is held any more.
+    void ThrowWhenDrained();
+    void Capture(ECaptureDirection eDirection, const unsigned char* pData, int nLength);
+
+    std::unique_ptr<ICommPort> m_pLine;
+    ICommPort& m_line;
+    CaptureOut m_fnOut;
+    Clock m_fnClock;
+    CByteQueue m_held;
+    std::optional<CCommError> m_failure;  ///< the wrapped port's error while bytes were held
+};
+
+} // namespace pakrun

@@ -1,0 +1,111 @@
+// The recorder at the port seam: the run gets the same bytes in the same order as from the
+// port it wraps, and the capture gets every byte with the time it was first seen, including
+// bytes that a discard or a close drops.
+
+#include "serial/CapturePort.h"
+
+#include "FakeRun.h"
+#include "TestUtil.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace pakrun {
+namespace {
+
+using test::Bytes;
+using test::CFakePort;
+using test::Read;
+using test::Write;
+
+/// A capture port around a fake line, on a clock that ticks once per reading.
+struct CaptureRig {
+    CaptureRig()
+        : m_port(std::make_unique<CFakePort>(), [this](const std::string& strBlocks) { m_strCaptured += strBlocks; },
+                 [this] { return ++m_nNow; }),
+          m_line(dynamic_cast<CFakePort&>(m_port.Line()))
+    {
+        m_port.OpenPort(1, "9600,n,8,1");
+    }
+
+    /// What the capture should hold: each piece with its direction and tick.
+    static std::string Expected(const std::vector<std::tuple<ECaptureDirection, std::uint64_t, std::string>>& pieces)
+    {
+        std::string str;
+        for (const auto& [eDirection, nTime, strBytes] : pieces)
+            str += PcapngPackets(eDirection, nTime, reinterpret_cast<const unsigned char*>(strBytes.data()), strBytes.size());
+        return str;
+    }
+
+    std::string m_strCaptured;
+    std::uint64_t m_nNow = 0;
+    CCapturePort m_port;
+    CFakePort& m_line;
+};
+
+constexpr auto kSent = ECaptureDirection::Sent;
+constexpr auto kReceived = ECaptureDirection::Received;
+
+TEST(CapturePort, BytesLeftForTheNextReadKeepTheTimeTheyCameIn)
+{
+    CaptureRig rig;
+    Write(rig.m_port, "Q");
+    rig.m_line.Arrive({'a', 'b', 'c', 'd'});
+    EXPECT_EQ(rig.m_port.InBufferCount(), 4);
+    EXPECT_EQ(Read(rig.m_port, 2), "ab");
+    rig.m_line.Arrive({'e'});
+    EXPECT_EQ(rig.m_port.InBufferCount(), 3);
+    EXPECT_EQ(Read(rig.m_port, 10), "cde");
+    EXPECT_EQ(rig.m_port.InBufferCount(), 0);
+    EXPECT_EQ(rig.m_line.m_written, (Bytes{'Q'}));
+    EXPECT_EQ(rig.m_strCaptured, CaptureRig::Expected({{kSent, 1, "Q"}, {kReceived, 2, "abcd"}, {kReceived, 3, "e"}}));
+}
+
+TEST(CapturePort, DiscardAndCloseCaptureWhatTheyDrop)
+{
+    CaptureRig rig;
+    rig.m_line.Arrive({'x', 'y'});
+    rig.m_port.DiscardInput();
+    EXPECT_EQ(rig.m_port.InBufferCount(), 0);
+    rig.m_line.Arrive({'z'});
+    rig.m_port.ClosePort();
+    EXPECT_FALSE(rig.m_line.m_bOpen);
+    EXPECT_EQ(rig.m_strCaptured, CaptureRig::Expected({{kReceived, 1, "xy"}, {kReceived, 2, "z"}}));
+}
+
+TEST(CapturePort, ALostLineHandsOverTheHeldBytesFirst)
+{
+    CaptureRig rig;
+    rig.m_line.Arrive({'a', 'b', 'c'});
+    EXPECT_EQ(rig.m_port.InBufferCount(), 3);
+    EXPECT_EQ(Read(rig.m_port, 1), "a");
+    rig.m_line.Fail("hung up");
+    EXPECT_EQ(rig.m_port.InBufferCount(), 2);
+    EXPECT_EQ(Read(rig.m_port, 5), "bc");
+    for (int i = 0; i < 2; ++i) {
+        try {
+            rig.m_port.InBufferCount();
+            FAIL() << "a lost line must throw once the held bytes are read";
+        } catch (const CCommError& error) {
+            EXPECT_TRUE(error.IsLineLost());
+            EXPECT_EQ(error.Cause(), "hung up");
+        }
+    }
+    rig.m_port.ClosePort();
+    EXPECT_EQ(rig.m_strCaptured, CaptureRig::Expected({{kReceived, 1, "abc"}}));
+}
+
+TEST(CapturePort, HoldsNoMoreThanItsBound)
+{
+    CaptureRig rig;
+    rig.m_line.Arrive(Bytes(CCapturePort::kMaxHeld + 3, 0x55));
+    EXPECT_EQ(rig.m_port.InBufferCount(), CCapturePort::kMaxHeld);
+    std::string strAll = Read(rig.m_port, CCapturePort::kMaxHeld);
+    EXPECT_EQ(rig.m_port.InBufferCount(), 3);
+    strAll += Read(rig.m_port, 3);
+    EXPECT_EQ(strAll, std::string(CCapturePort::kMaxHeld + 3, '\x55'));
+}
+
+} // namespace
+} // namespace pakrun
