@@ -17,6 +17,7 @@ PACKAGES=(
   scdoc file man-db bash-completion desktop-file-utils appstream lintian
   ser2net
   tshark
+  python3-pytest
 )
 
 # GoogleTest is built from the sources of `googletest` (/usr/src/googletest) for Windows.

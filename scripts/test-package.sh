@@ -3,7 +3,8 @@
 # it with dpkg, checks the install as a user meets it, and removes the package again:
 # pakrun-cli runs the installed loopback example, pakrun starts on the offscreen platform
 # and File>New finds the installed template, the desktop entry and AppStream metadata
-# validate, both manual pages render without warnings, and Bash completion loads.
+# validate, both manual pages render without warnings, Bash completion loads, and pytest
+# loads the pytest plugin.
 # Needs root (as on CI) or sudo; refuses to run where pakrun is installed already.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -94,6 +95,11 @@ loaded=$(bash -c 'source /usr/share/bash-completion/bash_completion; _completion
 [ "$loaded" = "complete -F _pakrun_cli pakrun-cli" ] || fail "bash-completion does not load the completion: $loaded"
 PATH="/usr/bin:$PATH" bash tests/dist/completion_test.sh /usr/share/bash-completion/completions/pakrun-cli \
   || fail "completion"
+
+echo "== the pytest plugin imports and pytest loads it by its entry point"
+/usr/bin/python3 -c "import pytest_pakrun.plugin" || fail "python3 cannot import pytest_pakrun"
+(cd "$work" && /usr/bin/python3 -m pytest -p no:cacheprovider --help) | grep -q -- "--pakrun-device" \
+  || fail "pytest does not load the plugin pytest_pakrun"
 
 echo "== dpkg -r pakrun"
 installed=0
