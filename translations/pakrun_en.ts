@@ -76,10 +76,6 @@
         <translation>--strict applies to --check only</translation>
     </message>
     <message>
-        <source>--check はポートを開きません。--port, --device, --no-dtr, --no-rts, --timeout, --receive-timeout, --log, --log-dir, --report は使えません</source>
-        <translation>--check opens no port: --port, --device, --no-dtr, --no-rts, --timeout, --receive-timeout, --log, --log-dir and --report do not apply</translation>
-    </message>
-    <message>
         <source>スクリプトファイルが指定されていません</source>
         <translation>no script file given</translation>
     </message>
@@ -102,138 +98,6 @@
     <message>
         <source>--report &apos;%1&apos; はこの呼び出しのログファイルでもあります</source>
         <translation>--report &apos;%1&apos; is also a log file of the call</translation>
-    </message>
-    <message>
-        <source>使い方:
-  pakrun-cli [--port N | --device DEV] [--no-dtr] [--no-rts] [--timeout SECONDS]
-             [--receive-timeout MS] [--log FILE | --log-dir DIR] [--report FILE]
-             [--capture FILE] [--fail-fast] SCRIPT...
-  pakrun-cli --check [--strict] [--fail-fast] SCRIPT...
-  pakrun-cli --list-ports
-  pakrun-cli --help
-  pakrun-cli --version
-
-Pakrun のスクリプトを、ウィンドウを開かずにシリアル回線に対して実行します。
-スクリプトは 1 つずつ順に、それぞれ 1 回の実行として行い、各実行の結果ログを
-書かれるそばから標準出力に (UTF-8 で) 表示します。
-
-  --check             ポートを開かずに、各スクリプトを実行と同じように検査する
-                      (ヘッダ、パケット、&gt;END までの本体の各行)。設定と
-                      コンパイルしたパケットを表示する
-  --strict            --check と共に: スクリプト言語の拡張を拒否する
-                      ($Timeout, SUM, CRC8, CRC16, CCITT, CRC32)
-  --port N            シリアルポート番号 1～16。ポートの割り当てを通して開く
-                      (既定 1)
-  --device DEV        代わりに開くデバイス: パス (/dev/ttyUSB0)、COMn、または
-                      URL (下の「デバイス」を参照)
-  --no-dtr            ポートを開くとき DTR を上げない (DTR が上がるとリセット
-                      するボード向け)。指定しなければ上げる
-  --no-rts            ポートを開くとき RTS を上げない。指定しなければ上げる
-  --timeout SECONDS   この時間が過ぎたら、キャンセルボタンと同じように各実行を
-                      キャンセルする。実行の開始から数え、読み込みとポートを
-                      開く時間も含む
-  --receive-timeout MS
-                      スクリプトが $Timeout 行で自分の値を決めるまでの、
-                      &gt;RECEIVE n と &gt;RECEIVE[n] のタイムアウト (既定 0: なし)
-  --log FILE          ログを FILE にも CP932 で保存する (GUI の保存と同じ)
-                      (スクリプト 1 つのみ)
-  --log-dir DIR       各スクリプトのログを DIR/NAME.log に CP932 で保存する
-  --report FILE       呼び出しの終わりに、実行した全スクリプトの報告を書く:
-                      FILE.xml なら JUnit XML、FILE.json なら各ステップ付きの JSON
-  --capture FILE      送受信したバイトをすべて、時刻と向きを付けて pcapng
-                      (Wireshark、tshark で開ける) で FILE に書く
-  --fail-fast         完了しなかった最初のスクリプトで止める
-  --list-ports        見つかったシリアルポートを表示する (パス、説明、USB ID)
-  --version           プログラムのバージョンを表示する
-
-デバイス (--device と、デスクトッププログラムのポートの割り当て):
-  /dev/ttyUSB0, COM3         シリアルデバイス
-  loop://                    送ったバイトをすべて返すループバック
-  rfc2217://HOST:PORT        ser2net (telnet(rfc2217) accepter) などの RFC 2217
-                             サーバの先にあるシリアル回線。設定、DTR、RTS は
-                             リモートの回線に設定する
-  socket://HOST:PORT         デバイスサーバへの生の TCP。設定は検査するが
-                             送らない
-  replay://FILE              保存したログの再生: 各送信はログの次の送信と
-                             同じでなければならず、その後にログが受信した
-                             バイトが届く。違う送信は実行を失敗させる
-  ネットワークデバイスが拒否した、見つからない、または 5 秒以内に応答しない
-  ときは、ポートを開けずに失敗する。実行中に接続が切れたときは、回線が切れた
-  ときと同じく実行が失敗する。
-
-Ctrl+C、SIGTERM、SIGHUP はキャンセルボタンと同じように実行をキャンセルし、
-呼び出しを終える。キャンセルした実行のログは表示・保存され、報告も書かれる。
-
-終了ステータス (完了しなかった最初のスクリプトのもの): 0 すべて完了 (&gt;END
-または行の終わり) またはすべての検査に合格; 1 スクリプトエラー (標準エラーに
-FILE:LINE: MESSAGE); 2 スクリプトファイル、ポート、ログファイル、報告または
-標準出力の失敗; 3 キャンセル (Ctrl+C、SIGTERM、SIGHUP または --timeout);
-4 受信タイムアウト (標準エラーに FILE:LINE: MESSAGE、ログは表示・保存);
-64 コマンドラインの誤り。
-</source>
-        <translation>Usage:
-  pakrun-cli [--port N | --device DEV] [--no-dtr] [--no-rts] [--timeout SECONDS]
-             [--receive-timeout MS] [--log FILE | --log-dir DIR] [--report FILE]
-             [--capture FILE] [--fail-fast] SCRIPT...
-  pakrun-cli --check [--strict] [--fail-fast] SCRIPT...
-  pakrun-cli --list-ports
-  pakrun-cli --help
-  pakrun-cli --version
-
-Runs Pakrun scripts against a serial line without a window, one after the other,
-each as its own run, and prints each result log (UTF-8) to stdout as it grows.
-
-  --check             check each script as a run would (header, packets, every
-                      body line up to &gt;END) without opening a port; prints the
-                      settings and the compiled packets
-  --strict            with --check: refuse the extensions of the language
-                      ($Timeout, SUM, CRC8, CRC16, CCITT, CRC32)
-  --port N            serial port number 1..16, opened through the port map
-                      (default 1)
-  --device DEV        device to open instead: a path (/dev/ttyUSB0), COMn, or a
-                      URL (see Devices below)
-  --no-dtr            keep DTR low when the port opens (for boards that reset
-                      when DTR rises); it is raised otherwise
-  --no-rts            keep RTS low when the port opens; it is raised otherwise
-  --timeout SECONDS   cancel each run after this time, as the Cancel button does;
-                      counted from its start, reading and opening included
-  --receive-timeout MS
-                      time-out of every &gt;RECEIVE n and &gt;RECEIVE[n] until the
-                      script sets its own with a $Timeout line (default 0: none)
-  --log FILE          also save the log to FILE in CP932, as the GUI saves it
-                      (one script only)
-  --log-dir DIR       save each script&apos;s log as DIR/NAME.log in CP932
-  --report FILE       write a report of every script run when the call ends:
-                      JUnit XML for FILE.xml, JSON with each step for FILE.json
-  --capture FILE      write every byte sent and received, with its time and
-                      direction, to FILE as pcapng (Wireshark, tshark)
-  --fail-fast         stop after the first script that did not finish
-  --list-ports        list the serial ports found (path, description, USB ids)
-  --version           print the program&apos;s version
-
-Devices (--device, and the port map of the desktop program):
-  /dev/ttyUSB0, COM3         a serial device
-  loop://                    a loopback that returns every byte sent
-  rfc2217://HOST:PORT        a serial line behind an RFC 2217 server such as
-                             ser2net (telnet(rfc2217) accepter); the settings,
-                             DTR and RTS are set on the remote line
-  socket://HOST:PORT         raw TCP to a device server; the settings are
-                             checked but not applied
-  replay://FILE              a saved log played back: each send must equal the
-                             log&apos;s next send, then the bytes the log received
-                             after it arrive; a differing send fails the run
-  A network device that refuses, is unknown or does not answer within 5 seconds
-  fails the open; a connection lost during a run fails it like a hang-up.
-
-Ctrl+C, SIGTERM and SIGHUP cancel the run like the Cancel button and end the call;
-the log of a cancelled run is printed and saved, and the report is written.
-
-Exit status, of the first script that did not finish: 0 all finished (&gt;END or
-lines used up) or all checks passed; 1 script error (FILE:LINE: MESSAGE on
-stderr); 2 script file, port, log file, report or stdout failed; 3 cancelled
-(Ctrl+C, SIGTERM, SIGHUP or --timeout); 4 a receive timed out (FILE:LINE: MESSAGE
-on stderr, the log printed and saved); 64 bad command line.
-</translation>
     </message>
     <message>
         <source>標準出力に書けません: %1。表示はそこで止めました</source>
@@ -312,6 +176,162 @@ on stderr, the log printed and saved); 64 bad command line.
     <message>
         <source>%1 はスクリプトの実行にだけ使えます</source>
         <translation>%1 is for running scripts only</translation>
+    </message>
+    <message>
+        <source>--receive-limit には 1～%1 の MiB 数を指定して下さい（&apos;%2&apos; は使えません）</source>
+        <translation>--receive-limit takes a whole number of MiB from 1 to %1 (&apos;%2&apos; is not one)</translation>
+    </message>
+    <message>
+        <source>--check はポートを開きません。--port, --device, --no-dtr, --no-rts, --timeout, --receive-timeout, --receive-limit, --log, --log-dir, --report は使えません</source>
+        <translation>--check opens no port: --port, --device, --no-dtr, --no-rts, --timeout, --receive-timeout, --receive-limit, --log, --log-dir and --report do not apply</translation>
+    </message>
+    <message>
+        <source>使い方:
+  pakrun-cli [--port N | --device DEV] [--no-dtr] [--no-rts] [--timeout SECONDS]
+             [--receive-timeout MS] [--receive-limit MIB]
+             [--log FILE | --log-dir DIR] [--report FILE]
+             [--capture FILE] [--fail-fast] SCRIPT...
+  pakrun-cli --check [--strict] [--fail-fast] SCRIPT...
+  pakrun-cli --list-ports
+  pakrun-cli --help
+  pakrun-cli --version
+
+Pakrun のスクリプトを、ウィンドウを開かずにシリアル回線に対して実行します。
+スクリプトは 1 つずつ順に、それぞれ 1 回の実行として行い、各実行の結果ログを
+書かれるそばから標準出力に (UTF-8 で) 表示します。
+
+  --check             ポートを開かずに、各スクリプトを実行と同じように検査する
+                      (ヘッダ、パケット、&gt;END までの本体の各行)。設定と
+                      コンパイルしたパケットを表示する
+  --strict            --check と共に: スクリプト言語の拡張を拒否する
+                      ($Timeout, SUM, CRC8, CRC16, CCITT, CRC32)
+  --port N            シリアルポート番号 1～16。ポートの割り当てを通して開く
+                      (既定 1)
+  --device DEV        代わりに開くデバイス: パス (/dev/ttyUSB0)、COMn、または
+                      URL (下の「デバイス」を参照)
+  --no-dtr            ポートを開くとき DTR を上げない (DTR が上がるとリセット
+                      するボード向け)。指定しなければ上げる
+  --no-rts            ポートを開くとき RTS を上げない。指定しなければ上げる
+  --timeout SECONDS   この時間が過ぎたら、キャンセルボタンと同じように各実行を
+                      キャンセルする。実行の開始から数え、読み込みとポートを
+                      開く時間も含む
+  --receive-timeout MS
+                      スクリプトが $Timeout 行で自分の値を決めるまでの、
+                      &gt;RECEIVE n と &gt;RECEIVE[n] のタイムアウト (既定 0: なし)
+  --receive-limit MIB 1 回の受信 (と &gt;WAIT) が持つバイトの上限 (既定 256 MiB)。
+                      これに達すると、ここまでのログを残して実行を止める
+  --log FILE          ログを FILE にも CP932 で保存する (GUI の保存と同じ)
+                      (スクリプト 1 つのみ)
+  --log-dir DIR       各スクリプトのログを DIR/NAME.log に CP932 で保存する
+  --report FILE       呼び出しの終わりに、実行した全スクリプトの報告を書く:
+                      FILE.xml なら JUnit XML、FILE.json なら各ステップ付きの JSON
+  --capture FILE      送受信したバイトをすべて、時刻と向きを付けて pcapng
+                      (Wireshark、tshark で開ける) で FILE に書く
+  --fail-fast         完了しなかった最初のスクリプトで止める
+  --list-ports        見つかったシリアルポートを表示する (パス、説明、USB ID)
+  --version           プログラムのバージョンを表示する
+
+デバイス (--device と、デスクトッププログラムのポートの割り当て):
+  /dev/ttyUSB0, COM3         シリアルデバイス
+  loop://                    送ったバイトをすべて返すループバック
+  rfc2217://HOST:PORT        ser2net (telnet(rfc2217) accepter) などの RFC 2217
+                             サーバの先にあるシリアル回線。設定、DTR、RTS は
+                             リモートの回線に設定する
+  socket://HOST:PORT         デバイスサーバへの生の TCP。設定は検査するが
+                             送らない
+  replay://FILE              保存したログの再生: 各送信はログの次の送信と
+                             同じでなければならず、その後にログが受信した
+                             バイトが届く。違う送信は実行を失敗させる
+  ネットワークデバイスが拒否した、見つからない、または 5 秒以内に応答しない
+  ときは、ポートを開けずに失敗する。実行中に接続が切れたときは、回線が切れた
+  ときと同じく実行が失敗する。
+
+Ctrl+C、SIGTERM、SIGHUP はキャンセルボタンと同じように実行をキャンセルし、
+呼び出しを終える。キャンセルした実行のログは表示・保存され、報告も書かれる。
+
+終了ステータス (完了しなかった最初のスクリプトのもの): 0 すべて完了 (&gt;END
+または行の終わり) またはすべての検査に合格; 1 スクリプトエラー (標準エラーに
+FILE:LINE: MESSAGE); 2 スクリプトファイル、ポート、ログファイル、報告または
+標準出力の失敗、受信の上限またはメモリ不足 (ログは表示・保存); 3 キャンセル
+(Ctrl+C、SIGTERM、SIGHUP または --timeout);
+4 受信タイムアウト (標準エラーに FILE:LINE: MESSAGE、ログは表示・保存);
+64 コマンドラインの誤り。
+</source>
+        <translation>Usage:
+  pakrun-cli [--port N | --device DEV] [--no-dtr] [--no-rts] [--timeout SECONDS]
+             [--receive-timeout MS] [--receive-limit MIB]
+             [--log FILE | --log-dir DIR] [--report FILE]
+             [--capture FILE] [--fail-fast] SCRIPT...
+  pakrun-cli --check [--strict] [--fail-fast] SCRIPT...
+  pakrun-cli --list-ports
+  pakrun-cli --help
+  pakrun-cli --version
+
+Runs Pakrun scripts against a serial line without a window, one after the other,
+each as its own run, and prints each result log (UTF-8) to stdout as it grows.
+
+  --check             check each script as a run would (header, packets, every
+                      body line up to &gt;END) without opening a port; prints the
+                      settings and the compiled packets
+  --strict            with --check: refuse the extensions of the language
+                      ($Timeout, SUM, CRC8, CRC16, CCITT, CRC32)
+  --port N            serial port number 1..16, opened through the port map
+                      (default 1)
+  --device DEV        device to open instead: a path (/dev/ttyUSB0), COMn, or a
+                      URL (see Devices below)
+  --no-dtr            keep DTR low when the port opens (for boards that reset
+                      when DTR rises); it is raised otherwise
+  --no-rts            keep RTS low when the port opens; it is raised otherwise
+  --timeout SECONDS   cancel each run after this time, as the Cancel button does;
+                      counted from its start, reading and opening included
+  --receive-timeout MS
+                      time-out of every &gt;RECEIVE n and &gt;RECEIVE[n] until the
+                      script sets its own with a $Timeout line (default 0: none)
+  --receive-limit MIB the most bytes one receive (or &gt;WAIT) keeps (default
+                      256 MiB); reaching it stops the run with its log kept
+  --log FILE          also save the log to FILE in CP932, as the GUI saves it
+                      (one script only)
+  --log-dir DIR       save each script&apos;s log as DIR/NAME.log in CP932
+  --report FILE       write a report of every script run when the call ends:
+                      JUnit XML for FILE.xml, JSON with each step for FILE.json
+  --capture FILE      write every byte sent and received, with its time and
+                      direction, to FILE as pcapng (Wireshark, tshark)
+  --fail-fast         stop after the first script that did not finish
+  --list-ports        list the serial ports found (path, description, USB ids)
+  --version           print the program&apos;s version
+
+Devices (--device, and the port map of the desktop program):
+  /dev/ttyUSB0, COM3         a serial device
+  loop://                    a loopback that returns every byte sent
+  rfc2217://HOST:PORT        a serial line behind an RFC 2217 server such as
+                             ser2net (telnet(rfc2217) accepter); the settings,
+                             DTR and RTS are set on the remote line
+  socket://HOST:PORT         raw TCP to a device server; the settings are
+                             checked but not applied
+  replay://FILE              a saved log played back: each send must equal the
+                             log&apos;s next send, then the bytes the log received
+                             after it arrive; a differing send fails the run
+  A network device that refuses, is unknown or does not answer within 5 seconds
+  fails the open; a connection lost during a run fails it like a hang-up.
+
+Ctrl+C, SIGTERM and SIGHUP cancel the run like the Cancel button and end the call;
+the log of a cancelled run is printed and saved, and the report is written.
+
+Exit status, of the first script that did not finish: 0 all finished (&gt;END or
+lines used up) or all checks passed; 1 script error (FILE:LINE: MESSAGE on
+stderr); 2 script file, port, log file, report or stdout failed, or a receive
+reached its limit or memory ran out (the log printed and saved); 3 cancelled
+(Ctrl+C, SIGTERM, SIGHUP or --timeout); 4 a receive timed out (FILE:LINE: MESSAGE
+on stderr, the log printed and saved); 64 bad command line.
+</translation>
+    </message>
+    <message>
+        <source>メモリが足りなくなりました</source>
+        <translation>memory ran out</translation>
+    </message>
+    <message>
+        <source>%1 行目で実行を止めました: %2。ここまでのログは残します</source>
+        <translation>the run stopped on line %1: %2; the log so far is kept</translation>
     </message>
 </context>
 <context>
@@ -1172,6 +1192,14 @@ or a duplicate!</translation>
         <source>%1 行目: %2</source>
         <translation>line %1: %2</translation>
     </message>
+    <message>
+        <source>受信したデータが 1 回の受信の上限 %1 MiB に達しました</source>
+        <translation>the data received reached the limit of one receive, %1 MiB</translation>
+    </message>
+    <message>
+        <source>メモリが足りなくなりました</source>
+        <translation>memory ran out</translation>
+    </message>
 </context>
 <context>
     <name>InputFile</name>
@@ -1467,6 +1495,14 @@ Converted, it is written as CP932 when it is saved. Not converted, it opens read
 
 Device: %2
 Cause: %3</translation>
+    </message>
+    <message>
+        <source>実行を止めました。ここまでの結果を表示します。
+
+原因: %1</source>
+        <translation>The run was stopped. Its results so far are shown.
+
+Cause: %1</translation>
     </message>
 </context>
 <context>

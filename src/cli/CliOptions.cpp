@@ -18,6 +18,8 @@ namespace pakrun::cli {
 namespace {
 
 inline constexpr int kMaxPort = 16;
+/// A receive's bytes are counted in an int: at most 2047 MiB.
+inline constexpr int kMaxReceiveLimitMiB = 2047;
 /// A timer's interval is an int of milliseconds (about 24 days).
 inline constexpr int kMaxTimeoutSeconds = std::numeric_limits<int>::max() / 1000;
 
@@ -64,6 +66,17 @@ bool ParseMilliseconds(const QString& strValue, unsigned int& nMs)
     if (!bDigits || !bOk || n > std::numeric_limits<unsigned int>::max())
         return false;
     nMs = static_cast<unsigned int>(n);
+    return true;
+}
+
+/// Whole MiB, 1..kMaxReceiveLimitMiB, as bytes.
+bool ParseReceiveLimit(const QString& strValue, int& nBytes)
+{
+    bool bOk = false;
+    const int nMiB = strValue.toInt(&bOk);
+    if (!bOk || nMiB < 1 || nMiB > kMaxReceiveLimitMiB)
+        return false;
+    nBytes = nMiB * 1024 * 1024;
     return true;
 }
 
@@ -144,6 +157,15 @@ private:
             if (ParseMilliseconds(*value, m_opts.nReceiveTimeoutMs))
                 return true;
             strError = CCliText::tr("--receive-timeout には 0～4294967295 のミリ秒を指定して下さい（'%1' は使えません）").arg(*value);
+            return false;
+        }
+        if (strName == QLatin1String("--receive-limit")) {
+            if (!TakeValue(strName, value, strError))
+                return false;
+            if (ParseReceiveLimit(*value, m_opts.nReceiveLimit))
+                return true;
+            strError = CCliText::tr("--receive-limit には 1～%1 の MiB 数を指定して下さい（'%2' は使えません）")
+                           .arg(QString::number(kMaxReceiveLimitMiB), *value);
             return false;
         }
         if (strName == QLatin1String("--log"))
@@ -236,7 +258,7 @@ private:
             return true;
         }
         const bool bRunOptions = m_bPort || !m_opts.strDevice.isEmpty() || m_opts.nTimeoutMs > 0
-            || !m_opts.strLogFile.isEmpty() || m_bReceiveTimeout || m_opts.bNoDtr || m_opts.bNoRts
+            || !m_opts.strLogFile.isEmpty() || m_bReceiveTimeout || m_opts.nReceiveLimit > 0 || m_opts.bNoDtr || m_opts.bNoRts
             || !m_opts.strLogDir.isEmpty() || !m_opts.strReport.isEmpty();
         if (m_bPort && !m_opts.strDevice.isEmpty()) {
             strError = CCliText::tr("--port と --device は同時に指定できません");
@@ -260,7 +282,7 @@ private:
         }
         if (m_bCheck && bRunOptions) {
             strError = CCliText::tr("--check はポートを開きません。--port, --device, --no-dtr, --no-rts, --timeout, "
-                                    "--receive-timeout, --log, --log-dir, --report は使えません");
+                                    "--receive-timeout, --receive-limit, --log, --log-dir, --report は使えません");
             return false;
         }
         if (m_positional.isEmpty()) {
@@ -368,7 +390,8 @@ QString CliUsageText()
     return CCliText::tr(
         "使い方:\n"
         "  pakrun-cli [--port N | --device DEV] [--no-dtr] [--no-rts] [--timeout SECONDS]\n"
-        "             [--receive-timeout MS] [--log FILE | --log-dir DIR] [--report FILE]\n"
+        "             [--receive-timeout MS] [--receive-limit MIB]\n"
+        "             [--log FILE | --log-dir DIR] [--report FILE]\n"
         "             [--capture FILE] [--fail-fast] SCRIPT...\n"
         "  pakrun-cli --check [--strict] [--fail-fast] SCRIPT...\n"
         "  pakrun-cli --list-ports\n"
@@ -397,6 +420,8 @@ QString CliUsageText()
         "  --receive-timeout MS\n"
         "                      スクリプトが $Timeout 行で自分の値を決めるまでの、\n"
         "                      >RECEIVE n と >RECEIVE[n] のタイムアウト (既定 0: なし)\n"
+        "  --receive-limit MIB 1 回の受信 (と >WAIT) が持つバイトの上限 (既定 256 MiB)。\n"
+        "                      これに達すると、ここまでのログを残して実行を止める\n"
         "  --log FILE          ログを FILE にも CP932 で保存する (GUI の保存と同じ)\n"
         "                      (スクリプト 1 つのみ)\n"
         "  --log-dir DIR       各スクリプトのログを DIR/NAME.log に CP932 で保存する\n"
@@ -429,7 +454,8 @@ QString CliUsageText()
         "終了ステータス (完了しなかった最初のスクリプトのもの): 0 すべて完了 (>END\n"
         "または行の終わり) またはすべての検査に合格; 1 スクリプトエラー (標準エラーに\n"
         "FILE:LINE: MESSAGE); 2 スクリプトファイル、ポート、ログファイル、報告または\n"
-        "標準出力の失敗; 3 キャンセル (Ctrl+C、SIGTERM、SIGHUP または --timeout);\n"
+        "標準出力の失敗、受信の上限またはメモリ不足 (ログは表示・保存); 3 キャンセル\n"
+        "(Ctrl+C、SIGTERM、SIGHUP または --timeout);\n"
         "4 受信タイムアウト (標準エラーに FILE:LINE: MESSAGE、ログは表示・保存);\n"
         "64 コマンドラインの誤り。\n");
 }

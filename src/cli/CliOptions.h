@@ -19,6 +19,7 @@ struct CliOptions {
     bool bNoRts = false;     ///< --no-rts: RTS stays low at open
     int nTimeoutMs = 0;      ///< --timeout in milliseconds; 0 for none
     unsigned int nReceiveTimeoutMs = 0;  ///< --receive-timeout: for scripts that set none
+    int nReceiveLimit = 0;   ///< --receive-limit in bytes: the most one receive keeps; 0 for the engine's
     QString strLogFile;      ///< --log: where the CP932 log is saved (one script)
     QString strLogDir;       ///< --log-dir: each script's log saved as DIR/NAME.log
     QString strReport;       ///< --report: JUnit XML (.xml) or JSON (.json) of the call

@@ -10,6 +10,7 @@
 #include "cli/RunCancel.h"
 #include "cli/RunReport.h"
 #include "cli/ScriptSource.h"
+#include "lang/Translation.h"
 #include "run/RunEngine.h"
 #include "serial/PortMap.h"
 #include "serial/SerialPort.h"
@@ -184,6 +185,8 @@ private:
         CCliLogSink sink(pLogFile, m_bRecord ? &m_strLog : nullptr);
         CCliRunWatch watch(sink, m_bRecord ? &m_steps : nullptr);
         CRunSession session(script, alerts, ToCp932(QFileInfo(m_strScript).fileName()), &sink, &watch);
+        if (m_opts.nReceiveLimit > 0)
+            session.SetReceiveLimit(m_opts.nReceiveLimit);
         alerts.SetBeforeAlert([&sink] { sink.Flush(true); });
         m_cancel.SetHandler([&session] { session.Cancel(); });
         const RunOutcome outcome = RunToEnd(session, [this] { return CapturedPort(MakePort(m_opts)); }, m_opts.nPort);
@@ -219,6 +222,11 @@ private:
             return Failed(EScriptOutcome::PortFailed,
                           CCliText::tr("実行中に通信ポートが使えなくなりました: %1").arg(PortFailure(outcome)), kExitIoFailed,
                           nLine);
+        case ERunEnd::OutOfMemory:
+            return Failed(EScriptOutcome::OutOfMemory,
+                          CCliText::tr("%1 行目で実行を止めました: %2。ここまでのログは残します")
+                              .arg(QString::number(nLine), TranslateEngineText(outcome.strCause)),
+                          kExitIoFailed, nLine);
         }
         return kExitIoFailed;
     }

@@ -126,6 +126,7 @@ QString OutcomeName(EScriptOutcome eOutcome)
     case EScriptOutcome::Timeout: return QStringLiteral("timeout");
     case EScriptOutcome::ScriptError: return QStringLiteral("script-error");
     case EScriptOutcome::PortFailed: return QStringLiteral("port-failed");
+    case EScriptOutcome::OutOfMemory: return QStringLiteral("out-of-memory");
     }
     return QString();
 }

@@ -12,16 +12,16 @@
 namespace pakrun::cli {
 
 /// How a script's run ended, as the report names it.
-enum class EScriptOutcome { Finished, Cancelled, Timeout, ScriptError, PortFailed };
+enum class EScriptOutcome { Finished, Cancelled, Timeout, ScriptError, PortFailed, OutOfMemory };
 
-/// "finished", "cancelled", "timeout", "script-error" or "port-failed".
+/// "finished", "cancelled", "timeout", "script-error", "port-failed" or "out-of-memory".
 QString OutcomeName(EScriptOutcome eOutcome);
 
 /// One body command as carried out.
 struct StepRecord {
     int nLine = 0;                 ///< 1-based
     QString strCommand;            ///< the script line as written
-    std::optional<QString> status; ///< OK, CANCELED, TIMEOUT, LINE LOST; none where no wait ended
+    std::optional<QString> status; ///< OK, CANCELED, TIMEOUT, LINE LOST, OVERFLOW; none where no wait ended
     int nBytes = 0;                ///< bytes sent, or received
     double dMs = 0;                ///< duration on a monotonic clock; a receive's response time
 };

@@ -12,6 +12,8 @@
 
 #include <QCoreApplication>
 
+#include <new>
+
 using namespace pakrun::cli;
 
 namespace {
@@ -51,5 +53,13 @@ int main(int argc, char* argv[])
     IgnoreBrokenPipeSignal();
     QCoreApplication app(argc, argv);
     pakrun::InstallTranslation(app, pakrun::ChooseLanguage());
-    return FinishStdout(RunCommandLine(app));
+    int nExit = kExitIoFailed;
+    try {
+        nExit = RunCommandLine(app);
+    } catch (const std::bad_alloc&) {
+        // A run keeps its log itself; this is memory that ran out outside a run (a report
+        // being written): the files it left unfinished were removed on the way out.
+        PrintError(CCliText::tr("メモリが足りなくなりました"));
+    }
+    return FinishStdout(nExit);
 }

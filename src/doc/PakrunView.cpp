@@ -272,6 +272,12 @@ void CPakrunView::OnRunEnded(const RunOutcome& outcome)
 {
     if (outcome.eEnd == ERunEnd::OpenFailed || outcome.eEnd == ERunEnd::PortFailed)
         ShowCommFailure(outcome);
+    if (outcome.eEnd == ERunEnd::OutOfMemory) {
+        QMessageBox box(QMessageBox::Critical, QString::fromLatin1(kAppName),
+                        tr("実行を止めました。ここまでの結果を表示します。\n\n原因: %1").arg(TranslateEngineText(outcome.strCause)),
+                        QMessageBox::Ok, this);
+        box.exec();
+    }
 }
 
 void CPakrunView::ShowCommFailure(const RunOutcome& outcome)

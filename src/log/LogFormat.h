@@ -15,9 +15,10 @@ enum class EReceiveStatus {
     Canceled,  ///< the run was cancelled first
     Timeout,   ///< a time-out ran out first
     LineLost,  ///< the line failed first (hang-up, device removed, connection closed)
+    Overflow,  ///< the bytes reached the receive's limit, or memory ran out, first
 };
 
-/// The word after "Status:" in the log: "OK", "CANCELED", "TIMEOUT" or "LINE LOST".
+/// The word after "Status:" in the log: "OK", "CANCELED", "TIMEOUT", "LINE LOST" or "OVERFLOW".
 const char* StatusText(EReceiveStatus eStatus);
 
 namespace logformat {
@@ -114,6 +115,7 @@ inline constexpr StatusWord kStatusWords[] = {
     {EReceiveStatus::Canceled, "CANCELED"},
     {EReceiveStatus::Timeout, "TIMEOUT"},
     {EReceiveStatus::LineLost, "LINE LOST"},
+    {EReceiveStatus::Overflow, "OVERFLOW"},
 };
 
 /// The entry whose first line strLine is; nothing for a line no entry starts with. A count

@@ -56,6 +56,14 @@ RunOutcome CRunEngine::RunBody(int nCommPort)
         outcome.eEnd = m_bOpeningPort ? ERunEnd::OpenFailed : ERunEnd::PortFailed;
         outcome.strDevice = e.Device();
         outcome.strCause = e.Cause();
+    } catch (const CRunOverflow& e) {
+        outcome.eEnd = ERunEnd::OutOfMemory;
+        outcome.strCause = e.what();
+    } catch (const std::bad_alloc&) {
+        // Whatever the run was doing has been unwound, its memory given back: the log so far
+        // stays, and the host can keep it.
+        outcome.eEnd = ERunEnd::OutOfMemory;
+        outcome.strCause = msg::kOutOfMemory;
     }
     return outcome;
 }
@@ -67,7 +75,7 @@ bool CRunEngine::ExecuteBody(int nCommPort)
         m_log.LogStart(m_host.GetTitle(), m_script.m_strSettings, GetTimeStamp('-'));
         m_port.DiscardInput();
         return WalkBody();
-    } catch (const CCommError&) {
+    } catch (...) {
         ClosePort();
         throw;
     }
@@ -110,9 +118,13 @@ bool CRunEngine::ExecuteStep(const BodyCommand& cmd, const std::string& strLine)
     try {
         bGoOn = ExecuteCommand(cmd);
     } catch (const CCommError&) {
-        m_step.status = EReceiveStatus::LineLost;
-        m_step.duration = std::chrono::steady_clock::now() - start;
-        m_host.OnStepDone(m_step);
+        FinishStep(EReceiveStatus::LineLost, start);
+        throw;
+    } catch (const CRunOverflow&) {
+        FinishStep(EReceiveStatus::Overflow, start);
+        throw;
+    } catch (const std::bad_alloc&) {
+        FinishStep(EReceiveStatus::Overflow, start);
         throw;
     }
     m_step.duration = std::chrono::steady_clock::now() - start;
@@ -125,6 +137,13 @@ bool CRunEngine::ExecuteStep(const BodyCommand& cmd, const std::string& strLine)
         return false;
     }
     return bGoOn;
+}
+
+void CRunEngine::FinishStep(EReceiveStatus eStatus, std::chrono::steady_clock::time_point start)
+{
+    m_step.status = eStatus;
+    m_step.duration = std::chrono::steady_clock::now() - start;
+    m_host.OnStepDone(m_step);
 }
 
 StepStart CRunEngine::DescribeStep(const BodyCommand& cmd) const
@@ -216,12 +235,16 @@ void CRunEngine::ExecuteWait(unsigned int ms)
                 TakeAllWaiting(received);
                 if (received.size() != nBefore)
                     m_host.OnRunProgress(m_script.m_nCurLine, static_cast<int>(received.size()));
+                if (static_cast<int>(received.size()) >= m_nReceiveLimit)
+                    StopOnOverflow(received, true, msg::Format(msg::kReceiveLimit, {std::to_string(m_nReceiveLimit >> 20)}));
             }
         } catch (const CCommError&) {
             const int nCount = static_cast<int>(received.size());
             m_step.nBytes = nCount;
             m_log.LogDrainResult(nCount, received.data(), nCount, EReceiveStatus::LineLost);
             throw;
+        } catch (const std::bad_alloc&) {
+            StopOnOverflow(received, true, msg::kOutOfMemory);
         }
     }
     if (!m_bCommActive) {

@@ -7,6 +7,7 @@
 #include "script/LineSettings.h"
 #include "script/Script.h"
 
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,9 @@ class CPacketMatcher;
 
 inline constexpr int IDT_WAIT = 61218;
 
+/// The most bytes one receive or >WAIT keeps by default: 256 MiB.
+inline constexpr int kDefaultReceiveLimit = 256 * 1024 * 1024;
+
 /// How a run that passed its checks ended.
 enum class ERunEnd {
     Finished,     ///< >END, or the lines ran out
@@ -24,18 +28,27 @@ enum class ERunEnd {
     OpenFailed,   ///< the port could not be opened; no log was written
     PortFailed,   ///< the port failed during the run; the log so far is kept
     TimedOut,     ///< a receive ran out of time (its box shown); the log is shown as after a cancel
+    OutOfMemory,  ///< a receive passed its limit, or memory ran out; the log so far is kept
 };
 
 struct RunOutcome {
     ERunEnd eEnd = ERunEnd::Finished;
     std::string strDevice;  ///< OpenFailed, PortFailed: the device
-    std::string strCause;   ///< OpenFailed, PortFailed: what went wrong (UTF-8)
+    std::string strCause;   ///< OpenFailed, PortFailed: what went wrong (UTF-8); OutOfMemory: an
+                            ///< engine text (TranslateEngineText)
     /// True when the run's log is to be shown, as after a cancel.
     bool ShowLog() const
     {
         return eEnd == ERunEnd::Finished || eEnd == ERunEnd::Cancelled || eEnd == ERunEnd::PortFailed
-            || eEnd == ERunEnd::TimedOut;
+            || eEnd == ERunEnd::TimedOut || eEnd == ERunEnd::OutOfMemory;
     }
+};
+
+/// Ends a run whose receive reached its limit or that ran out of memory; what() is the
+/// engine text that says which. The receive's bytes are logged with "OVERFLOW" first.
+class CRunOverflow : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
 };
 
 class CRunEngine {
@@ -60,7 +73,8 @@ public:
     /// Waits for the nCount bytes at pExpected, or for nCount bytes when pExpected is null,
     /// taking no byte past the match; logs every byte it took with its status: OK, CANCELED,
     /// TIMEOUT when the script's time-out (m_nReceiveTimeout) ran out first, or LINE LOST
-    /// when the port failed while it waited.
+    /// when the port failed while it waited. Reaching m_nReceiveLimit bytes without the match
+    /// or the count, or running out of memory, logs them with OVERFLOW and throws CRunOverflow.
     void ReceiveUntil(const unsigned char* pExpected, int nCount);
 
     // Port operations of the communicating dialog.
@@ -80,6 +94,9 @@ public:
     bool m_bOpeningPort = false;
     /// Set when the time-out of the last receive ran out before its bytes came.
     bool m_bReceiveTimedOut = false;
+    /// The most bytes a receive or a >WAIT keeps; reaching it stops the run (the bytes past
+    /// it stay in the port), so that a flood cannot take all memory.
+    int m_nReceiveLimit = kDefaultReceiveLimit;
 
 private:
     /// Waits until the port has no byte left to send, at the pace of the line.
@@ -91,6 +108,11 @@ private:
     bool ExecuteStep(const BodyCommand& cmd, const std::string& strLine);
     /// What the step of cmd on the current line will wait for.
     StepStart DescribeStep(const BodyCommand& cmd) const;
+    /// Ends the step with eStatus unless it has one, and reports it to the host.
+    void FinishStep(EReceiveStatus eStatus, std::chrono::steady_clock::time_point start);
+    /// Logs the bytes a receive (or a >WAIT when bDrain) kept with OVERFLOW and throws
+    /// CRunOverflow with strCause.
+    [[noreturn]] void StopOnOverflow(const std::vector<unsigned char>& received, bool bDrain, const std::string& strCause);
     /// Carries out one recognised line; false when the run stops there (>END).
     bool ExecuteCommand(const BodyCommand& cmd);
     void ExecuteSend(int n);
@@ -98,7 +120,7 @@ private:
     void ExecuteWait(unsigned int ms);
     /// Takes the bytes waiting now into received, up to the match or the count; true on a match.
     bool TakeWaiting(std::vector<unsigned char>& received, CPacketMatcher* pMatcher, int nCount);
-    /// Appends every byte waiting now to bytes.
+    /// Appends every byte waiting now to bytes, up to m_nReceiveLimit.
     void TakeAllWaiting(std::vector<unsigned char>& bytes);
     /// The drain after bytes taken earlier (during a >WAIT): logs them with those waiting now.
     void DrainAfter(std::vector<unsigned char>& bytes);

@@ -3,8 +3,10 @@
 #include "run/PacketMatcher.h"
 #include "run/RunEngine.h"
 #include "run/WaitTimerGuard.h"
+#include "script/Messages.h"
 
 #include <algorithm>
+#include <climits>
 #include <new>
 #include <optional>
 
@@ -29,8 +31,8 @@ void CRunEngine::ReceiveUntil(const unsigned char* pExpected, int nCount)
     if (!m_bCommActive)
         return;
     std::vector<unsigned char> received;
-    const int nFirst = pExpected != nullptr ? kFirstReceiveBuffer : kLargestCountReserve;
-    received.reserve(static_cast<size_t>(std::clamp(nCount, 1, nFirst)));
+    const int nFirst = std::min(pExpected != nullptr ? kFirstReceiveBuffer : kLargestCountReserve, m_nReceiveLimit);
+    received.reserve(static_cast<size_t>(std::clamp(nCount, 1, std::max(1, nFirst))));
     std::optional<CPacketMatcher> matcher;
     if (pExpected != nullptr)
         matcher.emplace(pExpected, nCount);
@@ -53,6 +55,8 @@ void CRunEngine::ReceiveUntil(const unsigned char* pExpected, int nCount)
                 m_host.OnRunProgress(m_script.m_nCurLine, SizeOf(received));
             if (bOk || m_bReceiveTimedOut)
                 break;
+            if (SizeOf(received) >= m_nReceiveLimit)
+                StopOnOverflow(received, false, msg::Format(msg::kReceiveLimit, {std::to_string(m_nReceiveLimit >> 20)}));
             m_host.PumpOneMessage();
         }
     } catch (const CCommError&) {
@@ -60,6 +64,9 @@ void CRunEngine::ReceiveUntil(const unsigned char* pExpected, int nCount)
         m_step.nBytes = SizeOf(received);
         m_log.LogReceiveResult(received.data(), SizeOf(received), EReceiveStatus::LineLost);
         throw;
+    } catch (const std::bad_alloc&) {
+        // A failed growth left the bytes taken so far as they were.
+        StopOnOverflow(received, false, msg::kOutOfMemory);
     }
     m_bReceiveTimedOut = !bOk && m_bCommActive && m_bReceiveTimedOut;
     const EReceiveStatus eStatus = bOk ? EReceiveStatus::Ok
@@ -75,8 +82,12 @@ bool CRunEngine::TakeWaiting(std::vector<unsigned char>& received, CPacketMatche
     while (nWaiting > 0) {
         // Never more than can be taken without passing the match or the count, so every
         // byte after it stays in the port for the next command.
-        const int nRoom = pMatcher != nullptr ? pMatcher->BytesBeforeMatch()
-                                              : std::max(1, nCount - SizeOf(received));
+        // Nor past the limit: the bytes beyond it stay in the port too.
+        const int nRoom = std::min(pMatcher != nullptr ? pMatcher->BytesBeforeMatch()
+                                                       : std::max(1, nCount - SizeOf(received)),
+                                   m_nReceiveLimit - SizeOf(received));
+        if (nRoom <= 0)
+            return false;
         const int nFirst = SizeOf(received);
         const int nGot = ReadInto(received, std::min(nWaiting, nRoom));
         if (nGot <= 0)
@@ -101,7 +112,7 @@ int CRunEngine::ReadInto(std::vector<unsigned char>& received, int n)
     const size_t nOld = received.size();
     const size_t nNeeded = nOld + static_cast<size_t>(n);
     if (received.capacity() < nNeeded)
-        received.reserve(std::max(nNeeded, 2 * received.capacity()));
+        received.reserve(std::max(nNeeded, std::min(2 * received.capacity(), static_cast<size_t>(m_nReceiveLimit))));
     received.resize(nNeeded);
     int nGot = 0;
     try {
@@ -114,6 +125,17 @@ int CRunEngine::ReadInto(std::vector<unsigned char>& received, int n)
     return nGot;
 }
 
+void CRunEngine::StopOnOverflow(const std::vector<unsigned char>& received, bool bDrain, const std::string& strCause)
+{
+    m_step.nBytes = SizeOf(received);
+    m_step.status = EReceiveStatus::Overflow;
+    if (bDrain)
+        m_log.LogDrainResult(SizeOf(received), received.data(), SizeOf(received), EReceiveStatus::Overflow);
+    else
+        m_log.LogReceiveResult(received.data(), SizeOf(received), EReceiveStatus::Overflow);
+    throw CRunOverflow(strCause);
+}
+
 void CRunEngine::DrainInput()
 {
     std::vector<unsigned char> bytes;
@@ -122,7 +144,7 @@ void CRunEngine::DrainInput()
 
 void CRunEngine::TakeAllWaiting(std::vector<unsigned char>& bytes)
 {
-    int nWaiting = m_port.InBufferCount();
+    int nWaiting = std::min(m_port.InBufferCount(), m_nReceiveLimit - SizeOf(bytes));
     while (nWaiting > 0) {
         const int nGot = ReadInto(bytes, nWaiting);
         if (nGot <= 0)
@@ -139,11 +161,18 @@ void CRunEngine::DrainAfter(std::vector<unsigned char>& bytes)
     int nWaiting = 0;
     try {
         // A snapshot: bytes that come after it stay for the next receiving command.
-        nWaiting = nTaken + std::max(0, m_port.InBufferCount());
+        nWaiting = nTaken + std::max(0, std::min(m_port.InBufferCount(), INT_MAX - nTaken));
+        bool bRoom = nWaiting <= m_nReceiveLimit;
         try {
-            bytes.reserve(static_cast<size_t>(nWaiting));
+            if (bRoom)
+                bytes.reserve(static_cast<size_t>(nWaiting));
         } catch (const std::bad_alloc&) {
-            // No room for the bytes: the count alone is logged and they stay in the port.
+            bRoom = false;
+        }
+        if (!bRoom) {
+            // No room for the bytes (past the limit, or no memory): the count alone is logged
+            // and they stay in the port.
+            m_step.nBytes = nTaken;
             m_log.LogDrainResult(nWaiting, nTaken > 0 ? bytes.data() : nullptr, nTaken);
             return;
         }

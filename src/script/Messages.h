@@ -42,6 +42,10 @@ inline constexpr const char* kReceiveTimeout = PAKRUN_TRANSLATE_NOOP("Engine", "
 inline constexpr const char* kLogLine = PAKRUN_TRANSLATE_NOOP("Engine", "%1 行目: %2");
 inline constexpr const char* kStrictRefusal = PAKRUN_TRANSLATE_NOOP("Engine", "%1：スクリプト言語の拡張です。--strict では使えません。");
 
+/// Why a run stopped with its log kept: a receive reached its limit (%1 MiB), or memory ran out.
+inline constexpr const char* kReceiveLimit = PAKRUN_TRANSLATE_NOOP("Engine", "受信したデータが 1 回の受信の上限 %1 MiB に達しました");
+inline constexpr const char* kOutOfMemory = PAKRUN_TRANSLATE_NOOP("Engine", "メモリが足りなくなりました");
+
 /// Box of a run whose receive timed out after nMs milliseconds.
 inline std::string ReceiveTimeout(unsigned int nMs)
 {
@@ -70,7 +74,7 @@ inline constexpr const char* kStopBitsBad = PAKRUN_TRANSLATE_NOOP("Engine", "ス
 /// Every text above with arguments: a program that translates a composed line finds its
 /// template here.
 inline constexpr const char* kTemplates[] = {
-    kReceiveTimeout, kLogLine, kStrictRefusal, kSettingsPartCount, kBaudBad, kParityBad, kDataBitsBad, kStopBitsBad,
+    kReceiveTimeout, kReceiveLimit, kLogLine, kStrictRefusal, kSettingsPartCount, kBaudBad, kParityBad, kDataBitsBad, kStopBitsBad,
 };
 
 /// Caption of every box above.

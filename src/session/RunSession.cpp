@@ -136,6 +136,7 @@ void CRunSession::RunOnThread(const PortMaker& fnMakePort, int nCommPort)
         CHost host(*this);
         const std::unique_ptr<ICommPort> pPort = fnMakePort();
         CRunEngine engine(m_script, *pPort, host, m_alerts, *m_pSink);
+        engine.m_nReceiveLimit = m_nReceiveLimit;
         m_pEngine = &engine;
         {
             const std::lock_guard<std::mutex> lock(m_mutex);

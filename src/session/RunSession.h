@@ -49,6 +49,8 @@ public:
     /// A session that goes while its run goes on cancels the run and waits for its thread.
     ~CRunSession() override;
 
+    /// The most bytes one receive of the run keeps (CRunEngine::m_nReceiveLimit); before Start.
+    void SetReceiveLimit(int nBytes) { m_nReceiveLimit = nBytes; }
     /// Starts the run on its own thread with a port from fnMakePort, opened as port number
     /// nCommPort; returns at once. The session is active from here until Released.
     void Start(PortMaker fnMakePort, int nCommPort);
@@ -101,6 +103,7 @@ private:
     CScript& m_script;
     IAlerts& m_alerts;
     std::string m_strTitle;
+    int m_nReceiveLimit = kDefaultReceiveLimit;
     IRunWatch* m_pWatch;
     CScriptRelay* m_pRelay;
     std::unique_ptr<CFollowedLog> m_pOwnLog;  ///< the log when the session keeps it

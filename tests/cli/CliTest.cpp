@@ -19,6 +19,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -206,6 +207,8 @@ private slots:
     void checkShowsControlCharacters();
     void logNamingTheScriptRefused_data();
     void logNamingTheScriptRefused();
+    void floodStopsTheRunWithItsLogKept_data();
+    void floodStopsTheRunWithItsLogKept();
 };
 
 void TestCli::checkPrintsSettingsAndPackets()
@@ -1325,6 +1328,68 @@ void TestCli::logNamingTheScriptRefused()
     QCOMPARE(result.out, QByteArray());
     QCOMPARE(result.nExit, 64);
     QCOMPARE(ReadFile(strPath), script);
+}
+
+
+void TestCli::floodStopsTheRunWithItsLogKept_data()
+{
+    QTest::addColumn<QString>("limitMiB");       // --receive-limit
+    QTest::addColumn<int>("addressSpaceMiB");    // the child's RLIMIT_AS; 0 for none
+    QTest::addColumn<int>("floodMiB");
+    QTest::addColumn<QString>("cause");
+    QTest::addColumn<QByteArray>("countLine");
+    QTest::newRow("past the receive limit") << QStringLiteral("1") << 0 << 3
+                                            << QStringLiteral("受信したデータが 1 回の受信の上限 1 MiB に達しました")
+                                            << QByteArray("\t<< 1048576 byte(s) received. Status:OVERFLOW\r\n");
+    // Far less address space than the limit allows: the growth of the receive fails.
+    QTest::newRow("out of memory") << QStringLiteral("2047") << 90 << 48 << QStringLiteral("メモリが足りなくなりました")
+                                   << QByteArray(" byte(s) received. Status:OVERFLOW\r\n");
+}
+
+void TestCli::floodStopsTheRunWithItsLogKept()
+{
+    // A device floods a receive that waits for a byte it never sends: the run stops at the
+    // receive's line with exit 2, the log keeps the bytes taken with OVERFLOW and is saved,
+    // and the report says why.
+    QFETCH(QString, limitMiB);
+    QFETCH(int, addressSpaceMiB);
+    QFETCH(int, floodMiB);
+    QFETCH(QString, cause);
+    QFETCH(QByteArray, countLine);
+    pakrun::test::CPtyDevice device;
+    device.Answer("\x01", pakrun::test::CPtyDevice::FloodBytes(static_cast<std::size_t>(floodMiB) << 20));
+    CScriptDir dir;
+    const QString strPath = dir.Write(QStringLiteral("flood.txt"), "#Pakrun\r\n$[0] 01H\r\n$[1] 0FFH\r\n>START\r\n>SEND[0]\r\n"
+                                                                   ">RECEIVE[1]\r\n>END\r\n");
+    const QString strLog = dir.Path(QStringLiteral("flood.log"));
+    const QString strJson = dir.Path(QStringLiteral("flood.json"));
+
+    QProcess process;
+    process.setProcessEnvironment(CliEnvironment());
+    process.setStandardOutputFile(QProcess::nullDevice());
+    process.setChildProcessModifier([addressSpaceMiB] {
+        if (addressSpaceMiB > 0) {
+            const rlimit limit{rlim_t(addressSpaceMiB) << 20, rlim_t(addressSpaceMiB) << 20};
+            ::setrlimit(RLIMIT_AS, &limit);
+        }
+    });
+    process.start(CliPath(), {QStringLiteral("--receive-limit"), limitMiB, QStringLiteral("--device"),
+                              QString::fromStdString(device.SlavePath()), QStringLiteral("--log"), strLog,
+                              QStringLiteral("--report"), strJson, strPath});
+    QVERIFY(process.waitForFinished(kProcessBoundMs));
+    const QString strErr = QString::fromUtf8(process.readAllStandardError());
+    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(process.exitCode(), 2);
+    QCOMPARE(strErr, QStringLiteral("pakrun-cli: 6 行目で実行を止めました: %1。ここまでのログは残します\n").arg(cause));
+    const QByteArray log = ReadFile(strLog);
+    QVERIFY2(log.startsWith("Pakrun - "), log.left(200).constData());
+    QVERIFY(log.contains(">RECEIVE[1]\r\n\t<< "));
+    QVERIFY(log.contains(countLine));
+    QVERIFY(log.endsWith("\t" + Dash().toLatin1() + "\r\n"));
+    const QJsonObject script = QJsonDocument::fromJson(ReadFile(strJson)).object()[QStringLiteral("scripts")].toArray()[0].toObject();
+    QCOMPARE(script[QStringLiteral("outcome")].toString(), QStringLiteral("out-of-memory"));
+    QCOMPARE(script[QStringLiteral("error")].toObject()[QStringLiteral("line")].toInt(), 6);
+    QCOMPARE(script[QStringLiteral("steps")].toArray()[1].toObject()[QStringLiteral("status")].toString(), QStringLiteral("OVERFLOW"));
 }
 
 QTEST_GUILESS_MAIN(TestCli)

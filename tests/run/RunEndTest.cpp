@@ -28,6 +28,9 @@ std::ostream& operator<<(std::ostream& os, const StopCase& c) { return os << c.p
 std::function<void()> Arrive(CRunRig& rig, Bytes bytes) { return [&rig, bytes] { rig.m_port.Arrive(bytes); }; }
 std::function<void()> Cancel(CRunRig& rig) { return [&rig] { rig.m_engine.OnCommCancel(); }; }
 std::function<void()> Fail(CRunRig& rig) { return [&rig] { rig.m_port.Fail("the device went away"); }; }
+std::function<void()> RunOutOfMemory() { return [] { throw std::bad_alloc(); }; }
+/// Lowers the receive limit to four bytes.
+void LimitToFour(CRunRig& rig) { rig.m_engine.m_nReceiveLimit = 4; }
 
 const StopCase kStops[] = {
     {"CancelDuringReceiveKeepsItsBytes", {">RECEIVE 5", ">END"}, 0,
@@ -55,6 +58,22 @@ const StopCase kStops[] = {
      [](CRunRig&) { return std::vector<std::function<void()>>{}; },
      [](CRunRig& rig) { rig.m_host.AtLineStart(BodyLine(kHeader, 1), Fail(rig)); },
      ERunEnd::PortFailed, [](CExpectedLog& log) { log.ReceiveBare().Drain({}); }},
+    // A flood past the limit: the bytes up to it are logged, those after it stay in the port.
+    {"PacketReceivePastItsLimit", {">RECEIVE[0]", ">END"}, 0,
+     [](CRunRig& rig) { return std::vector{Arrive(rig, {9, 9, 9}), Arrive(rig, {9, 9, 1, 2})}; }, LimitToFour,
+     ERunEnd::OutOfMemory, [](CExpectedLog& log) { log.ReceivePacket(0).Result({9, 9, 9, 9}, EReceiveStatus::Overflow); }},
+    {"CountReceivePastItsLimit", {">RECEIVE 6", ">END"}, 0,
+     [](CRunRig& rig) { return std::vector{Arrive(rig, {1, 2, 3, 4, 5, 6})}; }, LimitToFour,
+     ERunEnd::OutOfMemory, [](CExpectedLog& log) { log.ReceiveCount(6).Result({1, 2, 3, 4}, EReceiveStatus::Overflow); }},
+    {"WaitPastItsLimit", {">WAIT 5000", ">END"}, 0,
+     [](CRunRig& rig) { return std::vector{Arrive(rig, {1, 2}), Arrive(rig, {3, 4, 5})}; }, LimitToFour,
+     ERunEnd::OutOfMemory, [](CExpectedLog& log) { log.Wait(5000).Drain({1, 2, 3, 4}, EReceiveStatus::Overflow); }},
+    {"MemoryRunsOutDuringReceive", {">RECEIVE[0]", ">END"}, 0,
+     [](CRunRig& rig) { return std::vector{Arrive(rig, {7}), RunOutOfMemory()}; }, nullptr,
+     ERunEnd::OutOfMemory, [](CExpectedLog& log) { log.ReceivePacket(0).Result({7}, EReceiveStatus::Overflow); }},
+    {"MemoryRunsOutDuringWait", {">WAIT 5000", ">END"}, 0,
+     [](CRunRig& rig) { return std::vector{Arrive(rig, {7}), RunOutOfMemory()}; }, nullptr,
+     ERunEnd::OutOfMemory, [](CExpectedLog& log) { log.Wait(5000).Drain({7}, EReceiveStatus::Overflow); }},
 };
 
 class RunStop : public ::testing::TestWithParam<StopCase> {};
@@ -82,6 +101,9 @@ TEST_P(RunStop, LogKeptPortClosedPacketsReleased)
     if (c.eEnd == ERunEnd::PortFailed) {
         EXPECT_EQ(outcome.strDevice, "/dev/fake0");
         EXPECT_EQ(outcome.strCause, "the device went away");
+    } else if (c.eEnd == ERunEnd::OutOfMemory) {
+        const bool bLimit = rig.m_engine.m_nReceiveLimit == 4;
+        EXPECT_EQ(outcome.strCause, bLimit ? msg::Format(msg::kReceiveLimit, {"0"}) : std::string(msg::kOutOfMemory));
     } else {
         EXPECT_FALSE(rig.m_engine.m_bCommActive);
     }
