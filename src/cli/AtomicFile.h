@@ -7,6 +7,7 @@
 // cannot be replaced and is written directly.
 
 #include <QFile>
+#include <QIODevice>
 #include <QString>
 
 #include <cstddef>
@@ -60,6 +61,23 @@ private:
     QString m_strCause;    ///< the first failure; empty while all is well
     bool m_bDirect = false;
     bool m_bDone = false;  ///< committed or discarded
+};
+
+/// An open CAtomicFile as a write-only QIODevice, for writers that stream into a device
+/// (QXmlStreamWriter); a failed write fails the device, and the file's Commit names the cause.
+class CAtomicFileDevice : public QIODevice {
+public:
+    explicit CAtomicFileDevice(CAtomicFile& file) : m_file(file) { open(QIODevice::WriteOnly | QIODevice::Unbuffered); }
+
+protected:
+    qint64 readData(char* /*pData*/, qint64 /*nMax*/) override { return -1; }
+    qint64 writeData(const char* pData, qint64 nSize) override
+    {
+        return m_file.Write(pData, static_cast<std::size_t>(nSize)) ? nSize : -1;
+    }
+
+private:
+    CAtomicFile& m_file;
 };
 
 } // namespace pakrun::cli

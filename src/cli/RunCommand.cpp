@@ -18,6 +18,7 @@
 
 #include <QEventLoop>
 #include <QFileInfo>
+#include <QTemporaryFile>
 
 #include <memory>
 #include <stdexcept>
@@ -113,7 +114,7 @@ public:
     {
         for (const RunStep& step : m_steps)
             m_record.steps.push_back(ToStepRecord(step));
-        m_record.strLog = FromCp932(m_strLog);
+        m_record.pLog = std::move(m_pLogCopy);
         return std::move(m_record);
     }
 
@@ -182,7 +183,13 @@ private:
     /// own; this one meanwhile takes the signals and the time-out that cancel it.
     RunOutcome RunOnPort(CScript& script, CConsoleAlerts& alerts, CAtomicFile* pLogFile, int& nLine)
     {
-        CCliLogSink sink(pLogFile, m_bRecord ? &m_strLog : nullptr);
+        // A JUnit report carries the log: a copy goes to a temporary file, never to memory.
+        if (m_bRecord && IsJunitPath(m_opts.strReport)) {
+            auto pCopy = std::make_shared<QTemporaryFile>();
+            if (pCopy->open())
+                m_pLogCopy = std::move(pCopy);
+        }
+        CCliLogSink sink(pLogFile, m_pLogCopy.get());
         CCliRunWatch watch(sink, m_bRecord ? &m_steps : nullptr);
         CRunSession session(script, alerts, ToCp932(QFileInfo(m_strScript).fileName()), &sink, &watch);
         if (m_opts.nReceiveLimit > 0)
@@ -264,7 +271,7 @@ private:
     CCaptureFile* m_pCapture = nullptr;
     ScriptRecord m_record;
     std::vector<RunStep> m_steps;
-    std::string m_strLog;  ///< CP932, kept only for a report
+    std::shared_ptr<QTemporaryFile> m_pLogCopy;  ///< the log for a JUnit report
 };
 
 QString LogFileOf(const CliOptions& opts, const QString& strScript)
@@ -277,9 +284,9 @@ QString LogFileOf(const CliOptions& opts, const QString& strScript)
 /// Writes the report of the scripts run into its file; false with its message printed.
 bool WriteReport(CAtomicFile& file, const QString& strPath, const std::vector<ScriptRecord>& records)
 {
-    const QByteArray report = ReportForPath(strPath, records);
     // A failed write is kept by the file and reported by Commit.
-    file.Write(report.constData(), static_cast<std::size_t>(report.size()));
+    CAtomicFileDevice device(file);
+    WriteReportForPath(strPath, records, device);
     QString strError;
     if (file.Commit(strError))
         return true;

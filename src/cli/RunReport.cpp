@@ -1,5 +1,8 @@
 #include "cli/RunReport.h"
 
+#include "text/Cp932ToUtf8.h"
+
+#include <QBuffer>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -49,6 +52,35 @@ QString XmlText(const QString& str)
     return strOut;
 }
 
+/// A decoded character as XML 1.0 can carry it: a control character other than tab, line
+/// feed and carriage return becomes U+FFFD (CP932 decodes to no surrogate).
+char16_t XmlSafe(char16_t ch)
+{
+    const bool bControl = ch < 0x20 && ch != u'\t' && ch != u'\n' && ch != u'\r';
+    return bControl || ch == 0xFFFE || ch == 0xFFFF ? char16_t{0xFFFD} : ch;
+}
+
+/// The log as the <system-out> text, read and converted in pieces, so that a long log is
+/// never held whole.
+void WriteLog(QXmlStreamWriter& xml, QIODevice* pLog)
+{
+    xml.writeStartElement(QStringLiteral("system-out"));
+    xml.writeCharacters(QString());
+    if (pLog != nullptr && pLog->seek(0)) {
+        constexpr qint64 kPiece = 256 * 1024;
+        CCp932ToUtf8 converter(XmlSafe);
+        QByteArray piece(kPiece, Qt::Uninitialized);
+        std::string strUtf8;
+        for (qint64 nRead = pLog->read(piece.data(), kPiece); nRead > 0 && !xml.hasError();
+             nRead = pLog->read(piece.data(), kPiece)) {
+            strUtf8.clear();
+            converter.Convert(piece.constData(), static_cast<std::size_t>(nRead), strUtf8);
+            xml.writeCharacters(QString::fromUtf8(strUtf8.data(), static_cast<qsizetype>(strUtf8.size())));
+        }
+    }
+    xml.writeEndElement();
+}
+
 /// The <failure> or <error> of a script that did not finish.
 void WriteProblem(QXmlStreamWriter& xml, const ScriptRecord& script)
 {
@@ -70,7 +102,7 @@ void WriteTestCase(QXmlStreamWriter& xml, const ScriptRecord& script)
     xml.writeAttribute(QStringLiteral("time"), QString::number(Seconds(script), 'f', 3));
     if (script.eOutcome != EScriptOutcome::Finished)
         WriteProblem(xml, script);
-    xml.writeTextElement(QStringLiteral("system-out"), XmlText(script.strLog));
+    WriteLog(xml, script.pLog.get());
     xml.writeEndElement();
 }
 
@@ -131,7 +163,7 @@ QString OutcomeName(EScriptOutcome eOutcome)
     return QString();
 }
 
-QByteArray JunitReport(const std::vector<ScriptRecord>& scripts)
+bool WriteJunitReport(const std::vector<ScriptRecord>& scripts, QIODevice& out)
 {
     int nFailures = 0;
     int nErrors = 0;
@@ -143,8 +175,7 @@ QByteArray JunitReport(const std::vector<ScriptRecord>& scripts)
             ++nErrors;
         dSeconds += Seconds(script);
     }
-    QByteArray bytes;
-    QXmlStreamWriter xml(&bytes);
+    QXmlStreamWriter xml(&out);
     xml.setAutoFormatting(true);
     xml.writeStartDocument();
     xml.writeStartElement(QStringLiteral("testsuites"));
@@ -161,15 +192,32 @@ QByteArray JunitReport(const std::vector<ScriptRecord>& scripts)
     xml.writeEndElement();
     xml.writeEndElement();
     xml.writeEndDocument();
-    return bytes;
+    return !xml.hasError();
 }
 
-QByteArray JsonReport(const std::vector<ScriptRecord>& scripts)
+bool WriteJsonReport(const std::vector<ScriptRecord>& scripts, QIODevice& out)
 {
     QJsonArray array;
     for (const ScriptRecord& script : scripts)
         array.append(ScriptJson(script));
-    return QJsonDocument(QJsonObject{{QStringLiteral("scripts"), array}}).toJson(QJsonDocument::Indented);
+    const QByteArray bytes = QJsonDocument(QJsonObject{{QStringLiteral("scripts"), array}}).toJson(QJsonDocument::Indented);
+    return out.write(bytes) == bytes.size();
+}
+
+QByteArray JunitReport(const std::vector<ScriptRecord>& scripts)
+{
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    WriteJunitReport(scripts, buffer);
+    return buffer.data();
+}
+
+QByteArray JsonReport(const std::vector<ScriptRecord>& scripts)
+{
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    WriteJsonReport(scripts, buffer);
+    return buffer.data();
 }
 
 bool IsReportPath(const QString& strPath)
@@ -178,11 +226,19 @@ bool IsReportPath(const QString& strPath)
     return strSuffix == QLatin1String("xml") || strSuffix == QLatin1String("json");
 }
 
+bool IsJunitPath(const QString& strPath)
+{
+    return QFileInfo(strPath).suffix().toLower() != QLatin1String("json");
+}
+
+bool WriteReportForPath(const QString& strPath, const std::vector<ScriptRecord>& scripts, QIODevice& out)
+{
+    return IsJunitPath(strPath) ? WriteJunitReport(scripts, out) : WriteJsonReport(scripts, out);
+}
+
 QByteArray ReportForPath(const QString& strPath, const std::vector<ScriptRecord>& scripts)
 {
-    if (QFileInfo(strPath).suffix().toLower() == QLatin1String("json"))
-        return JsonReport(scripts);
-    return JunitReport(scripts);
+    return IsJunitPath(strPath) ? JunitReport(scripts) : JsonReport(scripts);
 }
 
 } // namespace pakrun::cli

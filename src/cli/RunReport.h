@@ -4,8 +4,10 @@
 
 #include <QByteArray>
 #include <QDateTime>
+#include <QIODevice>
 #include <QString>
 
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -42,17 +44,26 @@ struct ScriptRecord {
     QDateTime ended;               ///< UTC
     std::optional<ErrorRecord> error;
     std::vector<StepRecord> steps;
-    QString strLog;                ///< the run's log as text
+    /// The run's log (CP932), read from its start into the JUnit system-out; null for none.
+    /// A file, so that a long log is never held in memory.
+    std::shared_ptr<QIODevice> pLog;
 };
 
-/// JUnit XML: <testsuites>, one <testsuite name="pakrun">, one <testcase> per script.
+/// JUnit XML: <testsuites>, one <testsuite name="pakrun">, one <testcase> per script, each
+/// log streamed into its <system-out>. False when out failed.
+bool WriteJunitReport(const std::vector<ScriptRecord>& scripts, QIODevice& out);
+/// {"scripts": [...]} with the steps of each run (no log). False when out failed.
+bool WriteJsonReport(const std::vector<ScriptRecord>& scripts, QIODevice& out);
+/// The reports above as bytes.
 QByteArray JunitReport(const std::vector<ScriptRecord>& scripts);
-/// {"scripts": [...]} with the steps of each run.
 QByteArray JsonReport(const std::vector<ScriptRecord>& scripts);
 
 /// True when strPath ends in .xml or .json (in any case), the formats of a report.
 bool IsReportPath(const QString& strPath);
-/// The report for strPath by its extension: JSON for .json, else JUnit XML.
+/// True when the report at strPath is JUnit XML, which carries the logs.
+bool IsJunitPath(const QString& strPath);
+/// Writes the report for strPath by its extension: JSON for .json, else JUnit XML.
+bool WriteReportForPath(const QString& strPath, const std::vector<ScriptRecord>& scripts, QIODevice& out);
 QByteArray ReportForPath(const QString& strPath, const std::vector<ScriptRecord>& scripts);
 
 } // namespace pakrun::cli

@@ -3,6 +3,7 @@
 
 #include "cli/RunReport.h"
 
+#include <QBuffer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -13,7 +14,8 @@ using namespace pakrun::cli;
 
 namespace {
 
-ScriptRecord Record(const QString& strLog, EScriptOutcome eOutcome)
+/// A record whose log holds the CP932 bytes log (none when null).
+ScriptRecord Record(const QByteArray& log, EScriptOutcome eOutcome)
 {
     ScriptRecord record;
     record.strFile = QStringLiteral("dir/a&b.txt");
@@ -22,7 +24,12 @@ ScriptRecord Record(const QString& strLog, EScriptOutcome eOutcome)
     record.eOutcome = eOutcome;
     record.started = QDateTime(QDate(2026, 12, 17), QTime(5, 1, 4, 232), Qt::UTC);
     record.ended = record.started.addMSecs(1500);
-    record.strLog = strLog;
+    if (!log.isNull()) {
+        auto pLog = std::make_shared<QBuffer>();
+        pLog->setData(log);
+        pLog->open(QIODevice::ReadOnly);
+        record.pLog = pLog;
+    }
     if (eOutcome != EScriptOutcome::Finished)
         record.error = ErrorRecord{7, QStringLiteral("\"<bad>\" & \u0001")};
     record.steps.push_back(StepRecord{7, QStringLiteral(">RECEIVE 3"), QStringLiteral("TIMEOUT"), 2, 300.0004});
@@ -51,21 +58,23 @@ class TestRunReport : public QObject {
     Q_OBJECT
 private slots:
     void junitCarriesEveryTextAnXmlReaderCanRead();
+    void junitLogReadInPiecesIsWhole();
     void jsonCarriesStepsAndErrors();
     void formatByExtension();
 };
 
 void TestRunReport::junitCarriesEveryTextAnXmlReaderCanRead()
 {
-    // Control characters and a lone surrogate cannot stand in XML 1.0: they become U+FFFD;
-    // markup characters are escaped; tabs and line ends stay.
-    const QString strLog = QStringLiteral("a<&>\"\t\r\nb") + QChar(0x0007) + QChar(0xD800) + QStringLiteral("c");
-    const QByteArray xml = JunitReport({Record(strLog, EScriptOutcome::Timeout), Record(QString(), EScriptOutcome::Finished)});
+    // Control characters cannot stand in XML 1.0: they become U+FFFD; markup characters are
+    // escaped; tabs and line ends stay.
+    const QByteArray log = "a<&>\"\t\r\nb\x07\x1B" "c\x82\xA0";
+    const QByteArray xml = JunitReport({Record(log, EScriptOutcome::Timeout), Record(QByteArray(), EScriptOutcome::Finished)});
     QString strError;
     const QStringList outs = ElementTexts(xml, QStringLiteral("system-out"), strError);
     QVERIFY2(strError.isEmpty(), qPrintable(strError));
     QCOMPARE(outs.size(), 2);
-    QCOMPARE(outs[0], QStringLiteral("a<&>\"\t\nb\uFFFD\uFFFDc"));  // a reader gives CR LF as LF
+    QCOMPARE(outs[0], QStringLiteral("a<&>\"\t\nb\uFFFD\uFFFDc\u3042"));  // a reader gives CR LF as LF
+    QCOMPARE(outs[1], QString());
     const QStringList failures = ElementTexts(xml, QStringLiteral("failure"), strError);
     QCOMPARE(failures, QStringList{QStringLiteral("dir/a&b.txt:7: \"<bad>\" & \uFFFD")});
     QVERIFY(xml.contains("type=\"timeout\""));
@@ -73,12 +82,27 @@ void TestRunReport::junitCarriesEveryTextAnXmlReaderCanRead()
     QVERIFY(xml.contains("name=\"a&amp;b.txt\""));
 }
 
+void TestRunReport::junitLogReadInPiecesIsWhole()
+{
+    // A log of several pieces, a double-byte character across each boundary between them.
+    QByteArray log;
+    while (log.size() < 1024 * 1024)
+        log += "x\x82\xA0";
+    const QByteArray xml = JunitReport({Record(log, EScriptOutcome::Finished)});
+    QString strError;
+    const QStringList outs = ElementTexts(xml, QStringLiteral("system-out"), strError);
+    QVERIFY2(strError.isEmpty(), qPrintable(strError));
+    QCOMPARE(outs.size(), 1);
+    QCOMPARE(outs[0], QStringLiteral("x\u3042").repeated(log.size() / 3));
+}
+
 void TestRunReport::jsonCarriesStepsAndErrors()
 {
-    const QByteArray json = JsonReport({Record(QStringLiteral("log"), EScriptOutcome::PortFailed)});
+    const QByteArray json = JsonReport({Record("log", EScriptOutcome::PortFailed)});
     QJsonParseError error;
     const QJsonDocument doc = QJsonDocument::fromJson(json, &error);
     QCOMPARE(error.error, QJsonParseError::NoError);
+    QVERIFY(!json.contains("log"));
     const QJsonObject script = doc.object().value(QStringLiteral("scripts")).toArray().at(0).toObject();
     QCOMPARE(script.value(QStringLiteral("outcome")).toString(), QStringLiteral("port-failed"));
     QCOMPARE(script.value(QStringLiteral("started")).toString(), QStringLiteral("2026-12-17T05:01:04.232Z"));
@@ -91,7 +115,7 @@ void TestRunReport::jsonCarriesStepsAndErrors()
     QVERIFY(steps[1].toObject().value(QStringLiteral("status")).isNull());
     QCOMPARE(steps[1].toObject().value(QStringLiteral("ms")).toDouble(), 5.5);
 
-    ScriptRecord finished = Record(QString(), EScriptOutcome::Finished);
+    ScriptRecord finished = Record(QByteArray(), EScriptOutcome::Finished);
     const QJsonObject clean =
         QJsonDocument::fromJson(JsonReport({finished})).object().value(QStringLiteral("scripts")).toArray().at(0).toObject();
     QVERIFY(clean.value(QStringLiteral("error")).isNull());
