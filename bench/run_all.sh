@@ -7,7 +7,9 @@
 #       python3-serial, on the idle machine and again with one core kept busy,
 #   (c) CPU of pakrun-cli during an idle >WAIT 3000 and a >RECEIVE that waits for silence,
 #   (d) peak memory of pakrun-cli for >RECEIVE 64000000 and for 2,000 vs 20,000 round trips,
-#   (e) peak memory of pakrun-cli for a 50 MB script of blank lines,
+#   (e) peak memory of pakrun-cli with --report (JUnit XML, JSON) against without, for a 16 MB
+#       round trip and for 20,000 round trips,
+#   peak memory of pakrun-cli for a 50 MB script of blank lines,
 #   (f) round trip over ser2net: pakrun-cli on rfc2217:// vs a plain TCP client on the raw port.
 # Each end-to-end figure is the median of RUNS rounds (default 5; bench/e2e/run_e2e.py).
 # Usage: bench/run_all.sh   (BUILD_DIR=... RUNS=... to change the defaults)

@@ -178,6 +178,24 @@ def main():
         print(f"  {f'{ROUND_TRIPS:,} x >SEND / >RECEIVE[n]':<46} {few:8.1f} MB")
         print(f"  {f'{MANY_ROUND_TRIPS:,} x >SEND / >RECEIVE[n]':<46} {many:8.1f} MB  (+{many - few:.1f} MB; "
               f"the longer script text is {text_mb:.1f} MB; target: no more than that)")
+        print()
+
+        print(f"== (e) Peak memory of pakrun-cli with a report against without (maximum RSS, median of {args.runs})")
+        xml = os.path.join(work, "report.xml")
+        js = os.path.join(work, "report.json")
+        many_echo = ["echo", str(MANY_ROUND_TRIPS * 8)]
+        for label, mode, script in ((f"{FLOOD_BYTES:,}-byte round trip", flood, scripts["flood"]),
+                                    (f"{MANY_ROUND_TRIPS:,} round trips", many_echo, scripts["many"])):
+            r = rounds(args.runs, {
+                kind: (lambda extra: lambda: measure(player, mode, [cli, "--device", "{dev}", "--log", log] + extra
+                                                     + [script]))(extra)
+                for kind, extra in (("none", []), ("xml", ["--report", xml]), ("json", ["--report", js]))
+            })
+            none = median([x["rss"] for x in r["none"]])
+            print(f"  {label + ', --log file':<46} {none:8.1f} MB")
+            for kind, name in (("xml", "JUnit XML"), ("json", "JSON")):
+                rss = median([x["rss"] for x in r[kind]])
+                print(f"  {'  and --report ' + name:<46} {rss:8.1f} MB  {100 * (rss / none - 1):+5.1f}% (target <= +10%)")
     return 0
 
 
