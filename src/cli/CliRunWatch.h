@@ -4,27 +4,29 @@
 // it waits in within CLogPrinter::kFlushInterval, and keeps the steps for a report.
 
 #include "cli/CliLogSink.h"
+#include "cli/RunReport.h"
 #include "session/RunWatch.h"
 
-#include <vector>
+#include <QIODevice>
 
 namespace pakrun::cli {
 
 class CCliRunWatch : public IRunWatch {
 public:
-    /// sink is where the run's log goes; pSteps (may be null) gets every step.
-    CCliRunWatch(CCliLogSink& sink, std::vector<RunStep>* pSteps) : m_sink(sink), m_pSteps(pSteps) {}
+    /// sink is where the run's log goes; pSteps (may be null) gets every step as the JSON
+    /// report takes it (AppendStep).
+    CCliRunWatch(CCliLogSink& sink, QIODevice* pSteps) : m_sink(sink), m_pSteps(pSteps) {}
 
     void BeforeWait() override { m_sink.Flush(false); }
     void OnStepDone(const RunStep& step) override
     {
         if (m_pSteps != nullptr)
-            m_pSteps->push_back(step);
+            AppendStep(*m_pSteps, ToStepRecord(step));
     }
 
 private:
     CCliLogSink& m_sink;
-    std::vector<RunStep>* m_pSteps;
+    QIODevice* m_pSteps;
 };
 
 } // namespace pakrun::cli

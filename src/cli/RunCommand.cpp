@@ -51,17 +51,12 @@ QString PortFailure(const RunOutcome& outcome)
     return QStringLiteral("%1: %2").arg(QString::fromStdString(outcome.strDevice), QString::fromStdString(outcome.strCause));
 }
 
-/// A step of the engine as the report shows it: lines from 1, text, milliseconds.
-StepRecord ToStepRecord(const RunStep& step)
+/// A new temporary file, open; null when none can be made (the report then lacks what
+/// it would hold).
+std::shared_ptr<QTemporaryFile> OpenTemporary()
 {
-    StepRecord record;
-    record.nLine = step.nLine + 1;
-    record.strCommand = FromCp932(step.strCommand);
-    if (step.status)
-        record.status = QString::fromLatin1(StatusText(*step.status));
-    record.nBytes = step.nBytes;
-    record.dMs = std::chrono::duration<double, std::milli>(step.duration).count();
-    return record;
+    auto pFile = std::make_shared<QTemporaryFile>();
+    return pFile->open() ? pFile : nullptr;
 }
 
 /// Starts session and handles this thread's events until its run has ended; its outcome.
@@ -112,8 +107,7 @@ public:
 
     ScriptRecord TakeRecord()
     {
-        for (const RunStep& step : m_steps)
-            m_record.steps.push_back(ToStepRecord(step));
+        m_record.pSteps = std::move(m_pStepCopy);
         m_record.pLog = std::move(m_pLogCopy);
         return std::move(m_record);
     }
@@ -183,14 +177,12 @@ private:
     /// own; this one meanwhile takes the signals and the time-out that cancel it.
     RunOutcome RunOnPort(CScript& script, CConsoleAlerts& alerts, CAtomicFile* pLogFile, int& nLine)
     {
-        // A JUnit report carries the log: a copy goes to a temporary file, never to memory.
-        if (m_bRecord && IsJunitPath(m_opts.strReport)) {
-            auto pCopy = std::make_shared<QTemporaryFile>();
-            if (pCopy->open())
-                m_pLogCopy = std::move(pCopy);
-        }
+        // A JUnit report carries the log, a JSON report the steps: they go to a temporary
+        // file as the run makes them, never to memory.
+        if (m_bRecord)
+            (IsJunitPath(m_opts.strReport) ? m_pLogCopy : m_pStepCopy) = OpenTemporary();
         CCliLogSink sink(pLogFile, m_pLogCopy.get());
-        CCliRunWatch watch(sink, m_bRecord ? &m_steps : nullptr);
+        CCliRunWatch watch(sink, m_pStepCopy.get());
         CRunSession session(script, alerts, ToCp932(QFileInfo(m_strScript).fileName()), &sink, &watch);
         if (m_opts.nReceiveLimit > 0)
             session.SetReceiveLimit(m_opts.nReceiveLimit);
@@ -270,7 +262,7 @@ private:
     bool m_bRecord;
     CCaptureFile* m_pCapture = nullptr;
     ScriptRecord m_record;
-    std::vector<RunStep> m_steps;
+    std::shared_ptr<QTemporaryFile> m_pStepCopy;  ///< the steps for a JSON report
     std::shared_ptr<QTemporaryFile> m_pLogCopy;  ///< the log for a JUnit report
 };
 

@@ -1,5 +1,6 @@
 #include "cli/RunReport.h"
 
+#include "cli/Console.h"
 #include "text/Cp932ToUtf8.h"
 
 #include <QBuffer>
@@ -123,11 +124,9 @@ QJsonObject StepJson(const StepRecord& step)
     };
 }
 
+/// The script's object without its steps.
 QJsonObject ScriptJson(const ScriptRecord& script)
 {
-    QJsonArray steps;
-    for (const StepRecord& step : script.steps)
-        steps.append(StepJson(step));
     QJsonValue error(QJsonValue::Null);
     if (script.error) {
         error = QJsonObject{
@@ -144,8 +143,32 @@ QJsonObject ScriptJson(const ScriptRecord& script)
         {QStringLiteral("started"), IsoTime(script.started)},
         {QStringLiteral("ended"), IsoTime(script.ended)},
         {QStringLiteral("error"), error},
-        {QStringLiteral("steps"), steps},
     };
+}
+
+/// text with every line indented by nSpaces.
+QByteArray Indented(QByteArray text, int nSpaces)
+{
+    const QByteArray indent(nSpaces, ' ');
+    return indent + text.replace('\n', '\n' + indent);
+}
+
+/// One script of the JSON report, its steps streamed from their file: its members as
+/// QJsonDocument writes them, and "steps" last (as that order puts it), one step a line.
+bool WriteScriptJson(QIODevice& out, const ScriptRecord& script)
+{
+    QByteArray object = QJsonDocument(ScriptJson(script)).toJson(QJsonDocument::Indented);
+    object.chop(3);  // "\n}\n": the members stay open for the steps
+    bool bOk = out.write(Indented(object, 8) + ",\n            \"steps\": [") >= 0;
+    const char* pszSeparator = "\n";
+    if (script.pSteps != nullptr && script.pSteps->seek(0)) {
+        for (QByteArray line = script.pSteps->readLine(); bOk && !line.isEmpty(); line = script.pSteps->readLine()) {
+            bOk = out.write(pszSeparator) >= 0 && out.write(QByteArray(16, ' ') + line.trimmed()) >= 0;
+            pszSeparator = ",\n";
+        }
+    }
+    const bool bAny = pszSeparator[0] == ',';
+    return bOk && out.write(bAny ? "\n            ]\n        }" : "]\n        }") >= 0;
 }
 
 } // namespace
@@ -195,13 +218,29 @@ bool WriteJunitReport(const std::vector<ScriptRecord>& scripts, QIODevice& out)
     return !xml.hasError();
 }
 
+StepRecord ToStepRecord(const RunStep& step)
+{
+    StepRecord record;
+    record.nLine = step.nLine + 1;
+    record.strCommand = FromCp932(step.strCommand);
+    if (step.status)
+        record.status = QString::fromLatin1(StatusText(*step.status));
+    record.nBytes = step.nBytes;
+    record.dMs = std::chrono::duration<double, std::milli>(step.duration).count();
+    return record;
+}
+
+void AppendStep(QIODevice& out, const StepRecord& step)
+{
+    out.write(QJsonDocument(StepJson(step)).toJson(QJsonDocument::Compact) + '\n');
+}
+
 bool WriteJsonReport(const std::vector<ScriptRecord>& scripts, QIODevice& out)
 {
-    QJsonArray array;
-    for (const ScriptRecord& script : scripts)
-        array.append(ScriptJson(script));
-    const QByteArray bytes = QJsonDocument(QJsonObject{{QStringLiteral("scripts"), array}}).toJson(QJsonDocument::Indented);
-    return out.write(bytes) == bytes.size();
+    bool bOk = out.write("{\n    \"scripts\": [") >= 0;
+    for (std::size_t i = 0; bOk && i < scripts.size(); ++i)
+        bOk = out.write(i == 0 ? "\n" : ",\n") >= 0 && WriteScriptJson(out, scripts[i]);
+    return bOk && out.write(scripts.empty() ? "]\n}\n" : "\n    ]\n}\n") >= 0;
 }
 
 QByteArray JunitReport(const std::vector<ScriptRecord>& scripts)

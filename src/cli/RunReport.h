@@ -2,6 +2,8 @@
 // The report of a pakrun-cli call for a CI system: one record per script run, written as
 // JUnit XML or as JSON.
 
+#include "run/RunHost.h"
+
 #include <QByteArray>
 #include <QDateTime>
 #include <QIODevice>
@@ -43,11 +45,20 @@ struct ScriptRecord {
     QDateTime started;             ///< UTC
     QDateTime ended;               ///< UTC
     std::optional<ErrorRecord> error;
-    std::vector<StepRecord> steps;
+    /// The steps of the run for the JSON report, one per line as AppendStep writes them,
+    /// read from the start; null for none. A file, so that a long run's steps are never
+    /// held in memory.
+    std::shared_ptr<QIODevice> pSteps;
     /// The run's log (CP932), read from its start into the JUnit system-out; null for none.
     /// A file, so that a long log is never held in memory.
     std::shared_ptr<QIODevice> pLog;
 };
+
+/// A step of the engine as the report shows it: lines from 1, text, milliseconds.
+StepRecord ToStepRecord(const RunStep& step);
+
+/// Appends step to out as one line of JSON, as the JSON report takes it from pSteps.
+void AppendStep(QIODevice& out, const StepRecord& step);
 
 /// JUnit XML: <testsuites>, one <testsuite name="pakrun">, one <testcase> per script, each
 /// log streamed into its <system-out>. False when out failed.

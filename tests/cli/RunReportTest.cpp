@@ -32,8 +32,11 @@ ScriptRecord Record(const QByteArray& log, EScriptOutcome eOutcome)
     }
     if (eOutcome != EScriptOutcome::Finished)
         record.error = ErrorRecord{7, QStringLiteral("\"<bad>\" & \u0001")};
-    record.steps.push_back(StepRecord{7, QStringLiteral(">RECEIVE 3"), QStringLiteral("TIMEOUT"), 2, 300.0004});
-    record.steps.push_back(StepRecord{8, QStringLiteral(">WAIT 5"), std::nullopt, 0, 5.5});
+    auto pSteps = std::make_shared<QBuffer>();
+    pSteps->open(QIODevice::ReadWrite);
+    AppendStep(*pSteps, StepRecord{7, QStringLiteral(">RECEIVE 3"), QStringLiteral("TIMEOUT"), 2, 300.0004});
+    AppendStep(*pSteps, StepRecord{8, QStringLiteral(">WAIT 5"), std::nullopt, 0, 5.5});
+    record.pSteps = pSteps;
     return record;
 }
 
@@ -115,10 +118,17 @@ void TestRunReport::jsonCarriesStepsAndErrors()
     QVERIFY(steps[1].toObject().value(QStringLiteral("status")).isNull());
     QCOMPARE(steps[1].toObject().value(QStringLiteral("ms")).toDouble(), 5.5);
 
+    // Scripts without steps, and no scripts at all, are JSON as well.
     ScriptRecord finished = Record(QByteArray(), EScriptOutcome::Finished);
-    const QJsonObject clean =
-        QJsonDocument::fromJson(JsonReport({finished})).object().value(QStringLiteral("scripts")).toArray().at(0).toObject();
-    QVERIFY(clean.value(QStringLiteral("error")).isNull());
+    ScriptRecord stepless = finished;
+    stepless.pSteps = nullptr;
+    const QJsonArray both =
+        QJsonDocument::fromJson(JsonReport({finished, stepless})).object().value(QStringLiteral("scripts")).toArray();
+    QCOMPARE(both.size(), 2);
+    QVERIFY(both[0].toObject().value(QStringLiteral("error")).isNull());
+    QCOMPARE(both[0].toObject().value(QStringLiteral("steps")).toArray().size(), 2);
+    QCOMPARE(both[1].toObject().value(QStringLiteral("steps")).toArray(), QJsonArray());
+    QCOMPARE(QJsonDocument::fromJson(JsonReport({})).object().value(QStringLiteral("scripts")).toArray(), QJsonArray());
 }
 
 void TestRunReport::formatByExtension()

@@ -16,7 +16,7 @@ import sys
 import junitparser
 
 FAILURE_TYPES = {"timeout", "cancelled"}
-ERROR_TYPES = {"script-error", "port-failed"}
+ERROR_TYPES = {"script-error", "port-failed", "out-of-memory"}
 
 faults = []
 
