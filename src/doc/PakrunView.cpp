@@ -3,10 +3,11 @@
 #include "dlg/CommDlg.h"
 #include "doc/PakrunDoc.h"
 #include "doc/ScriptHighlighter.h"
-#include "doc/ScriptRun.h"
 #include "lang/Translation.h"
 #include "script/Messages.h"
 #include "serial/AppSettings.h"
+#include "serial/SerialPort.h"
+#include "session/RunSession.h"
 #include "shell/CommandIds.h"
 #include "shell/JapaneseFonts.h"
 #include "shell/RunLock.h"
@@ -43,10 +44,12 @@ private:
 
 CPakrunView::CPakrunView(CPakrunDoc* pDoc, QWidget* parent)
     : QPlainTextEdit(parent), m_pDoc(pDoc), m_pHighlighter(new CScriptHighlighter(pDoc->GetTextDocument())),
-      m_script(*this, *this)
+      m_relay(*this, *this), m_script(m_relay, m_relay)
 {
     DeclareCommands();
     setDocument(pDoc->GetTextDocument());
+    // A line edited during a run runs as edited: the relay fetches it again.
+    connect(document(), &QTextDocument::contentsChange, this, [this] { m_relay.NoteEdited(); });
     pDoc->AttachView(this);
     setReadOnly(pDoc->IsReadOnly());
     connect(pDoc, &CPakrunDoc::ReadOnlyChanged, this, &QPlainTextEdit::setReadOnly);
@@ -227,16 +230,20 @@ void CPakrunView::OnCommStart()
         return;
     if (!CheckEncodable() || !m_script.CheckBeforeRun())
         return;
-    m_pRun = std::make_unique<CScriptRun>(m_script, *this, ToCp932(m_pDoc->GetTitle()).toStdString());
-    connect(m_pRun.get(), &CScriptRun::Progress, this, &CPakrunView::OnRunProgress);
-    connect(m_pRun.get(), &CScriptRun::StepStarted, this, &CPakrunView::OnRunStepStarted);
-    connect(m_pRun.get(), &CScriptRun::LogWritten, this, &CPakrunView::OnRunLogWritten);
-    connect(m_pRun.get(), &CScriptRun::Ended, this, &CPakrunView::OnRunEnded);
-    connect(m_pRun.get(), &CScriptRun::Released, this, &CPakrunView::OnRunReleased);
-    connect(m_pRun.get(), &CScriptRun::LogReady, this, &CPakrunView::RunLogReady);
+    m_pRun = std::make_unique<CRunSession>(m_script, m_relay, ToCp932(m_pDoc->GetTitle()).toStdString(), nullptr,
+                                           nullptr, &m_relay);
+    connect(m_pRun.get(), &CRunSession::ActiveChanged, this, &CPakrunView::OnRunActiveChanged);
+    connect(m_pRun.get(), &CRunSession::Progress, this, &CPakrunView::OnRunProgress);
+    connect(m_pRun.get(), &CRunSession::StepStarted, this, &CPakrunView::OnRunStepStarted);
+    connect(m_pRun.get(), &CRunSession::LogWritten, this, &CPakrunView::OnRunLogWritten);
+    connect(m_pRun.get(), &CRunSession::Ended, this, &CPakrunView::OnRunEnded);
+    connect(m_pRun.get(), &CRunSession::Failed, this, &CPakrunView::OnRunFailed);
+    connect(m_pRun.get(), &CRunSession::Released, this, &CPakrunView::OnRunReleased);
+    connect(m_pRun.get(), &CRunSession::LogReady, this, &CPakrunView::RunLogReady);
     ShowCommDlg();
     s_pRunningView = this;
-    m_pRun->Execute(m_fnCommPort ? m_fnCommPort() : 1);
+    // The command returns at once; the run goes on its own thread and reports by signals.
+    m_pRun->Start([] { return std::make_unique<CSerialPort>(); }, m_fnCommPort ? m_fnCommPort() : 1);
 }
 
 bool CPakrunView::CheckEncodable()
@@ -255,6 +262,20 @@ void CPakrunView::ShowCommDlg()
     m_pCommDlg = new CCommDlg(this);
     connect(m_pCommDlg, &CCommDlg::CancelRequested, this, &CPakrunView::CancelRun);
     m_pCommDlg->ShowAndFocus();
+}
+
+void CPakrunView::OnRunActiveChanged(bool bActive)
+{
+    // The program's run lock follows the session.
+    if (bActive)
+        m_runLock.emplace();
+    else
+        m_runLock.reset();
+}
+
+void CPakrunView::OnRunFailed(const QString& strWhat)
+{
+    QMessageBox::warning(this, QString::fromLatin1(kAppName), strWhat);
 }
 
 void CPakrunView::OnRunReleased()

@@ -2,7 +2,8 @@
 // The editor window of a document: a plain-text editor for scripts and logs (fixed-pitch
 // Japanese font, no wrapping, white page), the script text and message boxes of a run, the
 // Run and Cancel commands, close without saving, and find and replace. The view starts a
-// run (CScriptRun) and shows its outcome; the run's log leaves by the signal RunLogReady.
+// run (CRunSession, on a thread of its own) and shows its progress and outcome; the run
+// reaches the text and the boxes through a relay; the run's log leaves by RunLogReady.
 //
 // Errors at this seam: the engine's alerts and a run's port failures are shown here in boxes.
 
@@ -10,13 +11,16 @@
 #include "run/RunEngine.h"
 #include "script/Script.h"
 #include "script/ScriptText.h"
+#include "session/ScriptRelay.h"
 #include "shell/CommandTarget.h"
+#include "shell/RunLock.h"
 
 #include <QPlainTextEdit>
 #include <QPointer>
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace pakrun {
@@ -24,7 +28,7 @@ namespace pakrun {
 class CCommDlg;
 class CPakrunDoc;
 class CScriptHighlighter;
-class CScriptRun;
+class CRunSession;
 
 class CPakrunView : public QPlainTextEdit,
                     public CCommandTarget,
@@ -95,7 +99,9 @@ private:
     /// Ends the run of this view: the dialog goes (closing the port) and the engine stops.
     void CancelRun();
     void ShowCommDlg();
+    void OnRunActiveChanged(bool bActive);
     void OnRunReleased();
+    void OnRunFailed(const QString& strWhat);
     void OnRunProgress(int nLine, int nReceived);
     void OnRunStepStarted(const StepStart& step);
     void OnRunLogWritten(const QString& strLines);
@@ -110,10 +116,13 @@ private:
     CPakrunDoc* m_pDoc;
     CScriptHighlighter* m_pHighlighter;
     std::function<int()> m_fnCommPort;
+    // The text and boxes as a run's thread reaches them; the script reaches them so too.
+    CScriptRelay m_relay;
     // No pump while the header compiles: the run host's pump blocks for up to its wake-up
     // bound, which would stall the scan once per quoted field for nothing.
     CScript m_script;
-    std::unique_ptr<CScriptRun> m_pRun;  ///< the last run of this view
+    std::unique_ptr<CRunSession> m_pRun;  ///< the last run of this view
+    std::optional<CRunLockGuard> m_runLock;  ///< held while m_pRun is active
     QPointer<CCommDlg> m_pCommDlg;
     QPointer<CFindReplaceDlg> m_pFindDlg;
 

@@ -91,6 +91,10 @@ CRunSession::CRunSession(CScript& script, IAlerts& alerts, std::string strTitle,
 
 CRunSession::~CRunSession()
 {
+    // A run waiting on a window's answer gives up the wait at once: this thread will not
+    // answer while it waits for the run's thread to end.
+    if (m_bActive && m_pRelay != nullptr)
+        m_pRelay->SetOpen(false);
     Cancel();
     if (m_pThread)
         m_pThread->wait();
@@ -119,9 +123,6 @@ void CRunSession::Cancel()
     if (!m_bActive)
         return;
     m_bCancelAsked = true;
-    // A run waiting on a window's answer gives up the wait at once.
-    if (m_pRelay != nullptr)
-        m_pRelay->SetOpen(false);
     const std::lock_guard<std::mutex> lock(m_mutex);
     if (m_pRunContext != nullptr)
         QMetaObject::invokeMethod(m_pRunContext, [this] { ApplyCancel(); }, Qt::QueuedConnection);

@@ -42,8 +42,8 @@ public:
     /// go to alerts, on the run's thread. The log goes to pSink (on the run's thread), or,
     /// when it is null, is kept by the session and handed out by LogWritten and LogReady.
     /// pWatch (may be null) hears of the run on its thread. pRelay, when script or alerts
-    /// reach a window through it, is opened for the run and shut on a cancel and at the
-    /// end, so that the run never waits on a window that waits on it.
+    /// reach a window through it, is opened for the run and shut at its end and when the
+    /// session goes, so that the run never waits on a window that waits on it.
     CRunSession(CScript& script, IAlerts& alerts, std::string strTitle, ILogSink* pSink = nullptr,
                 IRunWatch* pWatch = nullptr, CScriptRelay* pRelay = nullptr, QObject* pParent = nullptr);
     /// A session that goes while its run goes on cancels the run and waits for its thread.

@@ -169,6 +169,7 @@ void CRunTest::RunOpensTheLogWindow()
     CPakrunView* pScript = NewScriptWindow();
     QCOMPARE(ActiveChildFrame()->windowTitle(), QStringLiteral("Pakrun1"));
     Trigger(ID_COMM_START);
+    QVERIFY(WaitForRunEnd());
     CPakrunView* pLog = WaitForLogWindow(1);
     QVERIFY(pLog);
     QVERIFY(pLog != pScript);
@@ -196,6 +197,7 @@ void CRunTest::CancelDuringReceiveShowsTheLog()
     WhenRunning(pScript, [pScript] { return ProgressShows(pScript, QStringLiteral(">RECEIVE[1]")); },
                 [pScript] { PressCancel(pScript); });
     Trigger(ID_COMM_START);
+    QVERIFY(WaitForRunEnd());
     QVERIFY(!pScript->IsRunning());
     CPakrunView* pLog = WaitForLogWindow(1);
     QVERIFY(pLog);
@@ -218,6 +220,7 @@ void CRunTest::CancelGoesToTheRunningView()
                     PressCancel(pScript);
                 });
     Trigger(ID_COMM_START);
+    QVERIFY(WaitForRunEnd());
     QVERIFY(!pScript->IsRunning());
     QVERIFY(!CRunLock::IsRunning());
     CPakrunView* pLog = WaitForLogWindow(2);
@@ -246,6 +249,7 @@ void CRunTest::EscCancelsAndEnterDoesNot()
         QTest::keyClick(pFocus, Qt::Key_Escape);
     });
     Trigger(ID_COMM_START);
+    QVERIFY(WaitForRunEnd());
     QVERIFY(bFocused);
     QVERIFY(bStillRunningAfterEnter);
     QVERIFY(!pScript->IsRunning());
@@ -265,6 +269,7 @@ void CRunTest::SendsTheBytesTheFileHolds()
     QVERIFY(WriteBytes(strPath, "#Pakrun\r\n$[0] 02H,\"" + baPacket + "\"\r\n>START\r\n>SEND[0]\r\n>END\r\n"));
     QVERIFY(CPakrunApp::GetApp()->OpenDocumentFile(&strPath));
     Trigger(ID_COMM_START);
+    QVERIFY(WaitForRunEnd());
     QVERIFY(WaitForLogWindow(1));
     // The device's reader takes the bytes in on its own thread: wait for all of them.
     const auto nSent = static_cast<std::size_t>(baPacket.size()) + 1;
@@ -287,6 +292,7 @@ void CRunTest::LogTitleAsPakrunCliWritesIt()
     QVERIFY(WriteBytes(strPath, "#Pakrun\r\n>START\r\n>END\r\n"));
     QVERIFY(CPakrunApp::GetApp()->OpenDocumentFile(&strPath));
     Trigger(ID_COMM_START);
+    QVERIFY(WaitForRunEnd());
     CPakrunView* pLog = WaitForLogWindow(1);
     QVERIFY(pLog);
     const QString strTitleLine = ViewText(pLog).section(QLatin1Char('\n'), 0, 0);
@@ -336,6 +342,7 @@ void CRunTest::ScriptErrorsSelectTheirLine()
     pScript->moveCursor(QTextCursor::Start);
     AnswerNextBox();
     Trigger(ID_COMM_START);
+    QVERIFY(WaitForRunEnd());
     QVERIFY(AllAnswered());
     const QList<SeenBox> boxes = TakeSeenBoxes();
     QCOMPARE(boxes.size(), 1);
@@ -391,6 +398,7 @@ void CRunTest::CommandStatesThroughARun()
         PressCancel(pScript);
     });
     Trigger(ID_COMM_START);
+    QVERIFY(WaitForRunEnd());
     QVERIFY(bChecked);
     QVERIFY(WaitForLogWindow(2));
     QVERIFY(IsMenuBarEnabled());
@@ -405,17 +413,18 @@ void CRunTest::FailedOpenEndsAtTheNextIdleMoment()
 {
     CPortMap().SetDevice(1, "/nonexistent/ttyPAKRUN");
     CPakrunView* pScript = NewScriptWindow();
-    AnswerNextBox();
+    // The dialog is up while the failure is told.
+    bool bLockedWhileTold = false;
+    AnswerNextBox(QString(), [&bLockedWhileTold] { bLockedWhileTold = CRunLock::IsRunning(); });
     Trigger(ID_COMM_START);
+    QVERIFY(WaitForRunEnd());
     QVERIFY(AllAnswered());
-    // The dialog was up while the failure was told, and is still.
-    QVERIFY(CRunLock::IsRunning());
+    QVERIFY(bLockedWhileTold);
     const QList<SeenBox> boxes = TakeSeenBoxes();
     QCOMPARE(boxes.size(), 1);
     QCOMPARE(boxes[0].icon, QMessageBox::Critical);
     QVERIFY2(boxes[0].strText.contains(QStringLiteral("/nonexistent/ttyPAKRUN")), qPrintable(boxes[0].strText));
     // The dialog goes at the next idle moment; no log window follows.
-    QVERIFY(WaitFor([] { return !CRunLock::IsRunning(); }));
     QVERIFY(!pScript->IsRunning());
     QVERIFY(IsMenuBarEnabled());
     SpinEventLoop(100);
@@ -430,6 +439,7 @@ void CRunTest::PortLostDuringTheRunShowsTheLogSoFar()
                 [this] { m_pDevice->HangUp(); });
     AnswerNextBox();
     Trigger(ID_COMM_START);
+    QVERIFY(WaitForRunEnd());
     QVERIFY(AllAnswered());
     const QList<SeenBox> boxes = TakeSeenBoxes();
     QCOMPARE(boxes.size(), 1);
@@ -454,6 +464,7 @@ void CRunTest::ReceiveTimeoutShowsItsBoxThenTheLog()
     pScript->moveCursor(QTextCursor::Start);
     AnswerNextBox();
     Trigger(ID_COMM_START);
+    QVERIFY(WaitForRunEnd());
     QVERIFY(AllAnswered());
     const QList<SeenBox> boxes = TakeSeenBoxes();
     QCOMPARE(boxes.size(), 1);
@@ -507,6 +518,7 @@ void CRunTest::ProgressShowsTheLineAndTheBytes()
         });
     });
     Trigger(ID_COMM_START);
+    QVERIFY(WaitForRunEnd());
     QCOMPARE(seen.size(), 4);
     QCOMPARE(seen[0], strFirst);
     QCOMPARE(seen[2], strLine);
@@ -535,6 +547,7 @@ void CRunTest::WaitCountsDownWhileTheRunTimeGrows()
         });
     });
     Trigger(ID_COMM_START);
+    QVERIFY(WaitForRunEnd());
     QCOMPARE(first.size(), 2);
     QVERIFY2(later.size() == 2, qPrintable(first.join(QLatin1Char('|'))));
     static const QRegularExpression reLeft(QStringLiteral("^残り \\d+\\.\\d 秒$"));
@@ -564,6 +577,7 @@ void CRunTest::DetailsShowTheLogAsItIsWritten()
         });
     });
     Trigger(ID_COMM_START);
+    QVERIFY(WaitForRunEnd());
     QVERIFY(bShown);
     QVERIFY(WaitForLogWindow(1));
     // Lines come whole, as the log has them, and each once.
@@ -588,6 +602,7 @@ void CRunTest::DetailsKeepTheNewestLines()
         PressCancel(pScript);
     });
     Trigger(ID_COMM_START);
+    QVERIFY(WaitForRunEnd());
     QVERIFY(WaitForLogWindow(1));
     const QStringList lines = strDetails.split(QLatin1Char('\n'));
     QCOMPARE(lines.size(), CCommDlg::kDetailLines);
@@ -619,6 +634,7 @@ void CRunTest::ScriptAndLogSideBySide()
         SavePicture(FrameWithDialog(pFrame, pDlg), QStringLiteral("view-during-run"));
     });
     Trigger(ID_COMM_START);
+    QVERIFY(WaitForRunEnd());
     QVERIFY(WaitForLogWindow(1));
     pFrame->GetMdiArea()->tileSubWindows();
     SpinEventLoop(50);

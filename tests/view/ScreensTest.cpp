@@ -190,6 +190,7 @@ void CScreensTest::portFailureBox()
         SavePicture(FrameWithDialog(CMainFrame::GetMainFrame(), pBox), ShotName(QStringLiteral("port-failure-box-over-frame")));
     });
     Trigger(ID_COMM_START);
+    QVERIFY(WaitForRunEnd());
     QVERIFY(AllAnswered());
     const QList<SeenBox> boxes = TakeSeenBoxes();
     QCOMPARE(boxes.size(), 1);

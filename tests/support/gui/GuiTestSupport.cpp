@@ -8,6 +8,7 @@
 #include "doc/PakrunView.h"
 #include "serial/AppSettings.h"
 #include "shell/CommandIds.h"
+#include "shell/RunLock.h"
 
 #include <QAbstractButton>
 #include <QAbstractEventDispatcher>
@@ -198,6 +199,11 @@ bool WaitFor(const std::function<bool()>& fnDone, int nTimeoutMs)
 void SpinEventLoop(int nMs)
 {
     WaitFor([] { return false; }, nMs);
+}
+
+bool WaitForRunEnd()
+{
+    return WaitFor([] { return !CRunLock::IsRunning(); }, 60000);
 }
 
 bool WaitForActiveWindow(QWidget* pWindow)

@@ -41,6 +41,9 @@ bool WaitForIdle();
 /// Runs the event loop (idle work included) until fnDone gives true, at most nTimeoutMs;
 /// the result of fnDone.
 bool WaitFor(const std::function<bool()>& fnDone, int nTimeoutMs = 30000);
+/// Runs the event loop until no run holds the program's lock (a run goes on its own thread
+/// after the Run command has returned); false when one still did after a generous bound.
+bool WaitForRunEnd();
 /// Runs the event loop, idle work included, for nMs.
 void SpinEventLoop(int nMs);
 /// Waits until pWindow is the active window itself. (QTest::qWaitForWindowActive also takes

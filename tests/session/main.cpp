@@ -1,4 +1,4 @@
-// One QCoreApplication for all tests (no QApplication: the run object must need no widget),
+// One QCoreApplication for all tests (no QApplication: the run session must need no widget),
 // with the port map kept in a temporary folder so that no user's settings are touched.
 
 #include <QCoreApplication>
