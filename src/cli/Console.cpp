@@ -91,7 +91,8 @@ void PrintOut(const QString& str)
 
 void PrintErr(const QString& str)
 {
-    WriteErr(str.toUtf8());
+    // A name given on the command line (a script, a device) can hold control characters too.
+    WriteErr(ShowControls(str).toUtf8());
 }
 
 void IgnoreBrokenPipeSignal()

@@ -27,6 +27,7 @@ QString ShowControls(const QString& str);
 /// Text on stdout. Once a write to stdout has failed (a closed pipe, a full disk), nothing
 /// more is printed there; the program goes on and FinishStdout reports it.
 void PrintOut(const QString& str);
+/// Text on stderr, its control characters but the line feed written out (ShowControls).
 void PrintErr(const QString& str);
 /// Writes that reach a closed pipe fail with EPIPE instead of ending the program (Unix).
 void IgnoreBrokenPipeSignal();

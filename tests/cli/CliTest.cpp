@@ -1296,6 +1296,12 @@ void TestCli::checkShowsControlCharacters()
                  QStringLiteral("$Setting \"9600,n,8,1\\x1B[2J\"\n$[0] 7 byte(s)\n"
                                 "0000 ; 81 1B 5B 32 4A 81 0A                             : ..[2J..\n"));
     }
+    // Nor through a script's name on stderr: in a box of the script, or in a file failure.
+    const QString strNamed = dir.Write(QStringLiteral("red\x1B[31m\a.txt"), "#Pakrun\r\n>START\r\n>SEND[0]\r\n");
+    const CliResult named = RunCli({QStringLiteral("--check"), strNamed, strNamed + QStringLiteral("\x1B[2J")});
+    QVERIFY2(!HasControlBytes(named.err), named.err.toHex(' ').constData());
+    QVERIFY2(named.err.startsWith(dir.Path(QStringLiteral("red\\x1B[31m\\x07.txt:3: ")).toUtf8()), named.err.constData());
+    QVERIFY2(named.err.contains(".txt\\x1B[2J"), named.err.constData());
 }
 
 void TestCli::logNamingTheScriptRefused_data()
