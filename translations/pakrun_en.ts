@@ -333,6 +333,10 @@ on stderr, the log printed and saved); 64 bad command line.
         <source>%1 行目で実行を止めました: %2。ここまでのログは残します</source>
         <translation>the run stopped on line %1: %2; the log so far is kept</translation>
     </message>
+    <message>
+        <source>共有フォルダにある他のユーザのシンボリックリンクです。たどりません</source>
+        <translation>it is another user&apos;s symbolic link in a shared folder; it is not followed</translation>
+    </message>
 </context>
 <context>
     <name>CCommText</name>

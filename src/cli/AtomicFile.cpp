@@ -70,12 +70,37 @@ int OpenFifoForWriting(const QString& strPath, const std::function<bool()>& fnCa
     }
 }
 
+/// Whether the symbolic link at strPath is one the kernel's protected-symlinks rule would not
+/// let another user follow: in a sticky folder that anyone may write to, owned neither by
+/// the folder's owner nor by us.
+bool IsProtectedLink(const QString& strPath)
+{
+    struct stat link {};
+    struct stat dir {};
+    const QByteArray baDir = QFile::encodeName(QFileInfo(strPath).absolutePath());
+    if (::lstat(QFile::encodeName(strPath).constData(), &link) != 0 || ::stat(baDir.constData(), &dir) != 0)
+        return false;
+    const bool bShared = (dir.st_mode & S_ISVTX) != 0 && (dir.st_mode & S_IWOTH) != 0;
+    return bShared && link.st_uid != dir.st_uid && link.st_uid != ::geteuid();
+}
+
 bool IsFifo(const QString& strPath)
 {
     struct stat st {};
     return ::stat(QFile::encodeName(strPath).constData(), &st) == 0 && S_ISFIFO(st.st_mode);
 }
 #endif
+
+/// Whether a symbolic link must not be followed to the file it names.
+bool IsLinkRefused(const QString& strPath)
+{
+#ifdef Q_OS_UNIX
+    return IsProtectedLink(strPath);
+#else
+    (void)strPath;
+    return false;
+#endif
+}
 
 } // namespace
 
@@ -93,7 +118,12 @@ CAtomicFile::~CAtomicFile()
 bool CAtomicFile::Open(QString& strError, const std::function<bool()>& fnCancelled)
 {
     const QFileInfo info(m_strPath);
-    if (info.isDir()) {
+    if (info.isSymLink() && m_bReplaceLinks) {
+        // Whatever it points to, the link is what the new file replaces.
+        OpenTemporary();
+    } else if (info.isSymLink() && IsLinkRefused(m_strPath)) {
+        Fail(CCliText::tr("共有フォルダにある他のユーザのシンボリックリンクです。たどりません"));
+    } else if (info.isDir()) {
         Fail(CCliText::tr("フォルダです"));
     } else if (info.exists() && !info.isFile()) {
         // A device or a pipe: written through, since it cannot be replaced.
@@ -156,9 +186,9 @@ bool CAtomicFile::OpenTemporary()
         Fail(CCliText::tr("隣に一時ファイルを作る名前が見つかりません"));
         return false;
     }
-    // The file that takes the target's place keeps the target's permissions.
+    // The file that takes the target's place keeps the target's permissions (not a link's).
     const QFileInfo target(m_strTarget);
-    if (target.exists())
+    if (target.exists() && !target.isSymLink())
         m_file.setPermissions(target.permissions());
     return true;
 }

@@ -5,6 +5,10 @@
 // checked, and a failure names its real cause (such as a full disk).
 // A target that exists and is not a regular file (a device such as /dev/null, a pipe)
 // cannot be replaced and is written directly.
+// A target that is a symbolic link is followed (the file it points to is replaced), unless
+// the link lies in a shared sticky folder such as /tmp and belongs to another user, who
+// could point it anywhere: that is refused, as the kernel refuses to follow it (its
+// protected-symlinks rule). With ReplaceLinks, the link itself is replaced instead.
 
 #include <QFile>
 #include <QIODevice>
@@ -25,6 +29,9 @@ public:
     CAtomicFile(const CAtomicFile&) = delete;
     CAtomicFile& operator=(const CAtomicFile&) = delete;
 
+    /// A target that is a symbolic link is replaced by the file, never followed (a log folder,
+    /// where any name may be planted). Before Open.
+    void ReplaceLinks() { m_bReplaceLinks = true; }
     /// Creates the temporary file (or opens the device); false with strError set.
     /// fnCancelled (if given) is asked while a pipe waits for its reader: true gives up,
     /// with strError empty.
@@ -60,6 +67,7 @@ private:
     std::string m_buffer;  ///< small writes gathered into one system call
     QString m_strCause;    ///< the first failure; empty while all is well
     bool m_bDirect = false;
+    bool m_bReplaceLinks = false;
     bool m_bDone = false;  ///< committed or discarded
 };
 

@@ -145,6 +145,8 @@ private:
         std::unique_ptr<CAtomicFile> pLogFile;
         if (!m_strLogFile.isEmpty()) {
             pLogFile = std::make_unique<CAtomicFile>(m_strLogFile, CCliText::tr("ログ"));
+            if (!m_opts.strLogDir.isEmpty())
+                pLogFile->ReplaceLinks();
             if (!pLogFile->Open(strError, [this] { return m_cancel.Poll(); })) {
                 if (m_cancel.IsCancelled())
                     return Cancelled(0);

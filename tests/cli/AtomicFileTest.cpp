@@ -12,6 +12,8 @@
 #include <csignal>
 #include <cstring>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using pakrun::cli::CAtomicFile;
 
@@ -73,6 +75,10 @@ private slots:
     void failedWriteKeepsTheOldFile();
     void devicesAreWrittenDirectly();
     void linkStaysALink();
+    void linkInASharedFolder_data();
+    void linkInASharedFolder();
+    void linkReplacedWhereAsked_data();
+    void linkReplacedWhereAsked();
     void folderRefused();
 
 private:
@@ -200,6 +206,75 @@ void TestAtomicFile::linkStaysALink()
     QVERIFY(QFileInfo(strLink).isSymLink());
     QCOMPARE(ReadAll(strTarget), QByteArray("new\r\n"));
     QCOMPARE(Files(), (QStringList{QStringLiteral("link.log"), QStringLiteral("real.log")}));
+}
+
+void TestAtomicFile::linkInASharedFolder_data()
+{
+    QTest::addColumn<bool>("othersLink");  // the link belongs to another user, else to us
+    QTest::newRow("another user's link") << true;
+    QTest::newRow("our own link") << false;
+}
+
+void TestAtomicFile::linkInASharedFolder()
+{
+    // A folder like /tmp: anyone may write, the sticky bit set. A link there that another
+    // user planted is not followed (it could point at any file of ours); our own is.
+    QFETCH(bool, othersLink);
+    const QString strShared = Path(QStringLiteral("shared"));
+    QVERIFY(QDir().mkpath(strShared));
+    QCOMPARE(::chmod(QFile::encodeName(strShared).constData(), 01777), 0);
+    const QString strTarget = Path(QStringLiteral("mine.txt"));
+    WriteAll(strTarget, "precious\n");
+    const QString strLink = strShared + QStringLiteral("/run.log");
+    QVERIFY(QFile::link(strTarget, strLink));
+    const uid_t nOther = ::geteuid() == 65534 ? 65533 : 65534;
+    if (othersLink && ::lchown(QFile::encodeName(strLink).constData(), nOther, nOther) != 0)
+        QSKIP("giving the link to another user needs root");
+
+    CAtomicFile file(strLink, QStringLiteral("log"));
+    QString strError;
+    const bool bOpened = file.Open(strError);
+    QCOMPARE(bOpened, !othersLink);
+    if (othersLink) {
+        QCOMPARE(strError, QStringLiteral("log '%1' に書けません: 共有フォルダにある他のユーザのシンボリックリンクです。たどりません")
+                               .arg(strLink));
+        QCOMPARE(ReadAll(strTarget), QByteArray("precious\n"));
+        QVERIFY(QFileInfo(strLink).isSymLink());
+        return;
+    }
+    QVERIFY(file.Write("new\n", 4));
+    QVERIFY2(file.Commit(strError), qPrintable(strError));
+    QCOMPARE(ReadAll(strTarget), QByteArray("new\n"));
+}
+
+void TestAtomicFile::linkReplacedWhereAsked_data()
+{
+    QTest::addColumn<QString>("pointsTo");  // what the link names
+    QTest::newRow("a file") << QStringLiteral("mine.txt");
+    QTest::newRow("a folder") << QStringLiteral("sub");
+    QTest::newRow("a device") << QStringLiteral("/dev/null");
+    QTest::newRow("nothing") << QStringLiteral("missing");
+}
+
+void TestAtomicFile::linkReplacedWhereAsked()
+{
+    // In a log folder the link is replaced by the file: what it named stays as it was.
+    QFETCH(QString, pointsTo);
+    WriteAll(Path(QStringLiteral("mine.txt")), "precious\n");
+    QVERIFY(QDir().mkpath(Path(QStringLiteral("sub"))));
+    const QString strLink = Path(QStringLiteral("run.log"));
+    QVERIFY(QFile::link(pointsTo.startsWith(u'/') ? pointsTo : Path(pointsTo), strLink));
+    CAtomicFile file(strLink, QStringLiteral("log"));
+    file.ReplaceLinks();
+    QString strError;
+    QVERIFY2(file.Open(strError), qPrintable(strError));
+    QVERIFY(file.Write("new\n", 4));
+    QVERIFY2(file.Commit(strError), qPrintable(strError));
+    QVERIFY(!QFileInfo(strLink).isSymLink());
+    QCOMPARE(ReadAll(strLink), QByteArray("new\n"));
+    QCOMPARE(ReadAll(Path(QStringLiteral("mine.txt"))), QByteArray("precious\n"));
+    QVERIFY(QFileInfo(Path(QStringLiteral("sub"))).isDir());
+    QVERIFY(!QFileInfo::exists(Path(QStringLiteral("missing"))));
 }
 
 void TestAtomicFile::folderRefused()

@@ -207,6 +207,7 @@ private slots:
     void checkShowsControlCharacters();
     void logNamingTheScriptRefused_data();
     void logNamingTheScriptRefused();
+    void logDirReplacesALinkInIt();
     void floodStopsTheRunWithItsLogKept_data();
     void floodStopsTheRunWithItsLogKept();
 };
@@ -1396,6 +1397,23 @@ void TestCli::floodStopsTheRunWithItsLogKept()
     QCOMPARE(script[QStringLiteral("outcome")].toString(), QStringLiteral("out-of-memory"));
     QCOMPARE(script[QStringLiteral("error")].toObject()[QStringLiteral("line")].toInt(), 6);
     QCOMPARE(script[QStringLiteral("steps")].toArray()[1].toObject()[QStringLiteral("status")].toString(), QStringLiteral("OVERFLOW"));
+}
+
+void TestCli::logDirReplacesALinkInIt()
+{
+    // A link planted in the log folder under the log's name is replaced, never followed.
+    CScriptDir dir;
+    const QString strPath = dir.Write(QStringLiteral("any.txt"), "#Pakrun\r\n>START\r\n>END\r\n");
+    const QString strMine = dir.Write(QStringLiteral("mine.txt"), "precious\n");
+    QVERIFY(QDir().mkpath(dir.Path(QStringLiteral("logs"))));
+    const QString strLog = dir.Path(QStringLiteral("logs/any.log"));
+    QVERIFY(QFile::link(strMine, strLog));
+    const CliResult result = RunCli({QStringLiteral("--device"), QStringLiteral("loop://"), QStringLiteral("--log-dir"),
+                                     dir.Path(QStringLiteral("logs")), strPath});
+    QCOMPARE(result.nExit, 0);
+    QVERIFY(!QFileInfo(strLog).isSymLink());
+    QCOMPARE(ReadFile(strLog), ToCp932(QString::fromUtf8(result.out)));
+    QCOMPARE(ReadFile(strMine), QByteArray("precious\n"));
 }
 
 QTEST_GUILESS_MAIN(TestCli)
