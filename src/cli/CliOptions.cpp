@@ -2,6 +2,7 @@
 
 #include "cli/CliText.h"
 #include "cli/RunReport.h"
+#include "text/FileName.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -78,6 +79,16 @@ bool ParseReceiveLimit(const QString& strValue, int& nBytes)
         return false;
     nBytes = nMiB * 1024 * 1024;
     return true;
+}
+
+/// The path the system takes for strPath: a name's own bytes on Unix (FileNameBytes).
+std::filesystem::path FsPath(const QString& strPath)
+{
+#ifdef Q_OS_WIN
+    return QFileInfo(strPath).filesystemFilePath();
+#else
+    return std::filesystem::path(FileNameBytes(strPath).toStdString());
+#endif
 }
 
 /// Walks the arguments; returns false with strError set on the first bad one.
@@ -371,8 +382,7 @@ QString LogPathInDir(const QString& strDir, const QString& strScript)
 bool IsSameFile(const QString& strPath1, const QString& strPath2)
 {
     std::error_code error;
-    return std::filesystem::equivalent(QFileInfo(strPath1).filesystemFilePath(),
-                                       QFileInfo(strPath2).filesystemFilePath(), error)
+    return std::filesystem::equivalent(FsPath(strPath1), FsPath(strPath2), error)
            && !error;
 }
 

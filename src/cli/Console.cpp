@@ -4,6 +4,9 @@
 #include "lang/SystemText.h"
 #include "cli/ExitCodes.h"
 #include "text/Cp932Codec.h"
+#include "text/FileName.h"
+
+#include <QFileInfo>
 
 #include <algorithm>
 #include <cerrno>
@@ -64,6 +67,16 @@ std::string ToCp932(const QString& str)
     return pakrun::ToCp932(str).toStdString();
 }
 
+std::string TitleOf(const QString& strPath)
+{
+    const QString strName = QFileInfo(strPath).fileName();
+    for (qsizetype i = 0; i < strName.size(); ++i) {
+        if (KeptByte(strName, i) >= 0)
+            return FileNameBytes(strName).toStdString();
+    }
+    return ToCp932(strName);
+}
+
 char16_t ConsoleSafe(char16_t ch)
 {
     const bool bControl = ch < 0x20 || (ch >= 0x7F && ch <= 0x9F);
@@ -74,8 +87,13 @@ QString ShowControls(const QString& str)
 {
     QString strShown;
     strShown.reserve(str.size());
-    for (const QChar ch : str) {
-        if (ch.category() == QChar::Other_Control && ch != u'\n')
+    for (qsizetype i = 0; i < str.size(); ++i) {
+        const QChar ch = str[i];
+        // A byte of a file name that is not UTF-8 is shown as the byte it is.
+        const int nByte = KeptByte(str, i);
+        if (nByte >= 0)
+            strShown += QStringLiteral("\\x") + QString::number(nByte, 16).toUpper();
+        else if (ch.category() == QChar::Other_Control && ch != u'\n')
             strShown += QStringLiteral("\\x") + QString::number(ch.unicode(), 16).toUpper().rightJustified(2, u'0');
         else
             strShown += ch;

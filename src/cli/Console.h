@@ -16,12 +16,17 @@ QString FromCp932(const std::string& strBytes);
 /// becomes '?' (the text library's ToCp932).
 std::string ToCp932(const QString& str);
 
+/// The log title of the script at strPath: its file name in CP932. A name that is not UTF-8
+/// (one from Windows) is taken as the CP932 bytes it is.
+std::string TitleOf(const QString& strPath);
+
 /// What the console shows for a decoded character of the log: a control character other
 /// than TAB, CR and LF becomes U+FFFD, so that no byte a device sent drives the terminal.
 char16_t ConsoleSafe(char16_t ch);
 
 /// str with every control character but the line feed written as \xNN, so that text taken
-/// from a script or a device cannot move the cursor or recolour the terminal.
+/// from a script or a device cannot move the cursor or recolour the terminal; so are the
+/// bytes of a file name that is not UTF-8 (FileNameFromBytes).
 QString ShowControls(const QString& str);
 
 /// Text on stdout. Once a write to stdout has failed (a closed pipe, a full disk), nothing

@@ -185,7 +185,7 @@ private:
             (IsJunitPath(m_opts.strReport) ? m_pLogCopy : m_pStepCopy) = OpenTemporary();
         CCliLogSink sink(pLogFile, m_pLogCopy.get());
         CCliRunWatch watch(sink, m_pStepCopy.get());
-        CRunSession session(script, alerts, ToCp932(QFileInfo(m_strScript).fileName()), &sink, &watch);
+        CRunSession session(script, alerts, TitleOf(m_strScript), &sink, &watch);
         if (m_opts.nReceiveLimit > 0)
             session.SetReceiveLimit(m_opts.nReceiveLimit);
         alerts.SetBeforeAlert([&sink] { sink.Flush(true); });

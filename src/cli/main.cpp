@@ -8,6 +8,7 @@
 #include "cli/PortListing.h"
 #include "cli/RunCommand.h"
 #include "lang/Translation.h"
+#include "text/FileName.h"
 #include "PakrunConfig.h"
 
 #include <QCoreApplication>
@@ -18,10 +19,27 @@ using namespace pakrun::cli;
 
 namespace {
 
-int RunCommandLine(const QCoreApplication& app)
+/// The arguments after the program's name. On Unix they are the system's bytes, taken so
+/// that a file name that is not valid UTF-8 still names its file (FileNameFromBytes).
+QStringList ArgumentsOf(const QCoreApplication& app, int argc, char* argv[])
+{
+#ifdef Q_OS_UNIX
+    (void)app;
+    QStringList args;
+    for (int i = 1; i < argc; ++i)
+        args.append(pakrun::FileNameFromBytes(QByteArray(argv[i])));
+    return args;
+#else
+    (void)argc;
+    (void)argv;
+    return app.arguments().mid(1);
+#endif
+}
+
+int RunCommandLine(const QCoreApplication& app, int argc, char* argv[])
 {
     QString strError;
-    const std::optional<CliOptions> opts = ParseCliOptions(app.arguments().mid(1), strError);
+    const std::optional<CliOptions> opts = ParseCliOptions(ArgumentsOf(app, argc, argv), strError);
     if (!opts) {
         PrintError(strError);
         PrintErr(CCliText::tr("使い方は 'pakrun-cli --help' で表示できます。\n"));
@@ -55,7 +73,7 @@ int main(int argc, char* argv[])
     pakrun::InstallTranslation(app, pakrun::ChooseLanguage());
     int nExit = kExitIoFailed;
     try {
-        nExit = RunCommandLine(app);
+        nExit = RunCommandLine(app, argc, argv);
     } catch (const std::bad_alloc&) {
         // A run keeps its log itself; this is memory that ran out outside a run (a report
         // being written): the files it left unfinished were removed on the way out.

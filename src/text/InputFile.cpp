@@ -1,5 +1,7 @@
 #include "text/InputFile.h"
 
+#include "text/FileName.h"
+
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
@@ -29,18 +31,22 @@ enum class EKind { File, Pipe, Refused };
 /// them), or something that must not be read. Checked before opening, since opening a device can act on it.
 EKind KindOf(const QString& strPath, bool bPipes, InputFailure& failure)
 {
+#ifdef Q_OS_UNIX
+    struct stat st {};
+    if (::stat(FileNameBytes(strPath).constData(), &st) != 0 || S_ISREG(st.st_mode))
+        return EKind::File;  // a missing file: opening says why
+    if (S_ISDIR(st.st_mode)) {
+        failure.eKind = InputFailure::Directory;
+        return EKind::Refused;
+    }
+    if (S_ISFIFO(st.st_mode) && bPipes)
+        return EKind::Pipe;
+#else
     const QFileInfo info(strPath);
     if (info.isDir()) {
         failure.eKind = InputFailure::Directory;
         return EKind::Refused;
     }
-#ifdef Q_OS_UNIX
-    struct stat st {};
-    if (::stat(QFile::encodeName(strPath).constData(), &st) != 0 || S_ISREG(st.st_mode))
-        return EKind::File;  // a missing file: opening says why
-    if (S_ISFIFO(st.st_mode) && bPipes)
-        return EKind::Pipe;
-#else
     if (!info.exists() || info.isFile())
         return EKind::File;
 #endif
@@ -96,7 +102,7 @@ bool ReadFile(QFile& file, std::string& strBytes, InputFailure& failure, const F
 bool OpenRegularFile(const QString& strPath, QFile& file, InputFailure& failure)
 {
 #ifdef Q_OS_UNIX
-    const int fd = ::open(QFile::encodeName(strPath).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    const int fd = ::open(FileNameBytes(strPath).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) {
         failure.eKind = InputFailure::Open;
         failure.strCause = QString::fromLocal8Bit(std::strerror(errno));
@@ -146,7 +152,7 @@ std::optional<std::string> ReadRegularFile(const QString& strPath, InputFailure&
 class CPipeReader {
 public:
     explicit CPipeReader(const QString& strPath)
-        : m_fd(::open(QFile::encodeName(strPath).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC))
+        : m_fd(::open(FileNameBytes(strPath).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC))
     {
     }
     ~CPipeReader()

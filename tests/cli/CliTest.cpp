@@ -208,6 +208,7 @@ private slots:
     void logNamingTheScriptRefused_data();
     void logNamingTheScriptRefused();
     void logDirReplacesALinkInIt();
+    void scriptNamedInCp932();
     void floodStopsTheRunWithItsLogKept_data();
     void floodStopsTheRunWithItsLogKept();
 };
@@ -1414,6 +1415,39 @@ void TestCli::logDirReplacesALinkInIt()
     QVERIFY(!QFileInfo(strLog).isSymLink());
     QCOMPARE(ReadFile(strLog), ToCp932(QString::fromUtf8(result.out)));
     QCOMPARE(ReadFile(strMine), QByteArray("precious\n"));
+}
+
+void TestCli::scriptNamedInCp932()
+{
+    // A script copied from Windows keeps its CP932 name (テスト.txt), which is no UTF-8: it is
+    // run by its bytes, the log is titled with them, and a message shows them as \xNN. The
+    // name goes through a shell, as QProcess passes no bytes that are not UTF-8.
+    CScriptDir dir;
+    const QByteArray baName = "\x83\x65\x83\x58\x83\x67.txt";
+    const QByteArray baPath = QFile::encodeName(dir.Path(QString())) + '/' + baName;
+    const QByteArray script = "#Pakrun\r\n$[0] 01H\r\n>START\r\n>SEND[0]\r\n>RECEIVE 1\r\n>END\r\n";
+    const int fd = ::open(baPath.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    QVERIFY(fd >= 0);
+    QCOMPARE(::write(fd, script.constData(), static_cast<std::size_t>(script.size())), script.size());
+    ::close(fd);
+    const QString strName = QStringLiteral("\"$(printf '\\203e\\203X\\203g%1.txt')\"");
+    const auto RunInDir = [&](const QString& strArgs) {
+        QProcess process;
+        process.setProcessEnvironment(CliEnvironment());
+        process.setWorkingDirectory(dir.Path(QString()));
+        process.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), QStringLiteral("exec \"$0\" ") + strArgs, CliPath()});
+        process.waitForFinished(kProcessBoundMs);
+        return CliResult{process.exitCode(), process.readAllStandardOutput(), process.readAllStandardError()};
+    };
+    const CliResult check = RunInDir(QStringLiteral("--check ") + strName.arg(QString()));
+    QCOMPARE(check.nExit, 0);
+    const CliResult run = RunInDir(QStringLiteral("--device loop:// --log run.log ") + strName.arg(QString()));
+    QCOMPARE(run.nExit, 0);
+    QVERIFY2(ReadFile(dir.Path(QStringLiteral("run.log"))).startsWith(ToCp932(QStringLiteral("Pakrun - 実行結果 [ テスト.txt ]\r\n"))),
+             ReadFile(dir.Path(QStringLiteral("run.log"))).left(80).constData());
+    const CliResult missing = RunInDir(QStringLiteral("--check ") + strName.arg(QStringLiteral("-gone")));
+    QCOMPARE(missing.nExit, 2);
+    QVERIFY2(missing.err.contains("'\\x83e\\x83X\\x83g-gone.txt' "), missing.err.constData());
 }
 
 QTEST_GUILESS_MAIN(TestCli)
