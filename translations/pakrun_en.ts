@@ -624,6 +624,22 @@ on stderr, the log printed and saved); 64 bad command line.
         <source>組み込みのループバック: 送ったバイトがすべて返ってきます</source>
         <translation>Built-in loopback: every byte sent comes back</translation>
     </message>
+    <message>
+        <source>再生するログ %1 がありません</source>
+        <translation>the replay log %1 does not exist</translation>
+    </message>
+    <message>
+        <source>フォルダです</source>
+        <translation>it is a folder</translation>
+    </message>
+    <message>
+        <source>通常のファイルではありません</source>
+        <translation>it is not a regular file</translation>
+    </message>
+    <message>
+        <source>大きさが %1 あります。再生できるログは 256 MiB までです</source>
+        <translation>it is %1; a log to replay can be at most 256 MiB</translation>
+    </message>
 </context>
 <context>
     <name>CFileDialog</name>

@@ -4,9 +4,12 @@
 #include "serial/CommText.h"
 #include "serial/SerialSettings.h"
 
+#include "lang/SystemText.h"
+#include "text/InputFile.h"
+
 #include <QCoreApplication>
 #include <QEvent>
-#include <QFile>
+#include <QFileInfo>
 
 namespace pakrun {
 
@@ -48,13 +51,9 @@ void CReplayPort::OpenPort(int nPort, const std::string& strSettings)
     (void)nPort;
     ClosePort();
     CSerialSettings::ParseForOpen(m_strDevice, strSettings);
-    QFile file(QString::fromStdString(m_strFile));
-    if (!file.open(QIODevice::ReadOnly))
-        throw CCommError(m_strDevice, Utf8(CCommText::tr("ログ %1 を読めません（%2）")
-                                               .arg(FromUtf8(m_strFile), CCommText::CauseOfQtText(file.errorString()))));
-    const QByteArray baText = file.readAll();
+    const std::string strText = ReadLogFile();
     std::string strError;
-    auto run = ReadRunLog(std::string(baText.constData(), static_cast<std::size_t>(baText.size())), strError);
+    auto run = ReadRunLog(strText, strError);
     if (!run)
         throw CCommError(m_strDevice, Utf8(CCommText::tr("%1 は再生できる Pakrun のログではありません: %2")
                                                .arg(FromUtf8(m_strFile), TranslateEngineText(strError))));
@@ -66,6 +65,35 @@ void CReplayPort::OpenPort(int nPort, const std::string& strSettings)
     m_nNextSend = 0;
     m_bPlaying = false;
     m_bOpen = true;
+}
+
+std::string CReplayPort::ReadLogFile() const
+{
+    // Only a regular file is read, opened without waiting and checked again once open: a
+    // pipe would hold the open until a writer came, a device such as /dev/zero never ends.
+    const QString strFile = FromUtf8(m_strFile);
+    if (!QFileInfo(strFile).exists())
+        throw CCommError(m_strDevice, Utf8(CCommText::tr("再生するログ %1 がありません").arg(strFile)));
+    InputFailure failure;
+    std::optional<std::string> text = ReadRegularInputFile(strFile, failure);
+    if (text)
+        return std::move(*text);
+    QString strCause;
+    switch (failure.eKind) {
+    case InputFailure::Directory:
+        strCause = CCommText::tr("フォルダです");
+        break;
+    case InputFailure::NotAFile:
+        strCause = CCommText::tr("通常のファイルではありません");
+        break;
+    case InputFailure::TooLarge:
+        strCause = CCommText::tr("大きさが %1 あります。再生できるログは 256 MiB までです").arg(DescribeSize(failure.nSize));
+        break;
+    default:
+        strCause = CSystemText::FileCause(failure.strCause);
+        break;
+    }
+    throw CCommError(m_strDevice, Utf8(CCommText::tr("ログ %1 を読めません（%2）").arg(strFile, strCause)));
 }
 
 void CReplayPort::ClosePort()

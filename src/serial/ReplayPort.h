@@ -4,6 +4,8 @@
 // send (up to the next one) then become readable. Bytes logged before the first send are
 // readable from the first use of the line after the open. A send that differs, or one
 // beyond the log's sends, is a port failure that names the step and both byte strings.
+// The log must be a regular file of at most 256 MiB (InputFile.h); anything else fails the
+// open at once, naming why.
 
 #include "log/LogReader.h"
 #include "run/CommPort.h"
@@ -29,6 +31,8 @@ public:
 
 private:
     void CheckOpen() const;
+    /// The log's text; throws CCommError when it is missing, not a regular file or too large.
+    std::string ReadLogFile() const;
     /// Makes the bytes logged before the first send readable, once per open.
     void StartPlaying();
     void MakeReadable(const std::string& strBytes);

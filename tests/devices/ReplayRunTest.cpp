@@ -7,8 +7,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
+
 #include <chrono>
+#include <functional>
 #include <string>
+
+#include <sys/stat.h>
 
 namespace pakrun {
 namespace {
@@ -95,10 +100,61 @@ TEST(Replay, AFileThatIsNoLogIsRefusedAtOpen)
     EXPECT_NE(Text(result.err).find("is not a Pakrun log that can be replayed: line 1: this is not a saved Pakrun log: it does not begin "
                                        "with its header"), std::string::npos)
         << Text(result.err);
-    const CliResult missing = cli.Run({QStringLiteral("--device"), QStringLiteral("replay:///nonexistent/run.log"), strScript});
-    EXPECT_EQ(missing.nExit, 2);
-    EXPECT_NE(Text(missing.err).find("cannot read the log /nonexistent/run.log"), std::string::npos) << Text(missing.err);
 }
+
+/// A path that replay:// must not read, and what the refusal says of it.
+struct RefusedLog {
+    const char* pszName;
+    std::function<QString(CCliRunner&)> fnMake;
+    const char* pszCause;
+};
+
+std::ostream& operator<<(std::ostream& os, const RefusedLog& c) { return os << c.pszName; }
+
+class ReplayRefused : public ::testing::TestWithParam<RefusedLog> {};
+
+TEST_P(ReplayRefused, AtOnceNamingWhy)
+{
+    // Each is refused at the open, without reading: a pipe no one writes to would hold the
+    // open, /dev/zero would never end, and a 500 MB log (sparse, so the test writes nothing)
+    // would take its size in memory. The run's --timeout is never reached.
+    CCliRunner cli;
+    const QString strScript = cli.WriteScript(QStringLiteral("script.txt"), Script(QStringLiteral("1")));
+    const QString strLog = GetParam().fnMake(cli);
+    const auto start = std::chrono::steady_clock::now();
+    const CliResult result = cli.Run({QStringLiteral("--timeout"), QStringLiteral("2"), QStringLiteral("--device"),
+                                      QStringLiteral("replay://") + strLog, strScript});
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 1500ms);
+    EXPECT_EQ(result.nExit, 2);
+    EXPECT_NE(Text(result.err).find(GetParam().pszCause), std::string::npos) << Text(result.err);
+}
+
+QString MakeFifo(CCliRunner& cli)
+{
+    const QString strPath = cli.Path(QStringLiteral("run.fifo"));
+    EXPECT_EQ(::mkfifo(QFile::encodeName(strPath).constData(), 0600), 0);
+    return strPath;
+}
+
+QString MakeSparseLog(CCliRunner& cli)
+{
+    const QString strPath = cli.Path(QStringLiteral("huge.log"));
+    QFile file(strPath);
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    EXPECT_TRUE(file.resize(qint64{500} * 1000 * 1000));
+    return strPath;
+}
+
+const RefusedLog kRefused[] = {
+    {"Fifo", MakeFifo, "is not a regular file"},
+    {"DevZero", [](CCliRunner&) { return QStringLiteral("/dev/zero"); }, "cannot read the log /dev/zero (it is not a regular file)"},
+    {"Folder", [](CCliRunner& cli) { return cli.Path(QString()); }, "(it is a folder)"},
+    {"FiveHundredMegabytes", MakeSparseLog, "it is 476.8 MiB (500000000 bytes); a log to replay can be at most 256 MiB"},
+    {"Missing", [](CCliRunner&) { return QStringLiteral("/nonexistent/run.log"); }, "the replay log /nonexistent/run.log does not exist"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Replay, ReplayRefused, ::testing::ValuesIn(kRefused),
+                         [](const auto& info) { return std::string(info.param.pszName); });
 
 } // namespace
 } // namespace pakrun
