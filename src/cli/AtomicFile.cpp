@@ -2,6 +2,7 @@
 
 #include "cli/CliText.h"
 #include "lang/SystemText.h"
+#include "text/FileName.h"
 #include "text/OutputFile.h"
 
 #include <QCoreApplication>
@@ -32,7 +33,7 @@ std::filesystem::path ToFsPath(const QString& strPath)
 #ifdef Q_OS_WIN
     return std::filesystem::path(strPath.toStdWString());
 #else
-    return std::filesystem::path(QFile::encodeName(strPath).toStdString());
+    return std::filesystem::path(FileNameBytes(strPath).toStdString());
 #endif
 }
 
@@ -173,24 +174,52 @@ bool CAtomicFile::OpenDirect(const std::function<bool()>& fnCancelled)
 bool CAtomicFile::OpenTemporary()
 {
     const QString strBase = m_strTarget + QStringLiteral(".tmp-%1-").arg(QCoreApplication::applicationPid());
-    for (int nTry = 0; nTry < 100; ++nTry) {
-        m_file.setFileName(strBase + QString::number(nTry));
-        if (m_file.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered))
-            break;
-        if (m_file.error() != QFileDevice::OpenError || !m_file.exists()) {
+    for (int nTry = 0; nTry < 100 && !m_file.isOpen(); ++nTry) {
+        const QString strTemp = strBase + QString::number(nTry);
+#ifdef Q_OS_UNIX
+        // By the name's own bytes, which Qt would not keep for a name that is not UTF-8.
+        const int fd = ::open(FileNameBytes(strTemp).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0 && errno == EEXIST)
+            continue;
+        if (fd < 0 || !m_file.open(fd, QIODevice::WriteOnly | QIODevice::Unbuffered, QFileDevice::AutoCloseHandle)) {
+            Fail(qt_error_string(errno));
+            if (fd >= 0) {
+                ::close(fd);
+                ::unlink(FileNameBytes(strTemp).constData());
+            }
+            return false;
+        }
+#else
+        m_file.setFileName(strTemp);
+        if (!m_file.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered)
+            && (m_file.error() != QFileDevice::OpenError || !m_file.exists())) {
             Fail(m_file.errorString());
             return false;
         }
+#endif
+        if (m_file.isOpen())
+            m_strTemp = strTemp;
     }
     if (!m_file.isOpen()) {
         Fail(CCliText::tr("隣に一時ファイルを作る名前が見つかりません"));
         return false;
     }
+    KeepTargetPermissions();
+    return true;
+}
+
+void CAtomicFile::KeepTargetPermissions()
+{
     // The file that takes the target's place keeps the target's permissions (not a link's).
+#ifdef Q_OS_UNIX
+    struct stat target {};
+    if (::lstat(FileNameBytes(m_strTarget).constData(), &target) == 0 && S_ISREG(target.st_mode))
+        ::fchmod(m_file.handle(), target.st_mode & 07777);
+#else
     const QFileInfo target(m_strTarget);
     if (target.exists() && !target.isSymLink())
         m_file.setPermissions(target.permissions());
-    return true;
+#endif
 }
 
 bool CAtomicFile::Write(const char* pData, std::size_t nSize)
@@ -236,7 +265,7 @@ bool CAtomicFile::Commit(QString& strError)
             Fail(qt_error_string(errno));
 #endif
     }
-    const QString strTemp = m_file.fileName();
+    const QString strTemp = m_strTemp;
     m_file.close();
     if (m_strCause.isEmpty() && m_file.error() != QFileDevice::NoError)
         Fail(m_file.errorString());
@@ -258,8 +287,14 @@ void CAtomicFile::Discard()
     m_buffer.clear();
     if (m_file.isOpen())
         m_file.close();
-    if (!m_bDirect && !m_file.fileName().isEmpty())
-        QFile::remove(m_file.fileName());
+    if (m_bDirect || m_strTemp.isEmpty())
+        return;
+#ifdef Q_OS_UNIX
+    ::unlink(FileNameBytes(m_strTemp).constData());
+#else
+    QFile::remove(m_strTemp);
+#endif
+    m_strTemp.clear();
 }
 
 void CAtomicFile::Fail(const QString& strCause)

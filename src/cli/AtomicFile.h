@@ -47,10 +47,11 @@ public:
 
     bool IsDirect() const { return m_bDirect; }
     /// The temporary file while one is open (for tests and messages); empty otherwise.
-    QString TempPath() const { return m_bDirect || !m_file.isOpen() ? QString() : m_file.fileName(); }
+    QString TempPath() const { return m_bDirect || !m_file.isOpen() ? QString() : m_strTemp; }
 
 private:
     bool OpenTemporary();
+    void KeepTargetPermissions();
     /// Opens a device or a pipe for writing through; false when given up (no cause kept).
     bool OpenDirect(const std::function<bool()>& fnCancelled);
     bool FlushBuffer();
@@ -62,6 +63,7 @@ private:
 
     QString m_strPath;    ///< as given, for messages
     QString m_strTarget;  ///< the file to replace (a symbolic link's target)
+    QString m_strTemp;    ///< the temporary file while there is one
     QString m_strWhat;
     QFile m_file;
     std::string m_buffer;  ///< small writes gathered into one system call

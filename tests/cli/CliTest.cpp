@@ -1441,10 +1441,18 @@ void TestCli::scriptNamedInCp932()
     };
     const CliResult check = RunInDir(QStringLiteral("--check ") + strName.arg(QString()));
     QCOMPARE(check.nExit, 0);
-    const CliResult run = RunInDir(QStringLiteral("--device loop:// --log run.log ") + strName.arg(QString()));
+    // Its log in a --log-dir folder is named by the same bytes.
+    QVERIFY(QDir().mkpath(dir.Path(QStringLiteral("logs"))));
+    const CliResult run = RunInDir(QStringLiteral("--device loop:// --log-dir logs ") + strName.arg(QString()));
     QCOMPARE(run.nExit, 0);
-    QVERIFY2(ReadFile(dir.Path(QStringLiteral("run.log"))).startsWith(ToCp932(QStringLiteral("Pakrun - 実行結果 [ テスト.txt ]\r\n"))),
-             ReadFile(dir.Path(QStringLiteral("run.log"))).left(80).constData());
+    const QByteArray baLogPath = QFile::encodeName(dir.Path(QStringLiteral("logs"))) + "/\x83\x65\x83\x58\x83\x67.log";
+    QByteArray log(4096, '\0');
+    const int nLog = ::open(baLogPath.constData(), O_RDONLY);
+    QVERIFY2(nLog >= 0, baLogPath.constData());
+    log.truncate(std::max<ssize_t>(0, ::read(nLog, log.data(), static_cast<std::size_t>(log.size()))));
+    ::close(nLog);
+    QVERIFY2(log.startsWith(ToCp932(QStringLiteral("Pakrun - 実行結果 [ テスト.txt ]\r\n"))), log.left(80).constData());
+    QCOMPARE(log, ToCp932(QString::fromUtf8(run.out)));
     const CliResult missing = RunInDir(QStringLiteral("--check ") + strName.arg(QStringLiteral("-gone")));
     QCOMPARE(missing.nExit, 2);
     QVERIFY2(missing.err.contains("'\\x83e\\x83X\\x83g-gone.txt' "), missing.err.constData());
