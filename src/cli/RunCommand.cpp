@@ -13,7 +13,7 @@
 #include "lang/Translation.h"
 #include "run/RunEngine.h"
 #include "serial/PortMap.h"
-#include "serial/SerialPort.h"
+#include "serial/DeviceChoice.h"
 #include "session/RunSession.h"
 
 #include <QEventLoop>
@@ -27,23 +27,15 @@ namespace pakrun::cli {
 
 namespace {
 
-std::unique_ptr<CSerialPort> MakePort(const CliOptions& opts)
+/// The device a run of these options opens, chosen before the run: --device, or the port
+/// map's device for --port. --no-dtr and --no-rts keep their lines low whatever the map says.
+DeviceChoice ChooseDevice(const CliOptions& opts)
 {
-    auto pPort = opts.strDevice.isEmpty() ? std::make_unique<CSerialPort>()
-                                          : std::make_unique<CSerialPort>(opts.strDevice.toStdString());
-    ModemLines lines;
-    lines.bRaiseDtr = !opts.bNoDtr;
-    lines.bRaiseRts = !opts.bNoRts;
-    pPort->LimitModemLines(lines);
-    return pPort;
-}
-
-/// The device a run of these options opens.
-QString DeviceOf(const CliOptions& opts)
-{
-    if (!opts.strDevice.isEmpty())
-        return opts.strDevice;
-    return QString::fromStdString(CPortMap().DeviceFor(opts.nPort));
+    DeviceChoice choice =
+        opts.strDevice.isEmpty() ? CPortMap().ChoiceFor(opts.nPort) : DeviceChoice{opts.strDevice.toStdString(), {}};
+    choice.lines.bRaiseDtr = choice.lines.bRaiseDtr && !opts.bNoDtr;
+    choice.lines.bRaiseRts = choice.lines.bRaiseRts && !opts.bNoRts;
+    return choice;
 }
 
 QString PortFailure(const RunOutcome& outcome)
@@ -60,7 +52,7 @@ std::shared_ptr<QTemporaryFile> OpenTemporary()
 }
 
 /// Starts session and handles this thread's events until its run has ended; its outcome.
-RunOutcome RunToEnd(CRunSession& session, CRunSession::PortMaker fnMakePort, int nCommPort)
+RunOutcome RunToEnd(CRunSession& session, CRunSession::PortMaker fnMakePort)
 {
     RunOutcome outcome;
     QString strFailure;
@@ -73,7 +65,7 @@ RunOutcome RunToEnd(CRunSession& session, CRunSession::PortMaker fnMakePort, int
         strFailure = strWhat;
         loop.quit();
     });
-    session.Start(std::move(fnMakePort), nCommPort);
+    session.Start(std::move(fnMakePort));
     loop.exec();
     if (!strFailure.isEmpty())
         throw std::runtime_error(strFailure.toStdString());
@@ -86,10 +78,11 @@ class CScriptRun {
 public:
     CScriptRun(const CliOptions& opts, const QString& strScript, const QString& strLogFile, CRunCancel& cancel,
                bool bRecord)
-        : m_opts(opts), m_strScript(strScript), m_strLogFile(strLogFile), m_cancel(cancel), m_bRecord(bRecord)
+        : m_opts(opts), m_device(ChooseDevice(opts)), m_strScript(strScript), m_strLogFile(strLogFile),
+          m_cancel(cancel), m_bRecord(bRecord)
     {
         m_record.strFile = strScript;
-        m_record.strDevice = DeviceOf(opts);
+        m_record.strDevice = QString::fromStdString(m_device.strDevice);
         m_record.started = QDateTime::currentDateTimeUtc();
     }
 
@@ -190,7 +183,7 @@ private:
             session.SetReceiveLimit(m_opts.nReceiveLimit);
         alerts.SetBeforeAlert([&sink] { sink.Flush(true); });
         m_cancel.SetHandler([&session] { session.Cancel(); });
-        const RunOutcome outcome = RunToEnd(session, [this] { return CapturedPort(MakePort(m_opts)); }, m_opts.nPort);
+        const RunOutcome outcome = RunToEnd(session, [this] { return CapturedPort(MakeDevicePort(m_device)); });
         alerts.SetBeforeAlert(nullptr);
         m_cancel.SetHandler(nullptr);
         sink.Flush(true);
@@ -258,6 +251,7 @@ private:
     }
 
     const CliOptions& m_opts;
+    DeviceChoice m_device;
     QString m_strScript;
     QString m_strLogFile;
     CRunCancel& m_cancel;

@@ -6,7 +6,7 @@
 #include "lang/Translation.h"
 #include "script/Messages.h"
 #include "serial/AppSettings.h"
-#include "serial/SerialPort.h"
+#include "serial/PortMap.h"
 #include "session/RunSession.h"
 #include "shell/CommandIds.h"
 #include "shell/JapaneseFonts.h"
@@ -242,8 +242,9 @@ void CPakrunView::OnCommStart()
     connect(m_pRun.get(), &CRunSession::LogReady, this, &CPakrunView::RunLogReady);
     ShowCommDlg();
     s_pRunningView = this;
-    // The command returns at once; the run goes on its own thread and reports by signals.
-    m_pRun->Start([] { return std::make_unique<CSerialPort>(); }, m_fnCommPort ? m_fnCommPort() : 1);
+    // The port number is the GUI's: the run gets the device it stands for. The command
+    // returns at once; the run goes on its own thread and reports by signals.
+    m_pRun->Start(CPortMap().ChoiceFor(m_fnCommPort ? m_fnCommPort() : CPortMap::kFirstPort));
 }
 
 bool CPakrunView::CheckEncodable()

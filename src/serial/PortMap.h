@@ -4,6 +4,7 @@
 // (false when the line stays low); a number without an entry opens its platform default
 // with both lines raised.
 
+#include "serial/DeviceChoice.h"
 #include "serial/ModemLines.h"
 
 #include <string>
@@ -29,6 +30,8 @@ public:
 
     /// The modem lines port nPort raises at open. nPort must be valid.
     ModemLines LinesFor(int nPort) const;
+    /// What port nPort opens: its device and its modem lines. nPort must be valid.
+    DeviceChoice ChoiceFor(int nPort) const { return DeviceChoice{DeviceFor(nPort), LinesFor(nPort)}; }
     void SetLines(int nPort, ModemLines lines);
 };
 

@@ -11,8 +11,10 @@
 
 namespace pakrun {
 
-std::unique_ptr<ICommPort> MakeDevicePort(const std::string& strDevice, ModemLines lines)
+std::unique_ptr<ICommPort> MakeDevicePort(const DeviceChoice& choice)
 {
+    const std::string& strDevice = choice.strDevice;
+    const ModemLines lines = choice.lines;
     std::string strError;
     const std::optional<DeviceUrl> url = ParseDeviceUrl(strDevice, strError);
     if (!url)

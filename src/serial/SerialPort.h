@@ -1,12 +1,13 @@
 #pragma once
-// The port a run opens: either the device that the port map gives for the port number (the
-// GUI) or one fixed device (the headless runner's --device). "loop://" opens the built-in
-// loopback device, any other name a serial device.
+// A port opened by number: the device that the port map gives for the number when it opens,
+// or one fixed device. The programs choose the device before a run instead (DeviceChoice.h);
+// this serves tools and tests that open ports by number.
 //
 // Errors: every port of this folder throws CCommError (CommPort.h) naming the device and the
 // cause, in the language of the program's texts; none shows a box or writes to stderr.
 
 #include "run/CommPort.h"
+#include "serial/DeviceChoice.h"
 #include "serial/ModemLines.h"
 
 #include <memory>
@@ -53,6 +54,9 @@ private:
 
 /// A port for one device name, by its kind (see DeviceUrl.h); throws CCommError for a
 /// malformed URL or an unknown scheme. lines: the modem lines a serial line raises at open.
-std::unique_ptr<ICommPort> MakeDevicePort(const std::string& strDevice, ModemLines lines = {});
+inline std::unique_ptr<ICommPort> MakeDevicePort(const std::string& strDevice, ModemLines lines = {})
+{
+    return MakeDevicePort(DeviceChoice{strDevice, lines});
+}
 
 } // namespace pakrun

@@ -12,6 +12,8 @@ namespace pakrun {
 namespace {
 /// How often the new lines of the log are handed out while a run goes on.
 constexpr int kFollowIntervalMs = 100;
+/// The number a port made for its device is opened with: none.
+constexpr int kNoPortNumber = 0;
 } // namespace
 
 /// The log a session keeps: written on the run's thread, followed from the session's.
@@ -101,7 +103,12 @@ CRunSession::~CRunSession()
     Release();
 }
 
-void CRunSession::Start(PortMaker fnMakePort, int nCommPort)
+void CRunSession::Start(const DeviceChoice& device)
+{
+    Start([device] { return MakeDevicePort(device); });
+}
+
+void CRunSession::Start(PortMaker fnMakePort)
 {
     if (m_bActive || m_pThread)
         return;
@@ -111,9 +118,7 @@ void CRunSession::Start(PortMaker fnMakePort, int nCommPort)
         m_pRelay->SetOpen(true);
     if (m_pOwnLog)
         m_followTimer.start();
-    m_pThread.reset(QThread::create([this, fnMakePort = std::move(fnMakePort), nCommPort] {
-        RunOnThread(fnMakePort, nCommPort);
-    }));
+    m_pThread.reset(QThread::create([this, fnMakePort = std::move(fnMakePort)] { RunOnThread(fnMakePort); }));
     m_pThread->setObjectName(QStringLiteral("pakrun run"));
     m_pThread->start();
 }
@@ -128,14 +133,19 @@ void CRunSession::Cancel()
         QMetaObject::invokeMethod(m_pRunContext, [this] { ApplyCancel(); }, Qt::QueuedConnection);
 }
 
-void CRunSession::RunOnThread(const PortMaker& fnMakePort, int nCommPort)
+void CRunSession::RunOnThread(const PortMaker& fnMakePort)
 {
     RunOutcome outcome;
     QString strFailure;
     try {
         QObject context;  // a cancel is queued to it, and runs inside the run's next wait
         CHost host(*this);
-        const std::unique_ptr<ICommPort> pPort = fnMakePort();
+        const std::unique_ptr<ICommPort> pPort = MakePort(fnMakePort, outcome);
+        if (!pPort) {
+            m_script.FreePackets();  // as the engine does when a run ends
+            EndOnThread(outcome, strFailure);
+            return;
+        }
         CRunEngine engine(m_script, *pPort, host, m_alerts, *m_pSink);
         engine.m_nReceiveLimit = m_nReceiveLimit;
         m_pEngine = &engine;
@@ -148,13 +158,32 @@ void CRunSession::RunOnThread(const PortMaker& fnMakePort, int nCommPort)
             m_pRunContext = nullptr;
             m_pEngine = nullptr;
         });
-        outcome = engine.RunBody(nCommPort);
+        // The port was made for its device: it has no number to open by.
+        outcome = engine.RunBody(kNoPortNumber);
     } catch (const std::exception& e) {
         // Our code throws nothing else; an empty text still marks the failure.
         strFailure = QString::fromUtf8(e.what());
         if (strFailure.isEmpty())
             strFailure = QStringLiteral("std::exception");
     }
+    EndOnThread(outcome, strFailure);
+}
+
+std::unique_ptr<ICommPort> CRunSession::MakePort(const PortMaker& fnMakePort, RunOutcome& outcome)
+{
+    try {
+        return fnMakePort();
+    } catch (const CCommError& e) {
+        // A device name that names no device ends the run as a port that did not open.
+        outcome.eEnd = ERunEnd::OpenFailed;
+        outcome.strDevice = e.Device();
+        outcome.strCause = e.Cause();
+        return nullptr;
+    }
+}
+
+void CRunSession::EndOnThread(const RunOutcome& outcome, const QString& strFailure)
+{
     QMetaObject::invokeMethod(
         this, [this, outcome, strFailure] { OnThreadEnded(outcome, strFailure); }, Qt::QueuedConnection);
 }

@@ -12,6 +12,7 @@
 // thread (by the alerts, or out of memory) ends the run and comes back by Failed.
 
 #include "run/RunEngine.h"
+#include "serial/DeviceChoice.h"
 #include "session/RunWatch.h"
 
 #include <QByteArray>
@@ -35,7 +36,8 @@ class CRunSession : public QObject {
 public:
     /// The most log lines one LogWritten carries.
     static constexpr int kFollowedLines = 200;
-    /// Makes the port of a run, on the run's thread.
+    /// Makes the port of a run for the device chosen before it, on the run's thread; may
+    /// throw CCommError (a malformed device name), which ends the run as a failed open.
     using PortMaker = std::function<std::unique_ptr<ICommPort>()>;
 
     /// A run of script (checked already), titled strTitle (CP932) in the log; script errors
@@ -51,9 +53,11 @@ public:
 
     /// The most bytes one receive of the run keeps (CRunEngine::m_nReceiveLimit); before Start.
     void SetReceiveLimit(int nBytes) { m_nReceiveLimit = nBytes; }
-    /// Starts the run on its own thread with a port from fnMakePort, opened as port number
-    /// nCommPort; returns at once. The session is active from here until Released.
-    void Start(PortMaker fnMakePort, int nCommPort);
+    /// Starts the run on its own thread with the port that fnMakePort makes there; returns
+    /// at once. The session is active from here until Released.
+    void Start(PortMaker fnMakePort);
+    /// Starts the run on the chosen device (see Start).
+    void Start(const DeviceChoice& device);
     /// True from Start until the run has ended and let everything go.
     bool IsActive() const { return m_bActive; }
     /// Asks the run to stop as the Cancel button does: the port closes and the engine stops
@@ -91,7 +95,11 @@ private:
     class CFollowedLog;
 
     /// The run's thread: makes the port, the host and the engine, and runs the body.
-    void RunOnThread(const PortMaker& fnMakePort, int nCommPort);
+    void RunOnThread(const PortMaker& fnMakePort);
+    /// On the run's thread: the port from fnMakePort, or null with outcome a failed open.
+    static std::unique_ptr<ICommPort> MakePort(const PortMaker& fnMakePort, RunOutcome& outcome);
+    /// On the run's thread, last: hands the end back to the session's thread.
+    void EndOnThread(const RunOutcome& outcome, const QString& strFailure);
     /// On the run's thread: stops the engine once, when a cancel was asked.
     void ApplyCancel();
     /// Back on the session's thread once the run's thread has ended.

@@ -5,7 +5,6 @@
 #include "cli/RunCancel.h"
 #include "cli/ScriptSource.h"
 #include "run/RunEngine.h"
-#include "serial/SerialPort.h"
 #include "session/RunSession.h"
 
 #include <QFile>
@@ -54,7 +53,7 @@ void TestRunCancel::timeOutEndsLinesWithoutIo()
     std::optional<RunOutcome> outcome;
     QObject context;
     QObject::connect(&session, &CRunSession::Ended, &context, [&outcome](const RunOutcome& ended) { outcome = ended; });
-    session.Start([] { return std::make_unique<CSerialPort>("loop://"); }, 1);
+    session.Start(DeviceChoice{"loop://", {}});
     QTRY_VERIFY_WITH_TIMEOUT(outcome.has_value(), 60000);
     cancel.SetHandler(nullptr);
     QCOMPARE(static_cast<int>(outcome->eEnd), static_cast<int>(ERunEnd::Cancelled));

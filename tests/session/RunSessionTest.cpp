@@ -3,7 +3,6 @@
 // signals from the test's thread while the run goes on a thread of its own.
 
 #include "PtyRunRig.h"
-#include "serial/SerialPort.h"
 #include "session/RunSession.h"
 #include "session/ScriptRelay.h"
 #include "text/Cp932Codec.h"
@@ -107,7 +106,7 @@ public:
         });
         watchdog.start(kWatchdogMs);
         const std::string strDevice = m_strDevice;
-        m_pSession->Start([strDevice] { return std::make_unique<CSerialPort>(strDevice); }, 1);
+        m_pSession->Start(DeviceChoice{strDevice, {}});
         EXPECT_TRUE(WaitForRelease());
         return m_outcome;
     }
@@ -393,7 +392,7 @@ TEST(RunSession, ExceptionOnTheWindowsSideEndsTheRunByFailed)
     QObject::connect(&session, &CRunSession::Released, &context,
                      [&] { events.push_back(session.IsActive() ? "Released (active)" : "Released (idle)"); });
     const std::string strDevice = device.SlavePath();
-    session.Start([strDevice] { return std::make_unique<CSerialPort>(strDevice); }, 1);
+    session.Start(DeviceChoice{strDevice, {}});
     QEventLoop loop;
     QObject::connect(&session, &CRunSession::Released, &loop, &QEventLoop::quit);
     QTimer::singleShot(kWatchdogMs, &loop, &QEventLoop::quit);
@@ -474,7 +473,8 @@ INSTANTIATE_TEST_SUITE_P(
                    rig.When(1, 2, [&rig] { rig.m_device.HangUp(); });
                },
                ERunEnd::PortFailed, {}},
-        WayOut{"OpenFailed", {">SEND[0]", ">END"}, [](CRunRig&) {}, ERunEnd::OpenFailed, "/nonexistent/ttyPAKRUN"}),
+        WayOut{"OpenFailed", {">SEND[0]", ">END"}, [](CRunRig&) {}, ERunEnd::OpenFailed, "/nonexistent/ttyPAKRUN"},
+        WayOut{"DeviceNameNamesNoDevice", {">SEND[0]", ">END"}, [](CRunRig&) {}, ERunEnd::OpenFailed, "rfc2217://"}),
     [](const auto& info) { return std::string(info.param.pszName); });
 
 // A session that goes while its run goes on (its window closed, the program quit) cancels
@@ -492,7 +492,7 @@ TEST(RunSession, DestroyedDuringItsRunLetsGoOnceWithoutWaitingForEver)
         QObject::connect(rig.m_pSession.get(), &CRunSession::ActiveChanged, &context,
                          [&nInactive](bool bActive) { nInactive += bActive ? 0 : 1; });
         const std::string strDevice = rig.m_device.SlavePath();
-        rig.m_pSession->Start([strDevice] { return std::make_unique<CSerialPort>(strDevice); }, 1);
+        rig.m_pSession->Start(DeviceChoice{strDevice, {}});
         // Either the run waits in its >WAIT, or it asks this thread for a line that this
         // thread, busy destroying the session, never gives.
         if (!bWhileFetching) {
