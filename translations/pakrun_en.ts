@@ -636,10 +636,6 @@ on stderr, the log printed and saved); 64 bad command line.
         <source>通常のファイルではありません</source>
         <translation>it is not a regular file</translation>
     </message>
-    <message>
-        <source>大きさが %1 あります。再生できるログは 256 MiB までです</source>
-        <translation>it is %1; a log to replay can be at most 256 MiB</translation>
-    </message>
 </context>
 <context>
     <name>CFileDialog</name>
@@ -1219,6 +1215,14 @@ or a duplicate!</translation>
     <message>
         <source>メモリが足りなくなりました</source>
         <translation>memory ran out</translation>
+    </message>
+    <message>
+        <source>1 回の送信、またはその後の受信のバイトが 64 MiB を超えています</source>
+        <translation>one send, or what was received after it, holds more than 64 MiB</translation>
+    </message>
+    <message>
+        <source>行が 64 KiB を超えています</source>
+        <translation>the line is longer than 64 KiB</translation>
     </message>
 </context>
 <context>

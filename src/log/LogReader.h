@@ -1,8 +1,12 @@
 #pragma once
 // Reads a saved run log back: its settings, and for each send the bytes sent and the bytes
 // received after it. Received bytes are taken from the hex column of their dumps; the
-// character column is not read.
+// character column is not read. The log is read as a stream, one send at a time, so that
+// memory holds one send's worth and never the whole log.
 
+#include <cstddef>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -22,8 +26,39 @@ struct RecordedRun {
     std::vector<RecordedSend> sends;
 };
 
-/// Reads the text of a saved log (CP932; CR LF or LF line ends). Gives nothing when the text
-/// is not a Pakrun run log, with strError naming the line and what is wrong there.
+/// The longest line of a log that is read: 64 KiB.
+inline constexpr std::size_t kMaxLogLineBytes = std::size_t{64} * 1024;
+/// The most bytes one send, or what was received before the first send or after one send,
+/// may hold in a log that is read: 64 MiB (more than a log of 256 MiB could show).
+inline constexpr std::size_t kMaxRecordedBytes = std::size_t{64} * 1024 * 1024;
+
+class CLogParser;
+
+/// Reads a saved log (CP932; CR LF or LF line ends) from a source of bytes, piece by piece:
+/// ReadStart once, then ReadSend for each send. Each step reads only as far as it needs.
+class CRunLogReader {
+public:
+    /// Copies up to nMax bytes of the log to pDst and gives how many; 0 at the end.
+    using FnRead = std::function<std::size_t(char* pDst, std::size_t nMax)>;
+    enum class ENext { Send, End, Error };
+
+    explicit CRunLogReader(FnRead fnRead);
+    ~CRunLogReader();
+    CRunLogReader(const CRunLogReader&) = delete;
+    CRunLogReader& operator=(const CRunLogReader&) = delete;
+
+    /// Reads the header and the entries before the first send. false when the text is not a
+    /// Pakrun run log, with strError naming the line and what is wrong there.
+    bool ReadStart(std::string& strSettings, std::string& strReceivedFirst, std::string& strError);
+    /// Reads the next send and the bytes received after it; End when the log has no more sends.
+    ENext ReadSend(RecordedSend& send, std::string& strError);
+
+private:
+    std::unique_ptr<CLogParser> m_pParser;
+};
+
+/// Reads the whole text of a saved log. Gives nothing when the text is not a Pakrun run log,
+/// with strError naming the line and what is wrong there.
 std::optional<RecordedRun> ReadRunLog(const std::string& strText, std::string& strError);
 
 } // namespace pakrun

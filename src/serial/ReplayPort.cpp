@@ -51,33 +51,37 @@ void CReplayPort::OpenPort(int nPort, const std::string& strSettings)
     (void)nPort;
     ClosePort();
     CSerialSettings::ParseForOpen(m_strDevice, strSettings);
-    const std::string strText = ReadLogFile();
+    OpenLogFile();
+    m_pReader = std::make_unique<CRunLogReader>(
+        [this](char* pDst, std::size_t nMax) { return ReadLog(pDst, nMax); });
+    std::string strLogSettings;
     std::string strError;
-    auto run = ReadRunLog(strText, strError);
-    if (!run)
-        throw CCommError(m_strDevice, Utf8(CCommText::tr("%1 は再生できる Pakrun のログではありません: %2")
-                                               .arg(FromUtf8(m_strFile), TranslateEngineText(strError))));
-    if (!SameSettings(run->strSettings, strSettings))
+    if (!m_pReader->ReadStart(strLogSettings, m_strReceivedFirst, strError)) {
+        ClosePort();
+        ThrowNotALog(strError);
+    }
+    if (!SameSettings(strLogSettings, strSettings)) {
+        ClosePort();
         throw CCommError(m_strDevice, Utf8(CCommText::tr("スクリプトの設定 %1 がログの設定 %2 と違います")
                                                .arg(FromUtf8(QuoteForMessage(strSettings)),
-                                                    FromUtf8(QuoteForMessage(run->strSettings)))));
-    m_run = std::move(*run);
+                                                    FromUtf8(QuoteForMessage(strLogSettings)))));
+    }
     m_nNextSend = 0;
     m_bPlaying = false;
     m_bOpen = true;
 }
 
-std::string CReplayPort::ReadLogFile() const
+void CReplayPort::OpenLogFile()
 {
     // Only a regular file is read, opened without waiting and checked again once open: a
     // pipe would hold the open until a writer came, a device such as /dev/zero never ends.
     const QString strFile = FromUtf8(m_strFile);
     if (!QFileInfo(strFile).exists())
         throw CCommError(m_strDevice, Utf8(CCommText::tr("再生するログ %1 がありません").arg(strFile)));
+    m_file.setFileName(strFile);
     InputFailure failure;
-    std::optional<std::string> text = ReadRegularInputFile(strFile, failure);
-    if (text)
-        return std::move(*text);
+    if (OpenRegularInputFile(strFile, m_file, failure))
+        return;
     QString strCause;
     switch (failure.eKind) {
     case InputFailure::Directory:
@@ -86,9 +90,6 @@ std::string CReplayPort::ReadLogFile() const
     case InputFailure::NotAFile:
         strCause = CCommText::tr("通常のファイルではありません");
         break;
-    case InputFailure::TooLarge:
-        strCause = CCommText::tr("大きさが %1 あります。再生できるログは 256 MiB までです").arg(DescribeSize(failure.nSize));
-        break;
     default:
         strCause = CSystemText::FileCause(failure.strCause);
         break;
@@ -96,9 +97,27 @@ std::string CReplayPort::ReadLogFile() const
     throw CCommError(m_strDevice, Utf8(CCommText::tr("ログ %1 を読めません（%2）").arg(strFile, strCause)));
 }
 
+std::size_t CReplayPort::ReadLog(char* pDst, std::size_t nMax)
+{
+    const qint64 nRead = m_file.read(pDst, static_cast<qint64>(nMax));
+    if (nRead < 0)
+        throw CCommError(m_strDevice, Utf8(CCommText::tr("ログ %1 を読めません（%2）")
+                                               .arg(m_file.fileName(), CSystemText::FileCause(m_file.errorString()))));
+    return static_cast<std::size_t>(nRead);
+}
+
+void CReplayPort::ThrowNotALog(const std::string& strError) const
+{
+    throw CCommError(m_strDevice, Utf8(CCommText::tr("%1 は再生できる Pakrun のログではありません: %2")
+                                           .arg(FromUtf8(m_strFile), TranslateEngineText(strError))));
+}
+
 void CReplayPort::ClosePort()
 {
     m_input.Clear();
+    m_pReader.reset();
+    m_file.close();
+    m_strReceivedFirst.clear();
     m_bOpen = false;
 }
 
@@ -125,11 +144,18 @@ void CReplayPort::WriteBytes(const unsigned char* pData, int nLength)
     StartPlaying();
     const std::string strSent(reinterpret_cast<const char*>(pData), nLength > 0 ? static_cast<std::size_t>(nLength) : 0);
     const QString strStep = QString::number(m_nNextSend + 1);
-    if (m_nNextSend >= m_run.sends.size())
+    RecordedSend send;
+    std::string strError;
+    switch (m_pReader->ReadSend(send, strError)) {
+    case CRunLogReader::ENext::Error:
+        ThrowNotALog(strError);
+    case CRunLogReader::ENext::End:
         throw CCommError(m_strDevice, Utf8(CCommText::tr("再生の %1 番目の送信: スクリプトは %2 を送りましたが、"
                                                          "ログにはこれ以上の送信がありません")
                                                .arg(strStep, HexBytes(strSent))));
-    const RecordedSend& send = m_run.sends[m_nNextSend];
+    case CRunLogReader::ENext::Send:
+        break;
+    }
     if (send.strSent != strSent)
         throw CCommError(m_strDevice, Utf8(CCommText::tr("再生の %1 番目の送信: スクリプトは %2 を送りましたが、"
                                                          "ログでは %3 を送っています（%4 行目の >SEND[%5]）")
@@ -160,7 +186,8 @@ void CReplayPort::StartPlaying()
     if (m_bPlaying)
         return;
     m_bPlaying = true;
-    MakeReadable(m_run.strReceivedFirst);
+    MakeReadable(m_strReceivedFirst);
+    std::string().swap(m_strReceivedFirst);
 }
 
 void CReplayPort::MakeReadable(const std::string& strBytes)

@@ -4,14 +4,19 @@
 // send (up to the next one) then become readable. Bytes logged before the first send are
 // readable from the first use of the line after the open. A send that differs, or one
 // beyond the log's sends, is a port failure that names the step and both byte strings.
-// The log must be a regular file of at most 256 MiB (InputFile.h); anything else fails the
-// open at once, naming why.
+// The log must be a regular file (InputFile.h); anything else fails the open at once, naming
+// why. The log is read as a stream: the open reads its header and what came before the first
+// send, and each send reads the next recorded send from the file, so a log of any length
+// opens at once and memory holds one send's worth (at most kMaxRecordedBytes).
 
 #include "log/LogReader.h"
 #include "run/CommPort.h"
 #include "serial/ByteQueue.h"
 
+#include <QFile>
 #include <QObject>
+
+#include <memory>
 
 namespace pakrun {
 
@@ -31,16 +36,21 @@ public:
 
 private:
     void CheckOpen() const;
-    /// The log's text; throws CCommError when it is missing, not a regular file or too large.
-    std::string ReadLogFile() const;
+    /// Opens the log into m_file; throws CCommError when it is missing or not a regular file.
+    void OpenLogFile();
+    /// Up to nMax bytes of the log; throws CCommError when it cannot be read.
+    std::size_t ReadLog(char* pDst, std::size_t nMax);
+    [[noreturn]] void ThrowNotALog(const std::string& strError) const;
     /// Makes the bytes logged before the first send readable, once per open.
     void StartPlaying();
     void MakeReadable(const std::string& strBytes);
 
     std::string m_strDevice;
     std::string m_strFile;
-    RecordedRun m_run;
-    std::size_t m_nNextSend = 0;  ///< index into m_run.sends
+    QFile m_file;
+    std::unique_ptr<CRunLogReader> m_pReader;
+    std::string m_strReceivedFirst;
+    std::size_t m_nNextSend = 0;  ///< how many sends were played
     bool m_bPlaying = false;
     bool m_bOpen = false;
     CByteQueue m_input;

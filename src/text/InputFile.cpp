@@ -248,6 +248,11 @@ std::optional<std::string> ReadRegularInputFile(const QString& strPath, InputFai
     return ReadInput(strPath, false, failure, {});
 }
 
+bool OpenRegularInputFile(const QString& strPath, QFile& file, InputFailure& failure)
+{
+    return KindOf(strPath, false, failure) != EKind::Refused && OpenRegularFile(strPath, file, failure);
+}
+
 QString DescribeSize(qint64 nSize)
 {
     return QCoreApplication::translate("InputFile", "%1 MiB（%2 バイト）")

@@ -5,6 +5,8 @@
 
 #include <QString>
 
+class QFile;
+
 #include <functional>
 #include <optional>
 #include <string>
@@ -35,6 +37,10 @@ std::optional<std::string> ReadInputFile(const QString& strPath, InputFailure& f
 /// A pipe is refused too (NotAFile), never opened: one no one writes to would hold the caller
 /// forever, and a window's program has no way to give up on it.
 std::optional<std::string> ReadRegularInputFile(const QString& strPath, InputFailure& failure);
+
+/// Opens the regular file (or link to one) at strPath for reading, without reading it:
+/// anything else is refused as ReadRegularInputFile refuses it, never opened.
+bool OpenRegularInputFile(const QString& strPath, QFile& file, InputFailure& failure);
 
 /// "300.0 MiB (314572800 bytes)".
 QString DescribeSize(qint64 nSize);

@@ -13,6 +13,7 @@
 #include <functional>
 #include <string>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 namespace pakrun {
@@ -116,8 +117,7 @@ class ReplayRefused : public ::testing::TestWithParam<RefusedLog> {};
 TEST_P(ReplayRefused, AtOnceNamingWhy)
 {
     // Each is refused at the open, without reading: a pipe no one writes to would hold the
-    // open, /dev/zero would never end, and a 500 MB log (sparse, so the test writes nothing)
-    // would take its size in memory. The run's --timeout is never reached.
+    // open, /dev/zero would never end. The run's --timeout is never reached.
     CCliRunner cli;
     const QString strScript = cli.WriteScript(QStringLiteral("script.txt"), Script(QStringLiteral("1")));
     const QString strLog = GetParam().fnMake(cli);
@@ -136,25 +136,77 @@ QString MakeFifo(CCliRunner& cli)
     return strPath;
 }
 
-QString MakeSparseLog(CCliRunner& cli)
-{
-    const QString strPath = cli.Path(QStringLiteral("huge.log"));
-    QFile file(strPath);
-    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-    EXPECT_TRUE(file.resize(qint64{500} * 1000 * 1000));
-    return strPath;
-}
-
 const RefusedLog kRefused[] = {
     {"Fifo", MakeFifo, "is not a regular file"},
     {"DevZero", [](CCliRunner&) { return QStringLiteral("/dev/zero"); }, "cannot read the log /dev/zero (it is not a regular file)"},
     {"Folder", [](CCliRunner& cli) { return cli.Path(QString()); }, "(it is a folder)"},
-    {"FiveHundredMegabytes", MakeSparseLog, "it is 476.8 MiB (500000000 bytes); a log to replay can be at most 256 MiB"},
     {"Missing", [](CCliRunner&) { return QStringLiteral("/nonexistent/run.log"); }, "the replay log /nonexistent/run.log does not exist"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Replay, ReplayRefused, ::testing::ValuesIn(kRefused),
                          [](const auto& info) { return std::string(info.param.pszName); });
+
+/// The log of a run on loop:// of one exchange, split into its header, its entries up to
+/// >END, and the >END line.
+struct SplitLog {
+    QByteArray header;
+    QByteArray body;
+    QByteArray end;
+};
+
+SplitLog RecordOneExchange(CCliRunner& cli, const QStringList& script)
+{
+    const QString strLog = cli.Path(QStringLiteral("one.log"));
+    const CliResult result = cli.Run({QStringLiteral("--device"), QStringLiteral("loop://"), QStringLiteral("--log"), strLog,
+                                      cli.WriteScript(QStringLiteral("one.txt"), script)});
+    EXPECT_EQ(result.nExit, 0) << Text(result.err);
+    const QByteArray log = CCliRunner::ReadFile(strLog);
+    qsizetype nBody = 0;
+    for (int i = 0; i < 7; ++i)
+        nBody = log.indexOf("\r\n", nBody) + 2;
+    const qsizetype nEnd = log.indexOf(">END  at ");
+    return {log.left(nBody), log.mid(nBody, nEnd - nBody), log.mid(nEnd)};
+}
+
+TEST(Replay, AFiveHundredMegabyteLogPlaysWithinTheTimeoutInBoundedMemory)
+{
+    // A log of 500 MB (one exchange recorded, then repeated, written in big blocks) is read
+    // as the script sends: a thousand exchanges play within --timeout 2, and the player
+    // holds far less than the log in memory.
+    constexpr int kExchanges = 1000;
+    constexpr qint64 kLogBytes = qint64{500} * 1000 * 1000;
+    CCliRunner cli;
+    const QStringList exchange = {QStringLiteral(">SEND[0]"), QStringLiteral(">RECEIVE[0]")};
+    QStringList script = {QStringLiteral("#Pakrun"), QStringLiteral("$Setting \"19200,n,8,1\""),
+                          QStringLiteral("$[0] 02H,\"HELLO\",03H"), QStringLiteral(">START")};
+    const SplitLog one = RecordOneExchange(cli, script + exchange + QStringList{QStringLiteral(">END")});
+    ASSERT_FALSE(one.body.isEmpty());
+
+    const QString strLog = cli.Path(QStringLiteral("huge.log"));
+    QFile file(strLog);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    ASSERT_EQ(file.write(one.header), one.header.size());
+    const QByteArray block = one.body.repeated(qMax<qsizetype>(1, (qsizetype{4} << 20) / one.body.size()));
+    while (file.size() < kLogBytes)
+        ASSERT_EQ(file.write(block), block.size());
+    ASSERT_EQ(file.write(one.end), one.end.size());
+    file.close();
+
+    for (int i = 0; i < kExchanges; ++i)
+        script += exchange;
+    script += QStringLiteral(">END");
+    const QString strReplayed = cli.Path(QStringLiteral("replayed.log"));
+    const CliResult result = cli.Run({QStringLiteral("--timeout"), QStringLiteral("2"), QStringLiteral("--device"),
+                                      QStringLiteral("replay://") + strLog, QStringLiteral("--log"), strReplayed,
+                                      cli.WriteScript(QStringLiteral("many.txt"), script)});
+    ASSERT_EQ(result.nExit, 0) << Text(result.err);
+    EXPECT_EQ(CCliRunner::ReadFile(strReplayed).count("Status:OK"), kExchanges);
+
+    rusage usage {};
+    ASSERT_EQ(::getrusage(RUSAGE_CHILDREN, &usage), 0);
+    const qint64 nMaxRssBytes = qint64{usage.ru_maxrss} * 1024;
+    EXPECT_LT(nMaxRssBytes, kLogBytes / 5) << "largest child's resident memory";
+}
 
 } // namespace
 } // namespace pakrun

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <functional>
 #include <random>
 #include <string>
@@ -253,6 +255,105 @@ TEST(LogReader, NamesTheLineOfWhatIsNoLog)
         std::string strError;
         EXPECT_FALSE(ReadRunLog(c.strText, strError)) << c.strText;
         EXPECT_EQ(strError.rfind(c.strError, 0), 0u) << strError;
+    }
+}
+
+/// A reader of the text that is given it in pieces of 1 to 13 bytes, so that lines and line
+/// breaks are cut at every place.
+class CPieceSource {
+public:
+    explicit CPieceSource(std::string strText) : m_strText(std::move(strText)) {}
+    std::size_t operator()(char* pDst, std::size_t nMax)
+    {
+        const std::size_t n = m_strText.copy(pDst, std::min<std::size_t>(nMax, 1 + m_nCall++ % 13), m_nAt);
+        m_nAt += n;
+        return n;
+    }
+
+private:
+    std::string m_strText;
+    std::size_t m_nAt = 0;
+    std::size_t m_nCall = 0;
+};
+
+TEST(LogReader, ReadingSendBySendGivesWhatTheWholeTextGives)
+{
+    std::vector<std::string> texts;
+    for (const auto& steps : kSessions) {
+        texts.push_back(WriteLog(steps));
+        texts.push_back(WithLfBreaks(WriteLog(steps)));
+        texts.push_back(WriteLog(steps) + "\r\n\r\n");
+    }
+    for (const std::string& strText : texts) {
+        SCOPED_TRACE(strText);
+        std::string strError;
+        const auto whole = ReadRunLog(strText, strError);
+        ASSERT_TRUE(whole) << strError;
+        CRunLogReader reader(CPieceSource{strText});
+        RecordedRun run;
+        ASSERT_TRUE(reader.ReadStart(run.strSettings, run.strReceivedFirst, strError)) << strError;
+        RecordedSend send;
+        while (reader.ReadSend(send, strError) == CRunLogReader::ENext::Send)
+            run.sends.push_back(send);
+        EXPECT_EQ(reader.ReadSend(send, strError), CRunLogReader::ENext::End) << strError;
+        ExpectReadBack(strText, run);
+        for (std::size_t i = 0; i < run.sends.size(); ++i)
+            EXPECT_EQ(run.sends[i].nLine, whole->sends[i].nLine) << "send " << i;
+    }
+}
+
+/// A log that never ends: its start, then the line that fnLine gives for each n from 0 on.
+CRunLogReader::FnRead EndlessLog(std::string strStart, std::function<std::string(std::size_t)> fnLine)
+{
+    return [strPending = std::move(strStart), fnLine, n = std::size_t{0}](char* pDst, std::size_t nMax) mutable {
+        while (strPending.size() < nMax)
+            strPending += fnLine(n++);
+        std::copy_n(strPending.data(), nMax, pDst);
+        strPending.erase(0, nMax);
+        return nMax;
+    };
+}
+
+TEST(LogReader, AHostileLogIsRefusedAtItsBoundNamingTheLine)
+{
+    // A received dump that never ends would hold the log's bytes without limit; a line that
+    // never ends would hold the line.
+    std::string strStart;
+    CResultLog log(strStart);
+    log.LogStart("endless.txt", "9600,n,8,1", "2003-03-05 14:07:09");
+    log.LogSend(0, Bytes("go"), 2);
+    log.LogReceiveBare();
+    const std::string strSixteen(16, 'A');
+    std::string strDump;
+    CResultLog(strDump).LogDrainResult(16, Bytes(strSixteen), 16);
+    const std::size_t nCells = strDump.find(" ; ");
+    const std::string strCells = strDump.substr(nCells, strDump.find("\r\n", nCells) + 2 - nCells);
+    strStart += strDump.substr(0, strDump.find("\t0000"));
+    const auto DumpLine = [&](std::size_t n) {
+        char szOffset[16];
+        std::snprintf(szOffset, sizeof szOffset, "\t%04zX", n * 16);
+        return szOffset + strCells;
+    };
+    const std::size_t nFirstDumpLine = static_cast<std::size_t>(std::count(strStart.begin(), strStart.end(), '\n')) + 1;
+
+    const struct {
+        CRunLogReader::FnRead fnRead;
+        std::string strError;
+    } cases[] = {
+        {EndlessLog(strStart, DumpLine),
+         std::to_string(nFirstDumpLine + kMaxRecordedBytes / 16) + " 行目: 1 回の送信、またはその後の受信のバイトが 64 MiB を超えています"},
+        {EndlessLog(strStart, [](std::size_t) { return std::string(4096, 'x'); }),
+         std::to_string(nFirstDumpLine) + " 行目: 行が 64 KiB を超えています"},
+    };
+    for (const auto& c : cases) {
+        CRunLogReader reader(c.fnRead);
+        std::string strSettings;
+        std::string strReceived;
+        std::string strError;
+        RecordedSend send;
+        ASSERT_TRUE(reader.ReadStart(strSettings, strReceived, strError)) << strError;
+        EXPECT_EQ(reader.ReadSend(send, strError), CRunLogReader::ENext::Error);
+        EXPECT_EQ(strError, c.strError);
     }
 }
 
