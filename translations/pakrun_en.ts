@@ -190,7 +190,7 @@
   pakrun-cli [--port N | --device DEV] [--no-dtr] [--no-rts] [--timeout SECONDS]
              [--receive-timeout MS] [--receive-limit MIB]
              [--log FILE | --log-dir DIR] [--report FILE]
-             [--capture FILE] [--fail-fast] SCRIPT...
+             [--capture FILE] [--repeat N] [--fail-fast] SCRIPT...
   pakrun-cli --check [--strict] [--fail-fast] SCRIPT...
   pakrun-cli --list-ports
   pakrun-cli --help
@@ -227,6 +227,9 @@ Pakrun のスクリプトを、ウィンドウを開かずにシリアル回線�
                       FILE.xml なら JUnit XML、FILE.json なら各ステップ付きの JSON
   --capture FILE      送受信したバイトをすべて、時刻と向きを付けて pcapng
                       (Wireshark、tshark で開ける) で FILE に書く
+  --repeat N          スクリプトを N 回繰り返す (0: キャンセルまで)。各回は報告の
+                      テストケース 1 つ、--log-dir の DIR/NAME-0001.log のような
+                      番号付きのログ 1 つになる。終わりに集計を標準エラーに表示する
   --fail-fast         完了しなかった最初のスクリプトで止める
   --list-ports        見つかったシリアルポートを表示する (パス、説明、USB ID)
   --version           プログラムのバージョンを表示する
@@ -261,7 +264,7 @@ FILE:LINE: MESSAGE); 2 スクリプトファイル、ポート、ログファイ
   pakrun-cli [--port N | --device DEV] [--no-dtr] [--no-rts] [--timeout SECONDS]
              [--receive-timeout MS] [--receive-limit MIB]
              [--log FILE | --log-dir DIR] [--report FILE]
-             [--capture FILE] [--fail-fast] SCRIPT...
+             [--capture FILE] [--repeat N] [--fail-fast] SCRIPT...
   pakrun-cli --check [--strict] [--fail-fast] SCRIPT...
   pakrun-cli --list-ports
   pakrun-cli --help
@@ -296,6 +299,9 @@ each as its own run, and prints each result log (UTF-8) to stdout as it grows.
                       JUnit XML for FILE.xml, JSON with each step for FILE.json
   --capture FILE      write every byte sent and received, with its time and
                       direction, to FILE as pcapng (Wireshark, tshark)
+  --repeat N          run the scripts N times (0: until cancelled), each pass a
+                      test case of the report and a numbered log under --log-dir
+                      (DIR/NAME-0001.log); a summary goes to stderr at the end
   --fail-fast         stop after the first script that did not finish
   --list-ports        list the serial ports found (path, description, USB ids)
   --version           print the program&apos;s version
@@ -336,6 +342,22 @@ on stderr, the log printed and saved); 64 bad command line.
     <message>
         <source>共有フォルダにある他のユーザのシンボリックリンクです。たどりません</source>
         <translation>it is another user&apos;s symbolic link in a shared folder; it is not followed</translation>
+    </message>
+    <message>
+        <source>--repeat には 0 以上の回数を指定して下さい（0 はキャンセルまで。&apos;%1&apos; は使えません）</source>
+        <translation>--repeat wants a count of 0 or more (0: until cancelled), not &apos;%1&apos;</translation>
+    </message>
+    <message>
+        <source>--log は 1 回の実行にだけ使えます。--repeat では --log-dir を使って下さい</source>
+        <translation>--log takes one run only; with --repeat use --log-dir</translation>
+    </message>
+    <message>
+        <source>%1 回実行しました: 完了 %2、未完了 %3</source>
+        <translation>%1 runs: %2 finished, %3 did not finish</translation>
+    </message>
+    <message>
+        <source>。最も遅いステップ: %1:%2 %3 %4 ms（%5 回目）</source>
+        <translation>; slowest step: %1:%2 %3 %4 ms (pass %5)</translation>
     </message>
 </context>
 <context>

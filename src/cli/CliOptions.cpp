@@ -57,7 +57,8 @@ bool ParseTimeout(const QString& strValue, int& nTimeoutMs)
     return true;
 }
 
-/// Decimal digits only, as a "$Timeout" line takes them: an unsigned 32-bit count.
+/// Decimal digits only, as a "$Timeout" line takes them: an unsigned 32-bit count (also
+/// the count of --repeat).
 bool ParseMilliseconds(const QString& strValue, unsigned int& nMs)
 {
     const bool bDigits = !strValue.isEmpty()
@@ -201,12 +202,25 @@ private:
     }
 
     /// The options of recording and repeating runs, and of finding devices.
-    static bool IsLabOption(const QString& strName) { return strName == QLatin1String("--capture"); }
+    static bool IsLabOption(const QString& strName)
+    {
+        return strName == QLatin1String("--capture") || strName == QLatin1String("--repeat");
+    }
 
     bool ReadLabOption(const QString& strName, std::optional<QString>& value, QString& strError)
     {
         m_labOptions.append(strName);
-        return TakeText(strName, value, CCliText::tr("%1 にはファイル名を指定して下さい"), m_opts.strCapture, strError);
+        if (strName == QLatin1String("--capture"))
+            return TakeText(strName, value, CCliText::tr("%1 にはファイル名を指定して下さい"), m_opts.strCapture, strError);
+        if (!TakeValue(strName, value, strError))
+            return false;
+        unsigned int nRepeat = 0;
+        if (ParseMilliseconds(*value, nRepeat) && nRepeat <= static_cast<unsigned int>(std::numeric_limits<int>::max())) {
+            m_opts.nRepeat = static_cast<int>(nRepeat);
+            return true;
+        }
+        strError = CCliText::tr("--repeat には 0 以上の回数を指定して下さい（0 はキャンセルまで。'%1' は使えません）").arg(*value);
+        return false;
     }
 
     /// Each option counts once: a second --log or --device would otherwise win silently.
@@ -302,6 +316,10 @@ private:
         }
         if (!m_opts.strLogFile.isEmpty() && m_positional.size() > 1) {
             strError = CCliText::tr("--log はスクリプト 1 つだけに使えます。複数のときは --log-dir を使って下さい");
+            return false;
+        }
+        if (!m_opts.strLogFile.isEmpty() && m_opts.nRepeat != 1) {
+            strError = CCliText::tr("--log は 1 回の実行にだけ使えます。--repeat では --log-dir を使って下さい");
             return false;
         }
         if (!m_opts.strLogFile.isEmpty() && !m_opts.strLogDir.isEmpty()) {
@@ -402,7 +420,7 @@ QString CliUsageText()
         "  pakrun-cli [--port N | --device DEV] [--no-dtr] [--no-rts] [--timeout SECONDS]\n"
         "             [--receive-timeout MS] [--receive-limit MIB]\n"
         "             [--log FILE | --log-dir DIR] [--report FILE]\n"
-        "             [--capture FILE] [--fail-fast] SCRIPT...\n"
+        "             [--capture FILE] [--repeat N] [--fail-fast] SCRIPT...\n"
         "  pakrun-cli --check [--strict] [--fail-fast] SCRIPT...\n"
         "  pakrun-cli --list-ports\n"
         "  pakrun-cli --help\n"
@@ -439,6 +457,9 @@ QString CliUsageText()
         "                      FILE.xml なら JUnit XML、FILE.json なら各ステップ付きの JSON\n"
         "  --capture FILE      送受信したバイトをすべて、時刻と向きを付けて pcapng\n"
         "                      (Wireshark、tshark で開ける) で FILE に書く\n"
+        "  --repeat N          スクリプトを N 回繰り返す (0: キャンセルまで)。各回は報告の\n"
+        "                      テストケース 1 つ、--log-dir の DIR/NAME-0001.log のような\n"
+        "                      番号付きのログ 1 つになる。終わりに集計を標準エラーに表示する\n"
         "  --fail-fast         完了しなかった最初のスクリプトで止める\n"
         "  --list-ports        見つかったシリアルポートを表示する (パス、説明、USB ID)\n"
         "  --version           プログラムのバージョンを表示する\n"

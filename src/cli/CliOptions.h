@@ -26,6 +26,7 @@ struct CliOptions {
     bool bFailFast = false;  ///< --fail-fast: stop after the first script that did not finish
     bool bStrict = false;    ///< --strict (with --check): refuse the extensions of the language
     QString strCapture;      ///< --capture: the bytes of every run as pcapng
+    int nRepeat = 1;         ///< --repeat: passes over the scripts; 0 until cancelled
 };
 
 /// Parses the arguments after the program name. On a usage error gives nothing and sets

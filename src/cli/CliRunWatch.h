@@ -1,13 +1,16 @@
 #pragma once
 // What a headless run does on its own thread besides the engine's work: shows on the
 // console what the log gained before each wait, so that a wait that lasts sees the command
-// it waits in within CLogPrinter::kFlushInterval, and keeps the steps for a report.
+// it waits in within CLogPrinter::kFlushInterval, and keeps the steps for a report and the
+// slowest of them.
 
 #include "cli/CliLogSink.h"
 #include "cli/RunReport.h"
 #include "session/RunWatch.h"
 
 #include <QIODevice>
+
+#include <optional>
 
 namespace pakrun::cli {
 
@@ -22,11 +25,17 @@ public:
     {
         if (m_pSteps != nullptr)
             AppendStep(*m_pSteps, ToStepRecord(step));
+        if (!m_slowest || step.duration > m_slowest->duration)
+            m_slowest = step;
     }
+
+    /// The step that took longest so far (for the summary of --repeat).
+    const std::optional<RunStep>& Slowest() const { return m_slowest; }
 
 private:
     CCliLogSink& m_sink;
     QIODevice* m_pSteps;
+    std::optional<RunStep> m_slowest;
 };
 
 } // namespace pakrun::cli

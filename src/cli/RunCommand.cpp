@@ -7,6 +7,7 @@
 #include "cli/CliText.h"
 #include "cli/Console.h"
 #include "cli/ExitCodes.h"
+#include "cli/RepeatRuns.h"
 #include "cli/RunCancel.h"
 #include "cli/RunReport.h"
 #include "cli/ScriptSource.h"
@@ -20,6 +21,7 @@
 #include <QFileInfo>
 #include <QTemporaryFile>
 
+#include <algorithm>
 #include <memory>
 #include <stdexcept>
 
@@ -93,6 +95,15 @@ public:
         m_record.nExit = nExit;
         m_record.ended = QDateTime::currentDateTimeUtc();
         return nExit;
+    }
+
+    /// The run as pass nPass of --repeat: the report names the pass.
+    void AsPass(int nPass) { m_record.nPass = nPass; }
+
+    /// The step that took longest, if the run had one.
+    std::optional<StepRecord> SlowestStep() const
+    {
+        return m_slowest ? std::optional<StepRecord>(ToStepRecord(*m_slowest)) : std::nullopt;
     }
 
     /// Captures the bytes of the run into pCapture (--capture); it must outlive the run.
@@ -188,6 +199,7 @@ private:
         m_cancel.SetHandler(nullptr);
         sink.Flush(true);
         nLine = session.CurrentLine() + 1;
+        m_slowest = watch.Slowest();
         return outcome;
     }
 
@@ -257,15 +269,19 @@ private:
     CRunCancel& m_cancel;
     bool m_bRecord;
     CCaptureFile* m_pCapture = nullptr;
+    std::optional<RunStep> m_slowest;
     ScriptRecord m_record;
     std::shared_ptr<QTemporaryFile> m_pStepCopy;  ///< the steps for a JSON report
     std::shared_ptr<QTemporaryFile> m_pLogCopy;  ///< the log for a JUnit report
 };
 
-QString LogFileOf(const CliOptions& opts, const QString& strScript)
+/// The log file of strScript's run in pass nPass (0: the call does not repeat).
+QString LogFileOf(const CliOptions& opts, const QString& strScript, int nPass)
 {
-    if (!opts.strLogDir.isEmpty())
-        return LogPathInDir(opts.strLogDir, strScript);
+    if (!opts.strLogDir.isEmpty()) {
+        const QString strLog = LogPathInDir(opts.strLogDir, strScript);
+        return nPass > 0 ? NumberedLogPath(strLog, nPass) : strLog;
+    }
     return opts.strLogFile;
 }
 
@@ -322,19 +338,32 @@ int RunScripts(const CliOptions& opts)
     }
     std::vector<ScriptRecord> records;
     int nExit = kExitOk;
-    for (qsizetype i = 0; i < opts.scripts.size(); ++i) {
-        if (i > 0)
-            cancel.NextRun();
-        CScriptRun run(opts, opts.scripts[i], LogFileOf(opts, opts.scripts[i]), cancel, pReport != nullptr);
-        run.CaptureInto(pCapture.get());
-        const int nScriptExit = run.Run();
-        if (pReport)
-            records.push_back(run.TakeRecord());
-        if (nExit == kExitOk)
-            nExit = nScriptExit;
-        if (cancel.IsInterrupted() || (opts.bFailFast && nScriptExit != kExitOk))
-            break;
+    const bool bRepeat = opts.nRepeat != 1;
+    CRepeatSummary summary;
+    bool bStop = false;
+    for (int nPass = 1; !bStop && (opts.nRepeat == 0 || nPass <= opts.nRepeat); ++nPass) {
+        for (qsizetype i = 0; !bStop && i < opts.scripts.size(); ++i) {
+            if (nPass > 1 || i > 0)
+                cancel.NextRun();
+            const int nRunPass = bRepeat ? nPass : 0;
+            CScriptRun run(opts, opts.scripts[i], LogFileOf(opts, opts.scripts[i], nRunPass), cancel, pReport != nullptr);
+            run.CaptureInto(pCapture.get());
+            if (bRepeat)
+                run.AsPass(nPass);
+            const int nScriptExit = run.Run();
+            // Runs until cancelled end by a signal: the run it stopped counts for nothing.
+            const bool bEndOfEndless = opts.nRepeat == 0 && cancel.IsInterrupted();
+            if (bRepeat && !bEndOfEndless)
+                summary.Add(opts.scripts[i], nPass, nScriptExit == kExitOk, run.SlowestStep());
+            if (pReport)
+                records.push_back(run.TakeRecord());
+            if (nExit == kExitOk && !bEndOfEndless)
+                nExit = nScriptExit;
+            bStop = cancel.IsInterrupted() || (opts.bFailFast && nScriptExit != kExitOk);
+        }
     }
+    if (bRepeat)
+        PrintError(summary.Text());
     if (pReport && !WriteReport(*pReport, opts.strReport, records) && nExit == kExitOk)
         nExit = kExitIoFailed;
     if (pCapture && !CommitCapture(*pCapture) && nExit == kExitOk)

@@ -98,7 +98,9 @@ void WriteTestCase(QXmlStreamWriter& xml, const ScriptRecord& script)
 {
     xml.writeStartElement(QStringLiteral("testcase"));
     xml.writeAttribute(QStringLiteral("classname"), QStringLiteral("pakrun"));
-    xml.writeAttribute(QStringLiteral("name"), XmlText(QFileInfo(script.strFile).fileName()));
+    const QString strName = QFileInfo(script.strFile).fileName();
+    xml.writeAttribute(QStringLiteral("name"),
+                       XmlText(script.nPass > 0 ? QStringLiteral("%1 #%2").arg(strName, QString::number(script.nPass)) : strName));
     xml.writeAttribute(QStringLiteral("file"), XmlText(script.strFile));
     xml.writeAttribute(QStringLiteral("time"), QString::number(Seconds(script), 'f', 3));
     if (script.eOutcome != EScriptOutcome::Finished)
@@ -134,7 +136,7 @@ QJsonObject ScriptJson(const ScriptRecord& script)
             {QStringLiteral("message"), script.error->strMessage},
         };
     }
-    return QJsonObject{
+    QJsonObject json{
         {QStringLiteral("file"), script.strFile},
         {QStringLiteral("device"), script.strDevice},
         {QStringLiteral("settings"), script.strSettings},
@@ -144,6 +146,9 @@ QJsonObject ScriptJson(const ScriptRecord& script)
         {QStringLiteral("ended"), IsoTime(script.ended)},
         {QStringLiteral("error"), error},
     };
+    if (script.nPass > 0)
+        json.insert(QStringLiteral("pass"), script.nPass);
+    return json;
 }
 
 /// text with every line indented by nSpaces.

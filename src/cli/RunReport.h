@@ -52,6 +52,7 @@ struct ScriptRecord {
     /// The run's log (CP932), read from its start into the JUnit system-out; null for none.
     /// A file, so that a long log is never held in memory.
     std::shared_ptr<QIODevice> pLog;
+    int nPass = 0;                 ///< with --repeat, the pass (from 1); 0 for a call without
 };
 
 /// A step of the engine as the report shows it: lines from 1, text, milliseconds.
@@ -60,10 +61,12 @@ StepRecord ToStepRecord(const RunStep& step);
 /// Appends step to out as one line of JSON, as the JSON report takes it from pSteps.
 void AppendStep(QIODevice& out, const StepRecord& step);
 
-/// JUnit XML: <testsuites>, one <testsuite name="pakrun">, one <testcase> per script, each
-/// log streamed into its <system-out>. False when out failed.
+/// JUnit XML: <testsuites>, one <testsuite name="pakrun">, one <testcase> per script run
+/// (named "NAME #N" for pass N of --repeat), each log streamed into its <system-out>. False
+/// when out failed.
 bool WriteJunitReport(const std::vector<ScriptRecord>& scripts, QIODevice& out);
-/// {"scripts": [...]} with the steps of each run (no log). False when out failed.
+/// {"scripts": [...]} with the steps of each run (no log; "pass": N for --repeat). False
+/// when out failed.
 bool WriteJsonReport(const std::vector<ScriptRecord>& scripts, QIODevice& out);
 /// The reports above as bytes.
 QByteArray JunitReport(const std::vector<ScriptRecord>& scripts);

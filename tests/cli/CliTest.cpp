@@ -496,6 +496,10 @@ void TestCli::usageErrors_data()
     QTest::newRow("receive-timeout in seconds") << QStringList{QStringLiteral("--receive-timeout=1.5"), s};
     QTest::newRow("check with receive-timeout") << QStringList{QStringLiteral("--check"), QStringLiteral("--receive-timeout=5"), s};
     QTest::newRow("capture without value") << QStringList{s, QStringLiteral("--capture")};
+    QTest::newRow("repeat negative") << QStringList{QStringLiteral("--repeat=-1"), s};
+    QTest::newRow("repeat not a count") << QStringList{QStringLiteral("--repeat"), QStringLiteral("2.5"), s};
+    QTest::newRow("repeat with one log") << QStringList{QStringLiteral("--repeat=2"), QStringLiteral("--log=a.log"), s};
+    QTest::newRow("check with repeat") << QStringList{QStringLiteral("--check"), QStringLiteral("--repeat=2"), s};
     QTest::newRow("check with a capture") << QStringList{QStringLiteral("--check"), QStringLiteral("--capture=c.pcapng"), s};
     QTest::newRow("list-ports with a capture") << QStringList{QStringLiteral("--list-ports"), QStringLiteral("--capture=c.pcapng")};
     QTest::newRow("capture onto the script") << QStringList{QStringLiteral("--capture"), QStringLiteral(PAKRUN_EXAMPLES_DIR "/loopback.txt"),
