@@ -352,7 +352,7 @@ int RunScripts(const CliOptions& opts)
                 run.AsPass(nPass);
             const int nScriptExit = run.Run();
             // Runs until cancelled end by a signal: the run it stopped counts for nothing.
-            const bool bEndOfEndless = opts.nRepeat == 0 && cancel.IsInterrupted();
+            const bool bEndOfEndless = opts.nRepeat == 0 && cancel.IsInterrupted() && nScriptExit != kExitOk;
             if (bRepeat && !bEndOfEndless)
                 summary.Add(opts.scripts[i], nPass, nScriptExit == kExitOk, run.SlowestStep());
             if (pReport)
