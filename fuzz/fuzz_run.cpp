@@ -199,8 +199,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* pData, std::size_t nSi
     FuzzedDataProvider fdp(pData, nSize);
     CTextLines text(MakeScript(fdp));
     CNoAlerts alerts;
-    CScript script(text, alerts);
-    Require(script.PrepareRun());
+    CScript script(text);
+    Require(!script.PrepareRun());
     CFuzzPort port(fdp);
     CFuzzHost host(fdp, port);
     CPlainLogSink sink;

@@ -1,6 +1,6 @@
 // Feeds arbitrary bytes as a script to the checks of a run, then every body line to the body
-// parsers, and aborts when a promise of theirs is broken: one box per failure and none on
-// success, a packet table that holds exactly the packets defined, and parsed packet numbers
+// parsers, and aborts when a promise of theirs is broken: an error on the line being read (or
+// on none) for each failure, nothing selected in the text, a packet table that holds exactly the packets defined, and parsed packet numbers
 // that exist. The same bytes also go through the span replacement and the field splitting,
 // compared with plain step-by-step versions of them.
 
@@ -16,12 +16,6 @@
 namespace {
 
 using namespace pakrun;
-
-class CCountingAlerts : public IAlerts {
-public:
-    void ShowAlert(const std::string&, EAlertIcon) override { ++m_nShown; }
-    int m_nShown = 0;
-};
 
 class CCountingPump : public IPump {
 public:
@@ -49,19 +43,17 @@ void CheckTable(const CScript& script, bool bReady)
     }
 }
 
-void CheckBodyLine(CScript& script, CCountingAlerts& alerts, const CTextLines& text)
+void CheckBodyLine(const CScript& script, int nLine)
 {
     std::string strLine;
-    script.GetScriptLine(script.m_nCurLine, strLine);
+    script.GetScriptLine(nLine, strLine);
     Require(!strLine.empty());
-    const int nShownBefore = alerts.m_nShown;
-    BodyCommand cmd;
-    const bool bOk = script.ParseBodyLine(strLine, cmd);
-    Require(alerts.m_nShown == nShownBefore + (bOk ? 0 : 1));
-    if (!bOk) {
-        Require(text.SelectedLine() == script.m_nCurLine);
+    const Expected<BodyCommand> parsed = script.ParseBodyLine(strLine, nLine);
+    if (!parsed) {
+        Require(parsed.Error().nLine == nLine && *parsed.Error().text.pszTemplate != '\0');
         return;
     }
+    const BodyCommand& cmd = *parsed;
     const bool bPacket = cmd.eKind == EBodyCommand::Send
                          || (cmd.eKind == EBodyCommand::Receive && cmd.bPacket);
     if (bPacket)
@@ -142,17 +134,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* pData, std::size_t nSi
     if (strInput.size() <= 512)
         CheckTextFields(strInput);
     CTextLines text(strInput);
-    CCountingAlerts alerts;
     CCountingPump pump;
-    CScript script(text, alerts, &pump);
+    CScript script(text, &pump);
 
-    const bool bReady = script.PrepareRun();
-    Require(alerts.m_nShown == (bReady ? 0 : 1));
+    const std::optional<ScriptError> error = script.PrepareRun();
+    const bool bReady = !error;
+    Require(bReady || (error->nLine >= -1 && error->nLine < text.GetLineCount()));
+    Require(text.SelectedLine() == -1);
     CheckTable(script, bReady);
     if (!bReady)
         return 0;
-    for (; script.m_nCurLine < text.GetLineCount(); ++script.m_nCurLine)
-        CheckBodyLine(script, alerts, text);
+    for (int nLine = script.m_nBodyLine; nLine < text.GetLineCount(); ++nLine)
+        CheckBodyLine(script, nLine);
     CheckTable(script, true);
     return 0;
 }

@@ -43,10 +43,12 @@ int RunCheck(const QString& strPath, bool bStrict)
     }
     CCliScriptText text(std::move(*bytes));
     CConsoleAlerts alerts(strPath, text);
-    CScript script(text, alerts);
+    CScript script(text);
     script.m_bStrict = bStrict;
-    if (!script.CheckBeforeRun())
+    if (const std::optional<ScriptError> error = script.CheckBeforeRun()) {
+        alerts.ShowScriptError(*error);
         return kExitScriptError;
+    }
     PrintCompiled(script);
     return kExitOk;
 }

@@ -130,12 +130,14 @@ private:
         CConsoleAlerts alerts(m_strScript, text);
         // No pump for the header scan: nothing needs to run meanwhile, and the run's pump
         // waits for events, which would hold every pass of the packet compiler.
-        CScript script(text, alerts);
+        CScript script(text);
         script.m_nDefaultTimeout = m_opts.nReceiveTimeoutMs;
-        const bool bChecked = script.CheckBeforeRun();
+        const std::optional<ScriptError> error = script.CheckBeforeRun();
         m_record.strSettings = FromCp932(script.m_strSettings);
-        if (!bChecked)
+        if (error) {
+            alerts.ShowScriptError(*error);
             return AlertShown(EScriptOutcome::ScriptError, alerts, kExitScriptError);
+        }
         if (m_cancel.Poll())
             return Cancelled(0);
         return RunWithLogFile(script, alerts);

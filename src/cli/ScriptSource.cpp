@@ -56,6 +56,12 @@ void CConsoleAlerts::ShowAlert(const std::string& strText, EAlertIcon /*icon*/)
     PrintErr(FormatAlert(m_strFile, nSelected, strText) + u'\n');
 }
 
+void CConsoleAlerts::ShowScriptError(const ScriptError& error)
+{
+    m_text.SelectLine(error.nLine);
+    ShowAlert(msg::Compose(error.text), EAlertIcon::Warning);
+}
+
 QString CConsoleAlerts::MessageLine(const std::string& strText)
 {
     QString strMessage = TranslateEngineText(strText);

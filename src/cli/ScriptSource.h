@@ -3,6 +3,7 @@
 // printed as FILE:LINE: MESSAGE.
 
 #include "text/InputFile.h"
+#include "script/ScriptError.h"
 #include "script/ScriptText.h"
 #include "script/TextLines.h"
 
@@ -47,6 +48,8 @@ public:
     CConsoleAlerts(QString strFile, CCliScriptText& text) : m_strFile(std::move(strFile)), m_text(text) {}
 
     void ShowAlert(const std::string& strText, EAlertIcon icon) override;
+    /// Prints the error on its line, or on none.
+    void ShowScriptError(const ScriptError& error);
     /// fnBefore runs before each box is printed (to put out the log written so far, so that
     /// a box of a run stands after the entries before it); empty for nothing.
     void SetBeforeAlert(std::function<void()> fnBefore) { m_fnBefore = std::move(fnBefore); }

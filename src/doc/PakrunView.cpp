@@ -44,7 +44,7 @@ private:
 
 CPakrunView::CPakrunView(CPakrunDoc* pDoc, QWidget* parent)
     : QPlainTextEdit(parent), m_pDoc(pDoc), m_pHighlighter(new CScriptHighlighter(pDoc->GetTextDocument())),
-      m_relay(*this, *this), m_script(m_relay, m_relay)
+      m_relay(*this, *this), m_script(m_relay)
 {
     DeclareCommands();
     setDocument(pDoc->GetTextDocument());
@@ -196,6 +196,13 @@ void CPakrunView::ShowAlert(const std::string& strText, EAlertIcon icon)
     box.exec();
 }
 
+void CPakrunView::ShowScriptError(const ScriptError& error)
+{
+    if (error.nLine >= 0)
+        SelectLine(error.nLine);
+    ShowAlert(msg::Compose(error.text), EAlertIcon::Warning);
+}
+
 void CPakrunView::DeclareCommands()
 {
     SetCommands({
@@ -228,8 +235,12 @@ void CPakrunView::OnCommStart()
 {
     if (CRunLock::IsRunning() || IsRunning())
         return;
-    if (!CheckEncodable() || !m_script.CheckBeforeRun())
+    if (!CheckEncodable())
         return;
+    if (const std::optional<ScriptError> error = m_script.CheckBeforeRun()) {
+        ShowScriptError(*error);
+        return;
+    }
     m_pRun = std::make_unique<CRunSession>(m_script, m_relay, ToCp932(m_pDoc->GetTitle()).toStdString(), nullptr,
                                            nullptr, &m_relay);
     connect(m_pRun.get(), &CRunSession::ActiveChanged, this, &CPakrunView::OnRunActiveChanged);

@@ -58,6 +58,8 @@ public:
     void SelectCharacter(int nPosition);
     // The error boxes of a run.
     void ShowAlert(const std::string& strText, EAlertIcon icon) override;
+    /// Selects the error's line (when it has one) and shows its box.
+    void ShowScriptError(const ScriptError& error);
 
     void OnCommStart();
     void OnCommCancel();

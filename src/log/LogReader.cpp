@@ -299,7 +299,7 @@ private:
 
     bool Fail(std::size_t nLine, const char* pszWhat)
     {
-        *m_pstrError = msg::Format(msg::kLogLine, {std::to_string(nLine + 1), pszWhat});
+        *m_pstrError = msg::Compose({msg::kLogLine, {std::to_string(nLine + 1), msg::Message(pszWhat)}});
         return false;
     }
 

@@ -70,6 +70,8 @@ RunOutcome CRunEngine::RunBody(int nCommPort)
 
 bool CRunEngine::ExecuteBody(int nCommPort)
 {
+    m_nCurLine = m_script.m_nBodyLine;
+    m_nReceiveTimeout = m_script.m_nHeaderTimeout;
     try {
         OpenPort(nCommPort, m_script.m_strSettings);
         m_log.LogStart(m_host.GetTitle(), m_script.m_strSettings, GetTimeStamp('-'));
@@ -87,20 +89,21 @@ bool CRunEngine::WalkBody()
     const int nLines = m_script.GetLineCount();
     std::string strLine;
     while (m_bCommActive) {
-        if (m_script.m_nCurLine >= nLines)
+        if (m_nCurLine >= nLines)
             return true;
-        m_host.OnRunProgress(m_script.m_nCurLine, -1);
+        m_host.OnRunProgress(m_nCurLine, -1);
         // The host may have cancelled the run between lines that do not wait.
         if (!m_bCommActive)
             break;
-        m_script.GetScriptLine(m_script.m_nCurLine, strLine);
-        BodyCommand cmd;
-        // An unknown line or bad arguments: the box has been shown and the line selected.
-        if (!m_script.ParseBodyLine(strLine, cmd))
+        m_script.GetScriptLine(m_nCurLine, strLine);
+        const Expected<BodyCommand> cmd = m_script.ParseBodyLine(strLine, m_nCurLine);
+        if (!cmd) {
+            ShowError(cmd.Error());
             return false;
-        if (!ExecuteStep(cmd, strLine))
+        }
+        if (!ExecuteStep(*cmd, strLine))
             return true;
-        ++m_script.m_nCurLine;
+        ++m_nCurLine;
     }
     return true;
 }
@@ -110,7 +113,7 @@ bool CRunEngine::ExecuteStep(const BodyCommand& cmd, const std::string& strLine)
     if (cmd.eKind == EBodyCommand::Comment)
         return true;
     m_step = RunStep();
-    m_step.nLine = m_script.m_nCurLine;
+    m_step.nLine = m_nCurLine;
     m_step.strCommand = strLine.substr(0, strLine.find_last_not_of(" \t\r\n") + 1);
     m_host.OnStepStart(DescribeStep(cmd));
     const auto start = std::chrono::steady_clock::now();
@@ -133,7 +136,7 @@ bool CRunEngine::ExecuteStep(const BodyCommand& cmd, const std::string& strLine)
     m_host.OnStepDone(m_step);
     if (m_bReceiveTimedOut) {
         // The run stops on the receive's line, which the box names.
-        m_script.ReportAtCurrentLine(msg::ReceiveTimeout(m_script.m_nReceiveTimeout).c_str());
+        ShowError({m_nCurLine, msg::ReceiveTimeout(m_nReceiveTimeout)});
         return false;
     }
     return bGoOn;
@@ -146,10 +149,17 @@ void CRunEngine::FinishStep(EReceiveStatus eStatus, std::chrono::steady_clock::t
     m_host.OnStepDone(m_step);
 }
 
+void CRunEngine::ShowError(const ScriptError& error)
+{
+    if (error.nLine >= 0)
+        m_script.SelectScriptLine(error.nLine);
+    m_alerts.ShowAlert(msg::Compose(error.text), EAlertIcon::Warning);
+}
+
 StepStart CRunEngine::DescribeStep(const BodyCommand& cmd) const
 {
     StepStart step;
-    step.nLine = m_script.m_nCurLine;
+    step.nLine = m_nCurLine;
     step.eKind = cmd.eKind;
     const auto PacketLength = [this](int n) { return m_script.m_packets[static_cast<size_t>(n)].nLength; };
     if (cmd.eKind == EBodyCommand::Send) {
@@ -159,7 +169,7 @@ StepStart CRunEngine::DescribeStep(const BodyCommand& cmd) const
         step.nExpected = cmd.bPacket ? PacketLength(cmd.n) : cmd.n;
         // The bare >RECEIVE (and >RECEIVE 0) does not wait, so no time-out applies.
         if (step.nExpected > 0 || cmd.bPacket)
-            step.nTimeoutMs = m_script.m_nReceiveTimeout;
+            step.nTimeoutMs = m_nReceiveTimeout;
     } else if (cmd.eKind == EBodyCommand::Wait) {
         step.nWaitMs = cmd.ms;
     }
@@ -182,7 +192,7 @@ bool CRunEngine::ExecuteCommand(const BodyCommand& cmd)
         m_log.LogEnd(GetTimeStamp('-'));
         return false;
     case EBodyCommand::Timeout:
-        m_script.m_nReceiveTimeout = cmd.ms;
+        m_nReceiveTimeout = cmd.ms;
         break;
     case EBodyCommand::Comment:
     case EBodyCommand::Unknown:
@@ -226,7 +236,7 @@ void CRunEngine::ExecuteWait(unsigned int ms)
         m_host.StartWaitTimer(ms, [this] { OnTimer(IDT_WAIT); });
         m_log.LogWait(ms);
         try {
-            m_host.OnRunProgress(m_script.m_nCurLine, 0);
+            m_host.OnRunProgress(m_nCurLine, 0);
             while (!m_bTimerExpired && m_bCommActive) {
                 m_host.PumpOneMessage();
                 if (!m_bCommActive)
@@ -234,7 +244,7 @@ void CRunEngine::ExecuteWait(unsigned int ms)
                 const std::size_t nBefore = received.size();
                 TakeAllWaiting(received);
                 if (received.size() != nBefore)
-                    m_host.OnRunProgress(m_script.m_nCurLine, static_cast<int>(received.size()));
+                    m_host.OnRunProgress(m_nCurLine, static_cast<int>(received.size()));
                 if (static_cast<int>(received.size()) >= m_nReceiveLimit)
                     StopOnOverflow(received, true, msg::Format(msg::kReceiveLimit, {std::to_string(m_nReceiveLimit >> 20)}));
             }

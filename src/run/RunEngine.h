@@ -60,7 +60,7 @@ public:
                std::string& strPendingText);
 
     /// Opens port nCommPort with the script's settings, writes the log header, discards
-    /// waiting input and walks the body from m_nCurLine. True when the log is to be shown
+    /// waiting input and walks the body from m_nCurLine (the script's first body line). True when the log is to be shown
     /// (>END, lines used up, cancel); false after a script error (its box shown).
     /// A port failure throws CCommError; the port is closed then and whatever was logged
     /// stays in the log, a waiting receive's bytes included.
@@ -88,6 +88,11 @@ public:
     void OnCommCancel();
     void OnTimer(int nIDEvent);
 
+    /// The line being carried out (0-based); ExecuteBody starts it on the script's first body line.
+    int m_nCurLine = 0;
+    /// Time-out of every >RECEIVE n and >RECEIVE[n] carried out from now on, in ms; 0: none.
+    /// ExecuteBody starts it at the header's; a "$Timeout" line of the body replaces it.
+    unsigned int m_nReceiveTimeout = 0;
     bool m_bCommActive = false;
     bool m_bTimerExpired = false;
     /// Set while the port opens; stays set when the open failed, for the host to clear.
@@ -99,6 +104,8 @@ public:
     int m_nReceiveLimit = kDefaultReceiveLimit;
 
 private:
+    /// Selects the error's line and shows its box.
+    void ShowError(const ScriptError& error);
     /// Waits until the port has no byte left to send, at the pace of the line.
     void WaitUntilSent();
     /// Walks the body lines from m_nCurLine; ExecuteBody's loop.

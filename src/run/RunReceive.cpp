@@ -41,10 +41,10 @@ void CRunEngine::ReceiveUntil(const unsigned char* pExpected, int nCount)
     // The time-out runs on the host's wait timer, so the pump blocks until bytes come or it ends.
     m_bReceiveTimedOut = false;
     CWaitTimerGuard timer(m_host);
-    if (m_script.m_nReceiveTimeout > 0)
-        m_host.StartWaitTimer(m_script.m_nReceiveTimeout, [this] { m_bReceiveTimedOut = true; });
+    if (m_nReceiveTimeout > 0)
+        m_host.StartWaitTimer(m_nReceiveTimeout, [this] { m_bReceiveTimedOut = true; });
     try {
-        m_host.OnRunProgress(m_script.m_nCurLine, 0);
+        m_host.OnRunProgress(m_nCurLine, 0);
         m_host.PumpOneMessage();
         // The flag is tested before each use of the port: a cancel closes it inside the pump.
         // Bytes that came by the time the time-out ran out are still taken.
@@ -52,7 +52,7 @@ void CRunEngine::ReceiveUntil(const unsigned char* pExpected, int nCount)
             const int nBefore = SizeOf(received);
             bOk = TakeWaiting(received, matcher ? &*matcher : nullptr, nCount);
             if (SizeOf(received) != nBefore)
-                m_host.OnRunProgress(m_script.m_nCurLine, SizeOf(received));
+                m_host.OnRunProgress(m_nCurLine, SizeOf(received));
             if (bOk || m_bReceiveTimedOut)
                 break;
             if (SizeOf(received) >= m_nReceiveLimit)

@@ -6,144 +6,144 @@
 
 namespace pakrun {
 
-int CScript::ParseWait(unsigned int& ms, const std::string& strLine)
+ParsedLine<unsigned int> CScript::ParseWait(const std::string& strLine) const
 {
     // The first word of the line is the keyword, whatever its tail.
     CLineCursor cur(strLine);
     while (!cur.AtLineEnd() && !cur.AtBlank())
         cur.Next();
     if (cur.AtLineEnd())
-        return -1;
+        return msg::Message(msg::kWaitError);
     cur.SkipBlanks();
     // Digits above the range of a 32-bit count are no valid time.
     const std::optional<unsigned long long> nValue = cur.ReadDigits(UINT_MAX);
     if (!nValue)
-        return -1;
-    if (!cur.AtLineEndAfterBlanks()) {
-        ReportAtCurrentLine(msg::kFormatError);
-        return 0;
-    }
-    ms = static_cast<unsigned int>(*nValue);
-    return 1;
+        return msg::Message(msg::kWaitError);
+    if (!cur.AtLineEndAfterBlanks())
+        return msg::Message(msg::kFormatError);
+    return static_cast<unsigned int>(*nValue);
 }
 
-int CScript::ParseSend(const std::string& strLine, int& n)
+ParsedLine<int> CScript::ParseSend(const std::string& strLine) const
 {
     CLineCursor cur(strLine, kSendKeyword.size());
     cur.SkipBlanks();
     if (!cur.Is('['))
-        return -1;
+        return msg::Message(msg::kFormatError);
     cur.Next();
     cur.SkipBlanks();
     if (!cur.AtDigit())
-        return -1;
+        return msg::Message(msg::kFormatError);
     const std::optional<unsigned long long> nValue = cur.ReadDigits(INT_MAX);
-    if (!nValue || static_cast<long long>(*nValue) > m_nLastPacket) {
-        ReportAtCurrentLine(msg::kBadPacketNumber);
-        return 0;
-    }
-    n = static_cast<int>(*nValue);
-    return cur.SkipClosingBracket() && cur.AtLineEndAfterBlanks() ? 1 : -1;
+    if (!nValue || static_cast<long long>(*nValue) > m_nLastPacket)
+        return msg::Message(msg::kBadPacketNumber);
+    if (!cur.SkipClosingBracket() || !cur.AtLineEndAfterBlanks())
+        return msg::Message(msg::kFormatError);
+    return static_cast<int>(*nValue);
 }
 
-int CScript::ParseReceive(const std::string& strLine, int& n, bool& bPacket)
+ParsedLine<BodyCommand> CScript::ParseReceive(const std::string& strLine) const
 {
-    bPacket = false;
+    BodyCommand cmd;
+    cmd.eKind = EBodyCommand::Receive;
     CLineCursor cur(strLine, kReceiveKeyword.size());
     while (!cur.AtDigit()) {
         if (cur.Is('[')) {
-            bPacket = true;
+            cmd.bPacket = true;
         } else if (cur.AtLineEnd()) {
-            if (bPacket)
-                return -1;
-            n = 0;
-            return 1;
+            if (cmd.bPacket)
+                return msg::Message(msg::kFormatError);
+            return cmd;
         } else if (!cur.AtBlank()) {
-            return -1;
+            return msg::Message(msg::kFormatError);
         }
         cur.Next();
     }
     const std::optional<unsigned long long> nValue = cur.ReadDigits(INT_MAX);
-    if (!nValue || (bPacket && static_cast<long long>(*nValue) > m_nLastPacket)) {
-        ReportAtCurrentLine(msg::kBadReceive);
-        return 0;
-    }
-    n = static_cast<int>(*nValue);
-    if (bPacket && !cur.SkipClosingBracket())
-        return -1;
-    return cur.AtLineEndAfterBlanks() ? 1 : -1;
+    if (!nValue || (cmd.bPacket && static_cast<long long>(*nValue) > m_nLastPacket))
+        return msg::Message(msg::kBadReceive);
+    cmd.n = static_cast<int>(*nValue);
+    if (cmd.bPacket && !cur.SkipClosingBracket())
+        return msg::Message(msg::kFormatError);
+    if (!cur.AtLineEndAfterBlanks())
+        return msg::Message(msg::kFormatError);
+    return cmd;
 }
 
-bool CScript::ParseTimeout(unsigned int& ms, const std::string& strLine)
+ParsedLine<unsigned int> CScript::ParseTimeout(const std::string& strLine) const
 {
     CLineCursor cur(strLine, kTimeoutKeyword.size());
     if (!cur.AtBlank())
-        return false;
+        return msg::Message(msg::kTimeoutError);
     cur.SkipBlanks();
     const std::optional<unsigned long long> nValue = cur.ReadDigits(UINT_MAX);
-    if (!nValue)
-        return false;
-    if (!cur.AtLineEndAfterBlanks())
-        return false;
-    ms = static_cast<unsigned int>(*nValue);
-    return true;
+    if (!nValue || !cur.AtLineEndAfterBlanks())
+        return msg::Message(msg::kTimeoutError);
+    return static_cast<unsigned int>(*nValue);
 }
 
-bool CScript::ParseBodyLine(const std::string& strLine, BodyCommand& cmd)
+namespace {
+
+/// The command of kind eKind with the value a parser gave it, or that parser's error at nLine.
+template <class T, class Fill>
+Expected<BodyCommand> CommandOf(EBodyCommand eKind, const ParsedLine<T>& parsed, int nLine, Fill fnFill)
 {
-    cmd = BodyCommand();
-    int nResult = 1;
-    const char* pszSyntaxError = msg::kFormatError;
+    if (!parsed)
+        return ScriptError{nLine, parsed.Error()};
+    BodyCommand cmd;
+    cmd.eKind = eKind;
+    fnFill(cmd, *parsed);
+    return cmd;
+}
+
+} // namespace
+
+Expected<BodyCommand> CScript::ParseBodyLine(const std::string& strLine, int nLine) const
+{
     if (const BodyKeyword* pKeyword = FindBodyKeyword(strLine)) {
-        cmd.eKind = pKeyword->eKind;
-        switch (cmd.eKind) {
+        switch (pKeyword->eKind) {
         case EBodyCommand::Send:
-            nResult = ParseSend(strLine, cmd.n);
-            break;
+            return CommandOf(EBodyCommand::Send, ParseSend(strLine), nLine, [](BodyCommand& cmd, int n) { cmd.n = n; });
         case EBodyCommand::Receive:
-            nResult = ParseReceive(strLine, cmd.n, cmd.bPacket);
-            break;
+            return CommandOf(EBodyCommand::Receive, ParseReceive(strLine), nLine,
+                             [](BodyCommand& cmd, const BodyCommand& parsed) { cmd = parsed; });
         case EBodyCommand::Wait:
-            pszSyntaxError = msg::kWaitError;
-            nResult = ParseWait(cmd.ms, strLine);
-            break;
-        default:  // >END takes nothing
-            break;
+            return CommandOf(EBodyCommand::Wait, ParseWait(strLine), nLine,
+                             [](BodyCommand& cmd, unsigned int ms) { cmd.ms = ms; });
+        default: {  // >END takes nothing
+            BodyCommand cmd;
+            cmd.eKind = pKeyword->eKind;
+            return cmd;
         }
-    } else if (IsTimeoutLine(strLine)) {
-        cmd.eKind = EBodyCommand::Timeout;
-        if (RefuseExtension(kTimeoutKeyword))
-            return false;
-        if (!ParseTimeout(cmd.ms, strLine)) {
-            ReportAtCurrentLine(msg::kTimeoutError);
-            return false;
         }
-    } else if (strLine.empty() || IsOneOf(static_cast<signed char>(strLine[0]), 2, 35, 13)) {
-        cmd.eKind = EBodyCommand::Comment;
-    } else {
-        ReportAtCurrentLine(msg::kUnknownLine);
-        return false;
     }
-    if (nResult == -1)
-        ReportAtCurrentLine(pszSyntaxError);
-    return nResult == 1;
+    if (IsTimeoutLine(strLine)) {
+        if (std::optional<msg::Message> refusal = RefuseExtension(kTimeoutKeyword))
+            return ScriptError{nLine, std::move(*refusal)};
+        return CommandOf(EBodyCommand::Timeout, ParseTimeout(strLine), nLine,
+                         [](BodyCommand& cmd, unsigned int ms) { cmd.ms = ms; });
+    }
+    if (strLine.empty() || IsOneOf(static_cast<signed char>(strLine[0]), 2, 35, 13)) {
+        BodyCommand cmd;
+        cmd.eKind = EBodyCommand::Comment;
+        return cmd;
+    }
+    return ScriptError{nLine, msg::kUnknownLine};
 }
 
-bool CScript::CheckBody()
+std::optional<ScriptError> CScript::CheckBody() const
 {
-    const int nFirst = m_nCurLine;
     const int nLines = GetLineCount();
     std::string strLine;
-    for (; m_nCurLine < nLines; ++m_nCurLine) {
-        GetScriptLine(m_nCurLine, strLine);
-        BodyCommand cmd;
-        if (!ParseBodyLine(strLine, cmd))
-            return false;
-        if (cmd.eKind == EBodyCommand::End)
+    for (int nLine = m_nBodyLine; nLine < nLines; ++nLine) {
+        GetScriptLine(nLine, strLine);
+        const Expected<BodyCommand> cmd = ParseBodyLine(strLine, nLine);
+        if (!cmd)
+            return cmd.Error();
+        if (cmd->eKind == EBodyCommand::End)
             break;
     }
-    m_nCurLine = nFirst;
-    return true;
+    return std::nullopt;
 }
 
 } // namespace pakrun

@@ -18,25 +18,19 @@ private:
     const IScriptText& m_text;
 };
 
-class CSilentAlerts : public IAlerts {
-public:
-    void ShowAlert(const std::string&, EAlertIcon) override {}
-};
-
 } // namespace
 
 std::optional<HeaderSettings> ReadHeaderSettings(const IScriptText& text)
 {
     CReadOnlyText readOnly(text);
-    CSilentAlerts alerts;
-    CScript script(readOnly, alerts);
-    if (!script.PrepareRun())
+    CScript script(readOnly);
+    if (script.PrepareRun())
         return std::nullopt;
     SettingsFault fault;
     const std::optional<LineSettings> settings = ParseLineSettings(script.m_strSettings, fault);
     if (!settings)
         return std::nullopt;
-    return HeaderSettings{*settings, script.m_nCurLine};
+    return HeaderSettings{*settings, script.m_nBodyLine};
 }
 
 } // namespace pakrun

@@ -146,7 +146,7 @@ unsigned int LineTimeMs(const LineSettings& settings, long long nBytes)
     return static_cast<unsigned int>(std::clamp(nMs, 1LL, static_cast<long long>(UINT_MAX)));
 }
 
-std::string DescribeSettingsFault(const SettingsFault& fault)
+msg::Message DescribeSettingsFault(const SettingsFault& fault)
 {
     struct PartTexts {
         const char* pszMissing;
@@ -160,11 +160,11 @@ std::string DescribeSettingsFault(const SettingsFault& fault)
         {msg::kStopBitsMissing, msg::kStopBitsBad},
     };
     if (fault.eFault == ESettingsFault::PartCount)
-        return msg::Format(msg::kSettingsPartCount, {std::to_string(fault.nParts)});
+        return {msg::kSettingsPartCount, {std::to_string(fault.nParts)}};
     const PartTexts& part = kParts[static_cast<int>(fault.eFault)];
     if (fault.strPart.empty())
         return part.pszMissing;
-    return msg::Format(part.pszBad, {QuoteForMessage(fault.strPart)});
+    return {part.pszBad, {QuoteForMessage(fault.strPart)}};
 }
 
 std::string QuoteForMessage(const std::string& strText)

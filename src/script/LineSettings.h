@@ -2,6 +2,8 @@
 // The line settings of a script, "baud,parity,data,stop" as in "9600,n,8,1": the one parser
 // that the header scan checks a $Setting value with and that every port opens with.
 
+#include "script/Messages.h"
+
 #include <optional>
 #include <string>
 
@@ -40,8 +42,8 @@ const char* StopBitsName(EStopBits stopBits);
 /// parity bit, stop bits per character), rounded up and at least 1.
 unsigned int LineTimeMs(const LineSettings& settings, long long nBytes);
 
-/// What is wrong, for the second line of the $Setting message (Japanese, UTF-8).
-std::string DescribeSettingsFault(const SettingsFault& fault);
+/// What is wrong, for the second line of the $Setting message.
+msg::Message DescribeSettingsFault(const SettingsFault& fault);
 
 /// strText in double quotes, with bytes outside printable ASCII written as \xNN, so that
 /// script bytes (CP932) can go into a UTF-8 message.

@@ -4,9 +4,8 @@
 
 namespace pakrun::msg {
 
-std::string Format(const char* pszTemplate, std::initializer_list<std::string> args)
+std::string Format(const char* pszTemplate, const std::vector<std::string>& values)
 {
-    const std::vector<std::string> values(args);
     std::string strOut;
     for (const char* p = pszTemplate; *p; ++p) {
         const unsigned int nArg = p[0] == '%' && p[1] >= '1' && p[1] <= '9' ? static_cast<unsigned int>(p[1] - '1') : 9;
@@ -18,6 +17,17 @@ std::string Format(const char* pszTemplate, std::initializer_list<std::string> a
         }
     }
     return strOut;
+}
+
+MessageArg::MessageArg(Message text) : pText(std::make_shared<const Message>(std::move(text))) {}
+
+std::string Compose(const Message& message)
+{
+    std::vector<std::string> values;
+    values.reserve(message.args.size());
+    for (const MessageArg& arg : message.args)
+        values.push_back(arg.pText ? Compose(*arg.pText) : arg.strValue);
+    return Format(message.pszTemplate, values);
 }
 
 } // namespace pakrun::msg

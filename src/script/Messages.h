@@ -1,12 +1,13 @@
 #pragma once
 // The texts of the program's error boxes, UTF-8, in Japanese: the source texts of the
-// translations. The engine composes them; the programs translate them where they show them
-// (TranslateEngineText, context "Engine"), so the engine itself stays free of any
-// translation system.
+// translations. The engine hands a text out as a msg::Message, its template and the
+// arguments that fill it; the programs translate the template (context "Engine") and fill it
+// where they show it, so the engine itself stays free of any translation system.
 
-#include <initializer_list>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 /// Marks an engine text for translation without translating it; lupdate reads it as
 /// QT_TRANSLATE_NOOP (context, text).
@@ -15,7 +16,36 @@
 namespace pakrun::msg {
 
 /// pszTemplate with %1, %2, ... replaced by the arguments in order (at most nine).
-std::string Format(const char* pszTemplate, std::initializer_list<std::string> args);
+std::string Format(const char* pszTemplate, const std::vector<std::string>& args);
+
+struct Message;
+
+/// What fills a placeholder of a message: a value shown as it stands (a number, a name, a
+/// quoted setting), or a text of its own that is translated as well.
+struct MessageArg {
+    MessageArg(std::string strValue) : strValue(std::move(strValue)) {}
+    MessageArg(const char* pszValue) : strValue(pszValue) {}
+    MessageArg(Message text);
+
+    std::string strValue;
+    std::shared_ptr<const Message> pText;  ///< set for a text of its own
+};
+
+/// A text of the engine: a template (one of the texts below, or kLines) and the arguments
+/// for its %1, %2, ...
+struct Message {
+    Message(const char* pszTemplate = "", std::vector<MessageArg> args = {})
+        : pszTemplate(pszTemplate), args(std::move(args)) {}
+
+    const char* pszTemplate;
+    std::vector<MessageArg> args;
+};
+
+/// The message in the source language (Japanese): its template filled in.
+std::string Compose(const Message& message);
+
+/// Two texts on two lines; a layout, not a text to translate.
+inline constexpr const char* kLines = "%1\n%2";
 
 inline constexpr const char* kNoSignature = PAKRUN_TRANSLATE_NOOP("Engine", "★ 入力ファイルが「#Pakrun」で始まっていません！！");
 inline constexpr const char* kSettingError = PAKRUN_TRANSLATE_NOOP("Engine", "★ $Setting：指定ミスがあります。");
@@ -47,15 +77,15 @@ inline constexpr const char* kReceiveLimit = PAKRUN_TRANSLATE_NOOP("Engine", "�
 inline constexpr const char* kOutOfMemory = PAKRUN_TRANSLATE_NOOP("Engine", "メモリが足りなくなりました");
 
 /// Box of a run whose receive timed out after nMs milliseconds.
-inline std::string ReceiveTimeout(unsigned int nMs)
+inline Message ReceiveTimeout(unsigned int nMs)
 {
-    return Format(kReceiveTimeout, {std::to_string(nMs)});
+    return {kReceiveTimeout, {std::to_string(nMs)}};
 }
 
 /// An extension of the language that a strict check refuses, named by name.
-inline std::string StrictRefusal(std::string_view name)
+inline Message StrictRefusal(std::string_view name)
 {
-    return Format(kStrictRefusal, {std::string(name)});
+    return {kStrictRefusal, {std::string(name)}};
 }
 
 /// What is wrong with the settings of $Setting, the line below kSettingError.

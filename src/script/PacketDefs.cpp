@@ -136,35 +136,32 @@ bool CScript::ParseSetting(const std::string& strText)
     return true;
 }
 
-int CScript::CompilePacket(const std::string& strText)
+std::optional<msg::Message> CScript::CompilePacket(const std::string& strText)
 {
     CLineCursor cur(strText, kDefinitionKeyword.size());
     cur.SkipBlanks();
     if (!cur.AtDigit())
-        return -1;
+        return msg::Message(msg::kFormatError);
     // A number too large for an int is never the next one; nothing wraps into a valid number.
     const std::optional<unsigned long long> nNumber = cur.ReadDigits(INT_MAX);
-    if (!nNumber || static_cast<long long>(*nNumber) != m_nLastPacket + 1LL) {
-        ReportAtCurrentLine(msg::kPacketNumberGap);
-        return 0;
-    }
+    if (!nNumber || static_cast<long long>(*nNumber) != m_nLastPacket + 1LL)
+        return msg::Message(msg::kPacketNumberGap);
     const int n = static_cast<int>(*nNumber);
     if (n >= kMaxPackets) {
         // The table is full: the definition is refused before it touches anything.
-        ReportAtCurrentLine(msg::kBadPacketNumber);
-        return 0;
+        return msg::Message(msg::kBadPacketNumber);
     }
     m_nLastPacket = n;
     if (!cur.SkipClosingBracket())
-        return -1;
+        return msg::Message(msg::kFormatError);
     cur.SkipBlanks();
     const std::string strData(cur.Rest());
     if (!IsNumberStart(strData))
-        return -1;
+        return msg::Message(msg::kFormatError);
     return CompileData(n, strData);
 }
 
-int CScript::CompileData(int n, const std::string& strData)
+std::optional<msg::Message> CScript::CompileData(int n, const std::string& strData)
 {
     // Counting runs on a copy whose quoted texts are emptied, so that their commas and "#"
     // do not count; the bytes come from the data as written.
@@ -173,22 +170,19 @@ int CScript::CompileData(int n, const std::string& strData)
     const int nFields = CountFields(strEmptied, ',', "#");
     int nQuoted = 0;
     const int nTexts = GetQuotedLength(strData, strEmptied, nQuoted);
-    if (nTexts < 0 || nQuoted < nTexts || nFields < nTexts) {
-        ReportAtCurrentLine(msg::kQuotedTextError);
-        return 0;
-    }
+    if (nTexts < 0 || nQuoted < nTexts || nFields < nTexts)
+        return msg::Message(msg::kQuotedTextError);
     const std::string_view data = strData;
     const std::string_view fieldText = data.substr(0, FindDataComment(data));
-    const int nExtra = ChecksumExtraBytes(fieldText, nFields);
-    if (nExtra < 0)
-        return 0;
-    const int nLength = nQuoted - nTexts + nFields + nExtra;
+    const ParsedLine<int> nExtra = ChecksumExtraBytes(fieldText, nFields);
+    if (!nExtra)
+        return nExtra.Error();
+    const int nLength = nQuoted - nTexts + nFields + *nExtra;
     PacketDef& packet = m_packets[static_cast<std::size_t>(n)];
     packet.pData.reset(new (std::nothrow) unsigned char[static_cast<std::size_t>(nLength)]());
     if (!packet.pData) {
         packet.nLength = 0;
-        ReportAtCurrentLine(msg::kPacketMemory);
-        return 0;
+        return msg::Message(msg::kPacketMemory);
     }
     packet.nLength = nLength;
 
@@ -196,16 +190,12 @@ int CScript::CompileData(int n, const std::string& strData)
     int i = 0;
     for (int f = 0; f < nFields; ++f) {
         const std::string strField = TrimText(NextField(fieldText, ',', nFieldPos));
-        if (const char* pszError = StoreField(strField, n, i)) {
-            ReportAtCurrentLine(pszError);
-            return 0;
-        }
+        if (const char* pszError = StoreField(strField, n, i))
+            return msg::Message(pszError);
     }
-    if (i != nLength) {
-        ReportAtCurrentLine(msg::kPacketFormat);
-        return 0;
-    }
-    return 1;
+    if (i != nLength)
+        return msg::Message(msg::kPacketFormat);
+    return std::nullopt;
 }
 
 const char* CScript::StoreField(const std::string& strField, int n, int& i)
@@ -252,7 +242,7 @@ const char* CScript::StoreField(const std::string& strField, int n, int& i)
     return nullptr;
 }
 
-int CScript::ChecksumExtraBytes(std::string_view fieldText, int nFields)
+ParsedLine<int> CScript::ChecksumExtraBytes(std::string_view fieldText, int nFields) const
 {
     int nExtra = 0;
     std::size_t nFieldPos = 0;
@@ -260,8 +250,8 @@ int CScript::ChecksumExtraBytes(std::string_view fieldText, int nFields)
         const ChecksumKind* pKind = FindChecksumField(TrimText(NextField(fieldText, ',', nFieldPos)));
         if (pKind == nullptr)
             continue;
-        if (RefuseExtension(pKind->pszName))
-            return -1;
+        if (std::optional<msg::Message> refusal = RefuseExtension(pKind->pszName))
+            return std::move(*refusal);
         nExtra += pKind->nWidth - 1;
     }
     return nExtra;

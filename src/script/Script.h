@@ -1,15 +1,18 @@
 #pragma once
 // The script of one run: reading its lines, the header scan, the packet table and the
-// body command parsers. Texts are CP932 bytes; messages go through IAlerts.
+// body command parsers. Texts are CP932 bytes.
 //
-// Errors: each parser returns its specified result (true/false, 1/0/-1) and tells the user
-// through IAlerts, never by throwing; what shows the message is the host's business.
+// Errors: each parser gives back its result or what is wrong (a ScriptError with its line,
+// or the msg::Message of a line's parser), never by throwing and never by showing anything;
+// what shows the message is the host's business.
 
 #include "script/Keywords.h"
+#include "script/ScriptError.h"
 #include "script/ScriptText.h"
 
 #include <array>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -34,9 +37,13 @@ struct BodyCommand {
 
 struct ChecksumKind;
 
+/// What a line's parser gives: its result, or the message of what is wrong with the line.
+template <class T>
+using ParsedLine = Expected<T, msg::Message>;
+
 class CScript {
 public:
-    CScript(IScriptText& text, IAlerts& alerts, IPump* pPump = nullptr);
+    explicit CScript(IScriptText& text, IPump* pPump = nullptr);
     ~CScript();
     CScript(const CScript&) = delete;
     CScript& operator=(const CScript&) = delete;
@@ -46,29 +53,30 @@ public:
     /// Line nLine (any int index) without its leading white space; a blank line gives CR LF.
     void GetScriptLine(int nLine, std::string& strText) const;
     void SelectScriptLine(int nLine);
-    bool CheckSignature(std::string strText);
-    int ScanHeader();
+    bool CheckSignature(const std::string& strText) const;
+    /// Reads the header from line 0 up to >START: settings, packets, "$Timeout". Nothing
+    /// with m_nBodyLine on the line after >START, or the first bad line's error.
+    [[nodiscard]] std::optional<ScriptError> ScanHeader();
 
     /// The checks of the Run command before a run: resets the settings and the packet
-    /// numbering, tests the signature of line 0 and scans the header. On failure the box has
-    /// been shown and the packet table is empty again.
-    bool PrepareRun();
+    /// numbering, tests the signature of line 0 and scans the header. On failure the packet
+    /// table is empty again.
+    [[nodiscard]] std::optional<ScriptError> PrepareRun();
     /// Every check before the port opens: PrepareRun, then CheckBody, so that a bad line
     /// anywhere before the first >END is reported before anything is sent. On failure the
-    /// box has been shown and the packet table is empty again.
-    bool CheckBeforeRun();
-    /// Parses each body line from m_nCurLine up to the first >END (or the end of the text)
-    /// as the executor will, each as the current line. True with m_nCurLine back on the
-    /// first body line; false at the first rejected line (selected, its box shown).
-    /// The executor still parses each line when it reaches it: the text may change meanwhile.
-    bool CheckBody();
+    /// packet table is empty again.
+    [[nodiscard]] std::optional<ScriptError> CheckBeforeRun();
+    /// Parses each body line from m_nBodyLine up to the first >END (or the end of the text)
+    /// as the executor will; the error of the first rejected line. The executor still
+    /// parses each line when it reaches it: the text may change meanwhile.
+    [[nodiscard]] std::optional<ScriptError> CheckBody() const;
 
     // Packet definitions
     bool ParseSetting(const std::string& strText);
-    /// Compiles a "$[" line into the table: 1, 0 after its own box, -1 for a syntax error
-    /// that the caller reports. Numbers too large for an int are refused, never wrapped, and
-    /// a definition beyond the 50 entries is refused before it touches the table.
-    int CompilePacket(const std::string& strText);
+    /// Compiles a "$[" line into the table: nothing, or what is wrong with it. Numbers too
+    /// large for an int are refused, never wrapped, and a definition beyond the 50 entries
+    /// is refused before it touches the table.
+    [[nodiscard]] std::optional<msg::Message> CompilePacket(const std::string& strText);
     int GetQuotedLength(const std::string& strData, const std::string& strEmptied, int& nTotal);
     bool ParseBcc(const std::string& strField, int n, int nPos);
     /// A checksum field of packet n (SUM, CRC8, ...) whose bytes begin at nPos: false when
@@ -77,27 +85,25 @@ public:
     void FreePackets();
 
     // Body commands
-    int ParseWait(unsigned int& ms, const std::string& strLine);
-    int ParseSend(const std::string& strLine, int& n);
-    int ParseReceive(const std::string& strLine, int& n, bool& bPacket);
-    /// A "$Timeout" line (header or body): true with the milliseconds, false when malformed.
-    bool ParseTimeout(unsigned int& ms, const std::string& strLine);
-    /// Recognises a fetched body line (kBodyKeywords by prefix, in their order; "$Timeout";
-    /// comments and blank lines) and parses its arguments. A script error selects
-    /// m_nCurLine, shows its box and gives false.
-    bool ParseBodyLine(const std::string& strLine, BodyCommand& cmd);
+    ParsedLine<unsigned int> ParseWait(const std::string& strLine) const;
+    /// ">SEND[n]": the packet number n.
+    ParsedLine<int> ParseSend(const std::string& strLine) const;
+    /// ">RECEIVE[n]", ">RECEIVE n" or ">RECEIVE": n, bPacket for the bracket form.
+    ParsedLine<BodyCommand> ParseReceive(const std::string& strLine) const;
+    /// A "$Timeout" line (header or body): the milliseconds.
+    ParsedLine<unsigned int> ParseTimeout(const std::string& strLine) const;
+    /// Recognises body line nLine as fetched (kBodyKeywords by prefix, in their order;
+    /// "$Timeout"; comments and blank lines) and parses its arguments.
+    Expected<BodyCommand> ParseBodyLine(const std::string& strLine, int nLine) const;
 
-    /// Selects m_nCurLine and shows a warning box.
-    void ReportAtCurrentLine(const char* pszMessage);
-    void ShowWarning(const char* pszMessage);
-
-    int m_nCurLine = 0;
     std::string m_strSettings;
     int m_nLastPacket = -1;
     std::array<PacketDef, kMaxPackets> m_packets;
-    /// Time-out of every >RECEIVE n and >RECEIVE[n] carried out from now on, in ms; 0: none.
-    /// PrepareRun starts it at m_nDefaultTimeout; a "$Timeout" line replaces it.
-    unsigned int m_nReceiveTimeout = 0;
+    /// The first line after >START, where a run's body begins (set by the header scan).
+    int m_nBodyLine = 0;
+    /// The time-out of receives in force when the body begins, in ms; 0: none. PrepareRun
+    /// starts it at m_nDefaultTimeout; a "$Timeout" line of the header replaces it.
+    unsigned int m_nHeaderTimeout = 0;
     /// The time-out of a script that sets none (the runner's --receive-timeout).
     unsigned int m_nDefaultTimeout = 0;
     /// Refuses the extensions of the language ("$Timeout", checksums beyond BCC) as errors.
@@ -107,25 +113,24 @@ private:
     /// The settings the port will open with (the last $Setting line's, or the default),
     /// checked once the header is read; a string no port can open is reported on the
     /// line that gave it, with what is wrong on a second line.
-    bool CheckSettings();
+    std::optional<ScriptError> CheckSettings() const;
 
-    /// What one header line does to the scan.
-    enum class EHeaderLine { Next, Start, Failed };
-    EHeaderLine ScanHeaderLine(const std::string& strLine);
-    /// Compiles the data text of definition n into its table entry (CompilePacket's result).
-    int CompileData(int n, const std::string& strData);
+    /// What one header line does to the scan: go on, >START, or what is wrong.
+    enum class EHeaderLine { Next, Start };
+    ParsedLine<EHeaderLine> ScanHeaderLine(const std::string& strLine);
+    /// Compiles the data text of definition n into its table entry.
+    std::optional<msg::Message> CompileData(int n, const std::string& strData);
     /// Stores the bytes of one trimmed field of packet n at position i and advances i;
     /// the message to report when the field is refused, else nullptr.
     const char* StoreField(const std::string& strField, int n, int& i);
     /// Bytes that the checksum fields among the first nFields fields add beyond one byte
-    /// each; -1 after reporting a checksum that --strict refuses.
-    int ChecksumExtraBytes(std::string_view fieldText, int nFields);
-    /// Reports an extension of the language at m_nCurLine when strict; true then.
-    bool RefuseExtension(std::string_view name);
+    /// each, or the refusal of a checksum that --strict refuses.
+    ParsedLine<int> ChecksumExtraBytes(std::string_view fieldText, int nFields) const;
+    /// The refusal of an extension of the language when strict.
+    std::optional<msg::Message> RefuseExtension(std::string_view name) const;
 
     int m_nSettingLine = -1;  ///< the line of the last $Setting seen by the header scan
     IScriptText& m_text;
-    IAlerts& m_alerts;
     IPump* m_pPump;
 };
 

@@ -4,13 +4,11 @@
 #include "script/ScriptScan.h"
 
 #include <cstdarg>
+#include <utility>
 
 namespace pakrun {
 
-CScript::CScript(IScriptText& text, IAlerts& alerts, IPump* pPump)
-    : m_text(text), m_alerts(alerts), m_pPump(pPump)
-{
-}
+CScript::CScript(IScriptText& text, IPump* pPump) : m_text(text), m_pPump(pPump) {}
 
 CScript::~CScript() = default;
 
@@ -33,126 +31,100 @@ void CScript::SelectScriptLine(int nLine)
     m_text.SelectLine(nLine);
 }
 
-void CScript::ShowWarning(const char* pszMessage)
+bool CScript::CheckSignature(const std::string& strText) const
 {
-    m_alerts.ShowAlert(pszMessage, EAlertIcon::Warning);
+    return HasSignature(strText);
 }
 
-void CScript::ReportAtCurrentLine(const char* pszMessage)
-{
-    SelectScriptLine(m_nCurLine);
-    ShowWarning(pszMessage);
-}
-
-bool CScript::CheckSignature(std::string strText)
-{
-    if (HasSignature(strText))
-        return true;
-    ShowWarning(msg::kNoSignature);
-    return false;
-}
-
-int CScript::ScanHeader()
+std::optional<ScriptError> CScript::ScanHeader()
 {
     const int nLines = GetLineCount();
-    m_nCurLine = 0;
     m_nSettingLine = -1;
     std::string strLine;
-    for (; m_nCurLine < nLines; ++m_nCurLine) {
-        GetScriptLine(m_nCurLine, strLine);
-        const EHeaderLine eResult = ScanHeaderLine(strLine);
-        if (eResult == EHeaderLine::Failed)
-            return 0;
-        if (eResult == EHeaderLine::Start) {
-            if (!CheckSettings())
-                return 0;
-            ++m_nCurLine;
-            return 1;
+    for (int nLine = 0; nLine < nLines; ++nLine) {
+        GetScriptLine(nLine, strLine);
+        const ParsedLine<EHeaderLine> result = ScanHeaderLine(strLine);
+        if (!result)
+            return ScriptError{nLine, result.Error()};
+        if (*result == EHeaderLine::Next) {
+            if (StartsWithKeyword(strLine, kSettingKeyword))
+                m_nSettingLine = nLine;
+            continue;
         }
+        m_nBodyLine = nLine + 1;
+        return CheckSettings();
     }
-    ShowWarning(msg::kStartNotFound);
-    return 0;
+    return ScriptError{-1, msg::kStartNotFound};
 }
 
-CScript::EHeaderLine CScript::ScanHeaderLine(const std::string& strLine)
+ParsedLine<CScript::EHeaderLine> CScript::ScanHeaderLine(const std::string& strLine)
 {
     if (StartsWithKeyword(strLine, kSettingKeyword)) {
-        if (ParseSetting(strLine)) {
-            m_nSettingLine = m_nCurLine;
+        if (ParseSetting(strLine))
             return EHeaderLine::Next;
-        }
-        ReportAtCurrentLine(msg::kSettingError);
-        return EHeaderLine::Failed;
+        return msg::Message(msg::kSettingError);
     }
     if (StartsWithKeyword(strLine, kDefinitionKeyword)) {
-        const int nResult = CompilePacket(strLine);
-        if (nResult == 1)
-            return EHeaderLine::Next;
-        if (nResult == -1)
-            ReportAtCurrentLine(msg::kFormatError);
-        return EHeaderLine::Failed;
+        if (std::optional<msg::Message> error = CompilePacket(strLine))
+            return std::move(*error);
+        return EHeaderLine::Next;
     }
     if (IsTimeoutLine(strLine)) {
-        if (RefuseExtension(kTimeoutKeyword))
-            return EHeaderLine::Failed;
-        if (ParseTimeout(m_nReceiveTimeout, strLine))
-            return EHeaderLine::Next;
-        ReportAtCurrentLine(msg::kTimeoutError);
-        return EHeaderLine::Failed;
+        if (std::optional<msg::Message> refusal = RefuseExtension(kTimeoutKeyword))
+            return std::move(*refusal);
+        const ParsedLine<unsigned int> timeout = ParseTimeout(strLine);
+        if (!timeout)
+            return timeout.Error();
+        m_nHeaderTimeout = *timeout;
+        return EHeaderLine::Next;
     }
     if (IsOneOf(static_cast<signed char>(strLine[0]), 2, 35, 13))
         return EHeaderLine::Next;
     if (StartsWithKeyword(strLine, kStartKeyword))
         return EHeaderLine::Start;
-    ReportAtCurrentLine(strLine[0] == '>' ? msg::kStartMissing : msg::kUnknownLine);
-    return EHeaderLine::Failed;
+    return msg::Message(strLine[0] == '>' ? msg::kStartMissing : msg::kUnknownLine);
 }
 
-bool CScript::CheckSettings()
+std::optional<ScriptError> CScript::CheckSettings() const
 {
     SettingsFault fault;
     if (ParseLineSettings(m_strSettings, fault))
-        return true;
-    m_nCurLine = m_nSettingLine;
-    const std::string strMessage = std::string(msg::kSettingError) + "\n" + DescribeSettingsFault(fault);
-    ReportAtCurrentLine(strMessage.c_str());
-    return false;
+        return std::nullopt;
+    return ScriptError{m_nSettingLine, {msg::kLines, {msg::Message(msg::kSettingError), DescribeSettingsFault(fault)}}};
 }
 
-bool CScript::PrepareRun()
+std::optional<ScriptError> CScript::PrepareRun()
 {
     // The table of an earlier run that never reached its release is emptied here at the latest.
     FreePackets();
     m_strSettings = kDefaultSettings;
     m_nLastPacket = -1;
-    m_nReceiveTimeout = m_nDefaultTimeout;
+    m_nHeaderTimeout = m_nDefaultTimeout;
     std::string strLine0;
     GetScriptLine(0, strLine0);
     if (!CheckSignature(strLine0))
-        return false;
-    if (ScanHeader() == 1)
-        return true;
-    FreePackets();
-    return false;
+        return ScriptError{-1, msg::kNoSignature};
+    std::optional<ScriptError> error = ScanHeader();
+    if (error)
+        FreePackets();
+    return error;
 }
 
-bool CScript::CheckBeforeRun()
+std::optional<ScriptError> CScript::CheckBeforeRun()
 {
-    if (!PrepareRun())
-        return false;
-    if (CheckBody())
-        return true;
-    FreePackets();
-    return false;
+    std::optional<ScriptError> error = PrepareRun();
+    if (!error)
+        error = CheckBody();
+    if (error)
+        FreePackets();
+    return error;
 }
 
-bool CScript::RefuseExtension(std::string_view name)
+std::optional<msg::Message> CScript::RefuseExtension(std::string_view name) const
 {
     if (!m_bStrict)
-        return false;
-    SelectScriptLine(m_nCurLine);
-    m_alerts.ShowAlert(msg::StrictRefusal(name), EAlertIcon::Warning);
-    return true;
+        return std::nullopt;
+    return msg::StrictRefusal(name);
 }
 
 bool IsOneOf(int value, int count, ...)

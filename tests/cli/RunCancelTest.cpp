@@ -45,8 +45,8 @@ void TestRunCancel::timeOutEndsLinesWithoutIo()
     CCliRunWatch watch(sink, nullptr);
     CCliScriptText text(std::move(strScript));
     CConsoleAlerts alerts(QStringLiteral("stretch.txt"), text);
-    CScript script(text, alerts);
-    QVERIFY(script.PrepareRun());
+    CScript script(text);
+    QVERIFY(!script.PrepareRun());
     // The run goes on its own thread; this one takes the time-out and cancels it.
     CRunSession session(script, alerts, "stretch.txt", &sink, &watch);
     cancel.SetHandler([&session] { session.Cancel(); });

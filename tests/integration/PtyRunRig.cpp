@@ -36,7 +36,7 @@ void CProgressHooks::WhenReceived(int nLine, int nBytes, std::function<void()> f
 
 CPtyRig::CPtyRig(const std::vector<std::string>& header, const std::vector<std::string>& body,
                  const std::string& strDevice)
-    : m_header(header), m_text(MakeScript(header, body)), m_script(m_text, m_alerts),
+    : m_header(header), m_text(MakeScript(header, body)), m_script(m_text),
       m_port(strDevice.empty() ? m_device.SlavePath() : strDevice),
       m_engine(m_script, m_port, m_host, m_alerts, m_strPending)
 {
@@ -44,7 +44,7 @@ CPtyRig::CPtyRig(const std::vector<std::string>& header, const std::vector<std::
 
 RunOutcome CPtyRig::Run()
 {
-    if (!m_script.PrepareRun()) {
+    if (m_script.PrepareRun()) {
         ADD_FAILURE() << "the script's checks failed";
         return {};
     }

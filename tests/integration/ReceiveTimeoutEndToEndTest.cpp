@@ -39,8 +39,8 @@ TEST(EndToEndTimeout, SilentDeviceTimesOutCloseToTheLimit)
     EXPECT_LT(elapsed.count(), 1300);
     EXPECT_EQ(MaskTimeStamps(rig.m_strPending), CExpectedLog().ReceivePacket(0).Result({}, EReceiveStatus::Timeout).Text());
     ASSERT_EQ(rig.m_alerts.m_shown.size(), 1u);
-    EXPECT_EQ(rig.m_alerts.m_shown[0].first, msg::ReceiveTimeout(300));
-    EXPECT_EQ(rig.m_script.m_nCurLine, rig.Line(0));
+    EXPECT_EQ(rig.m_alerts.m_shown[0].first, msg::Compose(msg::ReceiveTimeout(300)));
+    EXPECT_EQ(rig.m_engine.m_nCurLine, rig.Line(0));
     EXPECT_EQ(rig.m_device.ReadAvailable(), "");
     EXPECT_FALSE(rig.m_port.IsOpen());
 }
@@ -82,8 +82,8 @@ TEST(EndToEndTimeout, BodyTimeoutChangesOnlyLaterReceives)
                                         .Text();
     EXPECT_EQ(MaskTimeStamps(rig.m_strPending), strExpected);
     ASSERT_EQ(rig.m_alerts.m_shown.size(), 1u);
-    EXPECT_EQ(rig.m_alerts.m_shown[0].first, msg::ReceiveTimeout(200));
-    EXPECT_EQ(rig.m_script.m_nCurLine, rig.Line(2));
+    EXPECT_EQ(rig.m_alerts.m_shown[0].first, msg::Compose(msg::ReceiveTimeout(200)));
+    EXPECT_EQ(rig.m_engine.m_nCurLine, rig.Line(2));
 }
 
 } // namespace

@@ -23,7 +23,7 @@ std::string SettingsFaultText(const std::string& strSettings)
 {
     SettingsFault fault;
     ParseLineSettings(strSettings, fault);
-    return std::string(msg::kSettingError) + "\n" + DescribeSettingsFault(fault);
+    return std::string(msg::kSettingError) + "\n" + msg::Compose(DescribeSettingsFault(fault));
 }
 
 } // namespace
@@ -54,8 +54,8 @@ void TestTranslation::engineTexts_data()
     QTest::newRow("fixed") << QByteArray(msg::kNoSignature) << QStringLiteral("#Pakrun");
     QTest::newRow("two lines of one text") << QByteArray(msg::kPacketNumberGap) << QString();
     QTest::newRow("caption") << QByteArray(msg::kCaption) << QString();
-    QTest::newRow("receive time-out") << QByteArray(msg::ReceiveTimeout(1234).c_str()) << QStringLiteral("1234 ms");
-    QTest::newRow("strict refusal") << QByteArray(msg::StrictRefusal("$Timeout").c_str()) << QStringLiteral("$Timeout");
+    QTest::newRow("receive time-out") << QByteArray(msg::Compose(msg::ReceiveTimeout(1234)).c_str()) << QStringLiteral("1234 ms");
+    QTest::newRow("strict refusal") << QByteArray(msg::Compose(msg::StrictRefusal("$Timeout")).c_str()) << QStringLiteral("$Timeout");
     QTest::newRow("setting: part count") << QByteArray(SettingsFaultText("9600,n,8").c_str()) << QStringLiteral(" 3 ");
     QTest::newRow("setting: bad baud") << QByteArray(SettingsFaultText("fast,n,8,1").c_str()) << QStringLiteral("\"fast\"");
     QTest::newRow("setting: missing parity") << QByteArray(SettingsFaultText("9600,,8,1").c_str()) << QString();

@@ -93,16 +93,15 @@ TEST_P(ExampleScripts, PassTheChecksOfARun)
     ASSERT_FALSE(strText.empty());
     EXPECT_TRUE(EndsEveryLineWithCrLf(strText));
     CTextLines text(strText);
-    CRecordedAlerts alerts;
-    CScript script(text, alerts);
-    ASSERT_TRUE(script.PrepareRun()) << alerts.m_strAlerts;
-    for (int nLine = script.m_nCurLine; nLine < script.GetLineCount(); ++nLine) {
+    CScript script(text);
+    const std::optional<ScriptError> error = script.PrepareRun();
+    ASSERT_FALSE(error) << msg::Compose(error->text);
+    for (int nLine = script.m_nBodyLine; nLine < script.GetLineCount(); ++nLine) {
         std::string strLine;
         script.GetScriptLine(nLine, strLine);
-        script.m_nCurLine = nLine;
-        BodyCommand cmd;
-        EXPECT_TRUE(script.ParseBodyLine(strLine, cmd)) << "line " << nLine + 1 << ": " << alerts.m_strAlerts;
-        EXPECT_NE(cmd.eKind, EBodyCommand::Unknown) << "line " << nLine + 1;
+        const Expected<BodyCommand> cmd = script.ParseBodyLine(strLine, nLine);
+        ASSERT_TRUE(cmd) << "line " << nLine + 1 << ": " << msg::Compose(cmd.Error().text);
+        EXPECT_NE(cmd->eKind, EBodyCommand::Unknown) << "line " << nLine + 1;
     }
 }
 
@@ -126,8 +125,8 @@ TEST(ExampleScripts, LoopbackRunsToItsEndOnAnEchoingDevice)
 {
     CTextLines text(ReadExample("loopback.txt"));
     CRecordedAlerts alerts;
-    CScript script(text, alerts);
-    ASSERT_TRUE(script.PrepareRun()) << alerts.m_strAlerts;
+    CScript script(text);
+    ASSERT_FALSE(script.PrepareRun());
     CEchoPort port;
     CInstantHost host;
     std::string strLog;
@@ -151,9 +150,9 @@ TEST(ExampleScripts, ModbusRequestCarriesItsCrcAndComesBack)
 {
     CTextLines text(ReadExample("modbus_crc.txt"));
     CRecordedAlerts alerts;
-    CScript script(text, alerts);
-    ASSERT_TRUE(script.PrepareRun()) << alerts.m_strAlerts;
-    EXPECT_EQ(script.m_nReceiveTimeout, 1000u);
+    CScript script(text);
+    ASSERT_FALSE(script.PrepareRun());
+    EXPECT_EQ(script.m_nHeaderTimeout, 1000u);
     CEchoPort port;
     CInstantHost host;
     std::string strLog;

@@ -144,14 +144,14 @@ void CFakeHost::AtLine(int nLine, std::vector<std::function<void()>> events)
 // ---- CRunRig
 
 CRunRig::CRunRig(const std::string& strScript)
-    : m_text(strScript), m_script(m_text, m_alerts), m_host(m_port),
+    : m_text(strScript), m_script(m_text), m_host(m_port),
       m_engine(m_script, m_port, m_host, m_alerts, m_strPending)
 {
 }
 
 RunOutcome CRunRig::Run()
 {
-    if (!m_script.PrepareRun())
+    if (m_script.PrepareRun())
         throw std::logic_error("the script's checks failed");
     return m_engine.RunBody(1);
 }

@@ -104,7 +104,7 @@ TEST_P(ReceiveTimeout, LoggedLikeACancelThenTheRunEnds)
     EXPECT_EQ(rig.m_alerts.m_shown[0].second, EAlertIcon::Warning);
     const int nLine = BodyLine(c.header, c.nLine);
     EXPECT_EQ(rig.m_text.SelectedLine(), nLine);
-    EXPECT_EQ(rig.m_script.m_nCurLine, nLine);
+    EXPECT_EQ(rig.m_engine.m_nCurLine, nLine);
     EXPECT_TRUE(rig.m_port.m_written.empty());  // nothing after the time-out is carried out
     EXPECT_FALSE(rig.m_port.m_bOpen);
     EXPECT_EQ(rig.m_port.m_nUsedWhileClosed, 0);

@@ -117,7 +117,7 @@ TEST(RunFailure, ExecuteBodyPropagatesWithThePortClosed)
 {
     CRunRig rig(MakeScript(kHeader, {">RECEIVE 3"}));
     rig.m_host.AtLine(BodyLine(kHeader, 0), {Arrive(rig, {5}), Fail(rig)});
-    ASSERT_TRUE(rig.m_script.PrepareRun());
+    ASSERT_FALSE(rig.m_script.PrepareRun());
     rig.m_engine.m_bCommActive = true;
     EXPECT_THROW(rig.m_engine.ExecuteBody(1), CCommError);
     EXPECT_FALSE(rig.m_port.m_bOpen);
@@ -167,7 +167,7 @@ TEST_P(RunScriptError, StopsAtTheLineWithItsBox)
     EXPECT_EQ(rig.m_alerts.m_shown[0].first, c.pszMessage);
     EXPECT_EQ(rig.m_alerts.m_shown[0].second, EAlertIcon::Warning);
     EXPECT_EQ(rig.m_text.SelectedLine(), nBad);
-    EXPECT_EQ(rig.m_script.m_nCurLine, nBad);
+    EXPECT_EQ(rig.m_engine.m_nCurLine, nBad);
     EXPECT_EQ(rig.MaskedLog(), CExpectedLog().Send(0, {1, 2}).Text());
     EXPECT_FALSE(rig.m_port.m_bOpen);
     EXPECT_TRUE(rig.PacketsReleased());

@@ -11,11 +11,11 @@ namespace {
 struct BodyCase {
     const char* pszLine;
     EBodyCommand eKind;
-    int nResult;  // the argument parser's result: 1, 0 (own message) or -1; 1 for >END and comments
+    int nResult;  // 1: parsed; 0: a value out of range; -1: a syntax error
     int n;
     bool bPacket;
     unsigned int ms;
-    const char* pszMessage;  // the one box shown, by the parser or for it
+    const char* pszMessage;  // what is wrong with the line
 };
 
 constexpr EBodyCommand kSend = EBodyCommand::Send;
@@ -105,22 +105,15 @@ const BodyCase kBodyCases[] = {
 const char kHeader[] = "#Pakrun\r\n$[0] 1\r\n$[1] 2\r\n$[2] 3\r\n>START\r\n";
 const int kBodyLine = 5;
 
-int ParseDirectly(CScript& script, const std::string& strLine, const BodyCase& c)
+/// What the argument parser of the case's kind alone says of the line ("" when it passes).
+std::string ParseDirectly(CScript& script, const std::string& strLine, const BodyCase& c)
 {
-    int n = -7;
-    bool bPacket = true;
-    unsigned int ms = 7;
     switch (c.eKind) {
-    case EBodyCommand::Send:
-        return script.ParseSend(strLine, n);
-    case EBodyCommand::Receive:
-        return script.ParseReceive(strLine, n, bPacket);
-    case EBodyCommand::Wait:
-        return script.ParseWait(ms, strLine);
-    case EBodyCommand::Timeout:
-        return script.ParseTimeout(ms, strLine) ? 1 : -1;
-    default:
-        return c.nResult;
+    case EBodyCommand::Send: return TextOf(script.ParseSend(strLine));
+    case EBodyCommand::Receive: return TextOf(script.ParseReceive(strLine));
+    case EBodyCommand::Wait: return TextOf(script.ParseWait(strLine));
+    case EBodyCommand::Timeout: return TextOf(script.ParseTimeout(strLine));
+    default: return c.pszMessage;
     }
 }
 
@@ -130,30 +123,25 @@ void CheckBodyLine(const char* pszHeader, const BodyCase& c)
     for (const char* pszBreak : {"\r\n", ""}) {
         SCOPED_TRACE(std::string(c.pszLine) + (*pszBreak ? " (CR LF)" : " (last line)"));
         CScriptFixture f(std::string(pszHeader) + " \t" + c.pszLine + pszBreak);
-        ASSERT_TRUE(f.script.PrepareRun());
-        ASSERT_EQ(f.script.m_nCurLine, kBodyLine);
+        ASSERT_EQ(TextOf(f.script.PrepareRun()), "");
+        ASSERT_EQ(f.script.m_nBodyLine, kBodyLine);
         std::string strLine;
-        f.script.GetScriptLine(f.script.m_nCurLine, strLine);
+        f.script.GetScriptLine(kBodyLine, strLine);
 
-        BodyCommand cmd;
-        const bool bOk = f.script.ParseBodyLine(strLine, cmd);
-        EXPECT_EQ(bOk, c.nResult == 1);
-        EXPECT_EQ(cmd.eKind, c.eKind);
-        EXPECT_EQ(f.alerts.Only(), c.pszMessage);
-        EXPECT_EQ(f.text.m_nSelected, *c.pszMessage ? kBodyLine : -1);
-        if (bOk) {
-            EXPECT_EQ(cmd.n, c.n);
-            EXPECT_EQ(cmd.bPacket, c.bPacket);
-            EXPECT_EQ(cmd.ms, c.ms);
+        const Expected<BodyCommand> cmd = f.script.ParseBodyLine(strLine, kBodyLine);
+        EXPECT_EQ(cmd.HasValue(), c.nResult == 1);
+        EXPECT_EQ(TextOf(cmd), c.pszMessage);
+        if (cmd) {
+            EXPECT_EQ(cmd->eKind, c.eKind);
+            EXPECT_EQ(cmd->n, c.n);
+            EXPECT_EQ(cmd->bPacket, c.bPacket);
+            EXPECT_EQ(cmd->ms, c.ms);
+        } else {
+            EXPECT_EQ(cmd.Error().nLine, kBodyLine);
         }
 
-        // The parser alone: its result, and a message only for its own range errors.
-        CScriptFixture direct(std::string(pszHeader) + c.pszLine + pszBreak);
-        ASSERT_TRUE(direct.script.PrepareRun());
-        EXPECT_EQ(ParseDirectly(direct.script, strLine, c), c.nResult);
-        if (c.eKind != kUnknown) {
-            EXPECT_EQ(direct.alerts.Only(), c.nResult == 0 ? c.pszMessage : "");
-        }
+        // The parser of the kind alone gives the same message.
+        EXPECT_EQ(ParseDirectly(f.script, strLine, c), c.pszMessage);
     }
 }
 
@@ -175,13 +163,13 @@ TEST(BodyCommands, WithoutPacketsOnlyTheCountFormIsAccepted)
         CheckBodyLine("#Pakrun\r\n\r\n\r\n\r\n>START\r\n", c);
 }
 
-// The check before a run: the first bad line up to the first >END is reported as the
-// executor would report it, and the table is released; lines after >END are never checked.
+// The check before a run: the first bad line up to the first >END is given as the
+// executor would give it, and the table is released; lines after >END are never checked.
 TEST(BodyCommands, CheckBeforeRunFindsTheFirstBadBodyLine)
 {
     struct Case {
         const char* pszBody;
-        int nBadLine;  ///< the line selected, -1 when the check passes
+        int nBadLine;  ///< the error's line, -1 when the check passes
         const char* pszMessage;
     };
     const Case cases[] = {
@@ -197,12 +185,11 @@ TEST(BodyCommands, CheckBeforeRunFindsTheFirstBadBodyLine)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.pszBody);
         CScriptFixture f(std::string(kHeader) + c.pszBody);
-        const bool bOk = f.script.CheckBeforeRun();
-        EXPECT_EQ(bOk, c.nBadLine < 0);
-        EXPECT_EQ(f.alerts.Only(), c.pszMessage);
-        EXPECT_EQ(f.text.m_nSelected, c.nBadLine);
-        EXPECT_EQ(f.script.m_nCurLine, bOk ? kBodyLine : c.nBadLine);
-        EXPECT_EQ(TableIsEmpty(f.script), !bOk);
+        const std::optional<ScriptError> error = f.script.CheckBeforeRun();
+        EXPECT_EQ(TextOf(error), c.pszMessage);
+        EXPECT_EQ(LineOf(error), c.nBadLine);
+        EXPECT_EQ(f.script.m_nBodyLine, kBodyLine);
+        EXPECT_EQ(TableIsEmpty(f.script), error.has_value());
     }
 }
 

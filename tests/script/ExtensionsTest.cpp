@@ -15,7 +15,7 @@ TEST(Extensions, TimeoutLinesInTheHeader)
         const char* pszLines;    // header lines between the signature and >START
         const char* pszMessage;  // "" when the scan passes
         int nSelected;           // the line reported, -1 when none
-        unsigned int nTimeout;   // m_nReceiveTimeout afterwards, when the scan passed
+        unsigned int nTimeout;   // m_nHeaderTimeout afterwards, when the scan passed
     };
     const Case cases[] = {
         {"", "", -1, 0},
@@ -44,11 +44,11 @@ TEST(Extensions, TimeoutLinesInTheHeader)
                 continue;  // without >START only the failures can be told apart
             SCOPED_TRACE(std::string(c.pszLines) + (bLastLine ? " (no >START)" : ""));
             CScriptFixture f(std::string("#Pakrun\r\n") + c.pszLines + pszBreak);
-            EXPECT_EQ(f.script.PrepareRun(), *c.pszMessage == '\0');
-            EXPECT_EQ(f.alerts.Only(), c.pszMessage);
-            EXPECT_EQ(f.text.m_nSelected, c.nSelected);
+            const std::optional<ScriptError> error = f.script.PrepareRun();
+            EXPECT_EQ(TextOf(error), c.pszMessage);
+            EXPECT_EQ(LineOf(error), c.nSelected);
             if (*c.pszMessage == '\0') {
-                EXPECT_EQ(f.script.m_nReceiveTimeout, c.nTimeout);
+                EXPECT_EQ(f.script.m_nHeaderTimeout, c.nTimeout);
             }
         }
     }
@@ -58,35 +58,17 @@ TEST(Extensions, TheDefaultTimeoutHoldsUntilAHeaderLineReplacesIt)
 {
     CScriptFixture f("#Pakrun\r\n>START\r\n");
     f.script.m_nDefaultTimeout = 700;
-    ASSERT_TRUE(f.script.PrepareRun());
-    EXPECT_EQ(f.script.m_nReceiveTimeout, 700u);
+    ASSERT_EQ(TextOf(f.script.PrepareRun()), "");
+    EXPECT_EQ(f.script.m_nHeaderTimeout, 700u);
 
     f.text.SetText("#Pakrun\r\n$Timeout 0\r\n>START\r\n");
-    ASSERT_TRUE(f.script.PrepareRun());
-    EXPECT_EQ(f.script.m_nReceiveTimeout, 0u);
+    ASSERT_EQ(TextOf(f.script.PrepareRun()), "");
+    EXPECT_EQ(f.script.m_nHeaderTimeout, 0u);
 
-    // Each run starts again from the default, whatever the last run's body set.
-    f.script.m_nReceiveTimeout = 5;
+    // Each check starts again from the default, whatever the last one's header set.
     f.text.SetText("#Pakrun\r\n>START\r\n");
-    ASSERT_TRUE(f.script.PrepareRun());
-    EXPECT_EQ(f.script.m_nReceiveTimeout, 700u);
-}
-
-/// The checks of a run, then every body line up to >END, as --check parses them.
-bool CheckWholeScript(CScript& script)
-{
-    if (!script.PrepareRun())
-        return false;
-    std::string strLine;
-    for (; script.m_nCurLine < script.GetLineCount(); ++script.m_nCurLine) {
-        script.GetScriptLine(script.m_nCurLine, strLine);
-        BodyCommand cmd;
-        if (!script.ParseBodyLine(strLine, cmd))
-            return false;
-        if (cmd.eKind == EBodyCommand::End)
-            break;
-    }
-    return true;
+    ASSERT_EQ(TextOf(f.script.PrepareRun()), "");
+    EXPECT_EQ(f.script.m_nHeaderTimeout, 700u);
 }
 
 TEST(Extensions, StrictRefusesEachExtensionOnItsLine)
@@ -115,12 +97,13 @@ TEST(Extensions, StrictRefusesEachExtensionOnItsLine)
         SCOPED_TRACE(c.pszScript);
         CScriptFixture f(c.pszScript);
         f.script.m_bStrict = true;
-        EXPECT_EQ(CheckWholeScript(f.script), c.pszName == nullptr);
-        EXPECT_EQ(f.alerts.Only(), c.pszName ? msg::StrictRefusal(c.pszName) : "");
-        EXPECT_EQ(f.text.m_nSelected, c.nLine);
+        const std::optional<ScriptError> error = f.script.CheckBeforeRun();
+        EXPECT_EQ(TextOf(error), c.pszName ? msg::Compose(msg::StrictRefusal(c.pszName)) : "");
+        EXPECT_EQ(LineOf(error), c.nLine);
 
         CScriptFixture plain(c.pszScript);
-        EXPECT_EQ(CheckWholeScript(plain.script), c.bPlainPasses) << plain.alerts.Only();
+        const std::optional<ScriptError> plainError = plain.script.CheckBeforeRun();
+        EXPECT_EQ(!plainError, c.bPlainPasses) << TextOf(plainError);
     }
 }
 

@@ -11,9 +11,9 @@ namespace {
 struct PacketCase {
     const char* pszLine;
     int nLastBefore;         // m_nLastPacket before the line
-    int nResult;             // CompilePacket: 1, 0 (own message) or -1 (the scan reports)
+    int nResult;             // 1: compiled; 0: refused by the data; -1: a syntax error
     const char* pszBytes;    // result 1: the packet's bytes
-    const char* pszMessage;  // the box shown for the line, by CompilePacket or by the scan
+    const char* pszMessage;  // what is wrong with the line
     int nLastAfter;
 };
 
@@ -138,18 +138,11 @@ TEST(PacketDefs, CompilePacketGivesTheSpecifiedBytesOrMessage)
             SCOPED_TRACE(std::string(c.pszLine) + (*pszBreak ? " (CR LF)" : " (last line)"));
             CScriptFixture f("");
             f.script.m_nLastPacket = c.nLastBefore;
-            f.script.m_nCurLine = 7;
-            EXPECT_EQ(f.script.CompilePacket(std::string(c.pszLine) + pszBreak), c.nResult);
+            const std::optional<msg::Message> error = f.script.CompilePacket(std::string(c.pszLine) + pszBreak);
+            EXPECT_EQ(TextOf(error), c.pszMessage);
             EXPECT_EQ(f.script.m_nLastPacket, c.nLastAfter);
             if (c.nResult == 1) {
                 EXPECT_EQ(HexBytes(f.script.m_packets[static_cast<std::size_t>(c.nLastAfter)]), c.pszBytes);
-                EXPECT_EQ(f.alerts.Only(), "");
-            } else if (c.nResult == 0) {
-                EXPECT_EQ(f.alerts.Only(), c.pszMessage);
-                EXPECT_EQ(f.text.m_nSelected, 7);
-            } else {
-                EXPECT_EQ(f.alerts.Only(), "");
-                EXPECT_EQ(f.text.m_nSelected, -1);
             }
         }
     }
@@ -164,17 +157,15 @@ TEST(PacketDefs, HeaderScanReportsEachDefinitionOnItsLine)
             strScript += "$[" + std::to_string(k) + "] " + std::to_string(k) + "\r\n";
         const int nLine = c.nLastBefore + 2;
         CScriptFixture f(strScript + c.pszLine + "\r\n>START\r\n");
-        const bool bOk = f.script.PrepareRun();
-        EXPECT_EQ(bOk, c.nResult == 1);
+        const std::optional<ScriptError> error = f.script.PrepareRun();
+        EXPECT_EQ(!error, c.nResult == 1);
+        EXPECT_EQ(TextOf(error), c.pszMessage);
         EXPECT_EQ(f.script.m_nLastPacket, c.nLastAfter);
-        if (bOk) {
-            EXPECT_EQ(f.alerts.Only(), "");
+        if (!error) {
             EXPECT_EQ(HexBytes(f.script.m_packets[static_cast<std::size_t>(c.nLastAfter)]), c.pszBytes);
-            EXPECT_EQ(f.script.m_nCurLine, nLine + 2);
+            EXPECT_EQ(f.script.m_nBodyLine, nLine + 2);
         } else {
-            EXPECT_EQ(f.alerts.Only(), c.pszMessage);
-            EXPECT_EQ(f.text.m_nSelected, nLine);
-            EXPECT_EQ(f.script.m_nCurLine, nLine);
+            EXPECT_EQ(LineOf(error), nLine);
             EXPECT_TRUE(TableIsEmpty(f.script));
         }
     }
@@ -204,15 +195,13 @@ TEST(PacketDefs, SettingLines)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.pszLines);
         CScriptFixture f(std::string("#Pakrun\r\n") + c.pszLines + "\r\n>START");
-        EXPECT_EQ(f.script.PrepareRun(), *c.pszMessage == '\0');
-        EXPECT_EQ(f.alerts.Only(), c.pszMessage);
+        EXPECT_EQ(TextOf(f.script.PrepareRun()), c.pszMessage);
         EXPECT_EQ(f.script.m_strSettings, c.pszSettings);
     }
     // A value without its closing quote on the last line, with no line break after it.
     CScriptFixture f("");
     EXPECT_FALSE(f.script.ParseSetting("$Setting \"abc"));
     EXPECT_FALSE(f.script.ParseSetting("$Setting \"abc\r\"def\""));
-    EXPECT_TRUE(f.alerts.m_messages.empty());  // the scan reports, not the parser
 }
 
 // A value that no port can open is refused with the header, on the line that gave it, with
@@ -240,10 +229,9 @@ TEST(PacketDefs, SettingValuesAreCheckedWithTheHeader)
         SCOPED_TRACE(c.pszValue);
         CScriptFixture f(std::string("#Pakrun\r\n$Setting \"9600,n,8,1\"\r\n$[0] 1\r\n$Setting \"") + c.pszValue +
                          "\"\r\n$[1] 2\r\n>START\r\n>SEND[0]\r\n");
-        EXPECT_FALSE(f.script.CheckBeforeRun());
-        EXPECT_EQ(f.alerts.Only(), std::string(msg::kSettingError) + "\n" + c.pszWrong);
-        EXPECT_EQ(f.text.m_nSelected, 3);
-        EXPECT_EQ(f.script.m_nCurLine, 3);
+        const std::optional<ScriptError> error = f.script.CheckBeforeRun();
+        EXPECT_EQ(TextOf(error), std::string(msg::kSettingError) + "\n" + c.pszWrong);
+        EXPECT_EQ(LineOf(error), 3);
         EXPECT_TRUE(TableIsEmpty(f.script));
     }
 }
@@ -255,7 +243,7 @@ TEST(PacketDefs, FiftyDefinitionsFillTheTableAndAFiftyFirstIsRefused)
         strScript += "$[" + std::to_string(k) + "] " + std::to_string(k) + ",1,2,BCC(0:2)\r\n";
 
     CScriptFixture full(strScript + ">START\r\n");
-    ASSERT_TRUE(full.script.PrepareRun()) << full.alerts.Only();
+    ASSERT_EQ(TextOf(full.script.PrepareRun()), "");
     EXPECT_EQ(full.script.m_nLastPacket, 49);
     for (int k = 0; k < kMaxPackets; ++k) {
         char szExpected[16];
@@ -264,24 +252,21 @@ TEST(PacketDefs, FiftyDefinitionsFillTheTableAndAFiftyFirstIsRefused)
     }
 
     // The 51st definition leaves the full table exactly as it was.
-    full.script.m_nCurLine = 51;
-    EXPECT_EQ(full.script.CompilePacket("$[50] 9,9,9\r\n"), 0);
-    EXPECT_EQ(full.alerts.Only(), msg::kBadPacketNumber);
-    EXPECT_EQ(full.text.m_nSelected, 51);
+    EXPECT_EQ(TextOf(full.script.CompilePacket("$[50] 9,9,9\r\n")), msg::kBadPacketNumber);
     EXPECT_EQ(full.script.m_nLastPacket, 49);
     EXPECT_EQ(HexBytes(full.script.m_packets[49]), "31 01 02 32");
 
     CScriptFixture over(strScript + "$[50] 1\r\n>START\r\n");
-    EXPECT_FALSE(over.script.PrepareRun());
-    EXPECT_EQ(over.alerts.Only(), msg::kBadPacketNumber);
-    EXPECT_EQ(over.text.m_nSelected, 51);
+    const std::optional<ScriptError> error = over.script.PrepareRun();
+    EXPECT_EQ(TextOf(error), msg::kBadPacketNumber);
+    EXPECT_EQ(LineOf(error), 51);
     EXPECT_TRUE(TableIsEmpty(over.script));
 }
 
 TEST(PacketDefs, ParseBccStoresTheXorOfItsRangeOnlyWhenTheByteFits)
 {
     CScriptFixture f("");
-    ASSERT_EQ(f.script.CompilePacket("$[0] 1,2,4,8,0"), 1);
+    ASSERT_EQ(TextOf(f.script.CompilePacket("$[0] 1,2,4,8,0")), "");
     struct Case {
         const char* pszField;
         int nPos;
@@ -302,7 +287,6 @@ TEST(PacketDefs, ParseBccStoresTheXorOfItsRangeOnlyWhenTheByteFits)
         EXPECT_EQ(HexBytes(f.script.m_packets[0]), c.pszBytes);
     }
     EXPECT_FALSE(f.script.ParseBcc("BCC(0:1)", 1, 4));  // packet 1 does not exist
-    EXPECT_TRUE(f.alerts.m_messages.empty());
 
     const unsigned char bytes[] = {0x41, 0x42, 0x43, 0x03};
     EXPECT_EQ(XorBytes(bytes, 0, 3), 0x43);
@@ -337,14 +321,14 @@ TEST(PacketDefs, QuotedLengthCountsQuotedTextsUpToTheComment)
 TEST(PacketDefs, CompilingADefinitionPumpsWhileItEmptiesQuotedTexts)
 {
     CScriptFixture f("");
-    ASSERT_EQ(f.script.CompilePacket("$[0] 1,\"A\",\"B\""), 1);
+    ASSERT_EQ(TextOf(f.script.CompilePacket("$[0] 1,\"A\",\"B\"")), "");
     EXPECT_EQ(f.pump.m_nCalls, 3);
 }
 
 TEST(PacketDefs, FreePacketsEmptiesEveryEntry)
 {
     CScriptFixture f("#Pakrun\r\n$[0] 1\r\n$[1] 2,3\r\n>START");
-    ASSERT_TRUE(f.script.PrepareRun());
+    ASSERT_EQ(TextOf(f.script.PrepareRun()), "");
     EXPECT_FALSE(TableIsEmpty(f.script));
     f.script.FreePackets();
     EXPECT_TRUE(TableIsEmpty(f.script));

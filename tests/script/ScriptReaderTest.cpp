@@ -21,7 +21,6 @@ TEST(ScriptReader, GetScriptLineTrimsLeadingWhiteSpaceAndNeverGivesAnEmptyLine)
     std::string strBeyond;
     f.script.GetScriptLine(5, strBeyond);
     EXPECT_EQ(strBeyond, "\r\n");
-    EXPECT_TRUE(f.alerts.m_messages.empty());
 }
 
 /// A whole script through the checks of the Run command.
@@ -29,22 +28,20 @@ struct PrepareCase {
     const char* pszScript;
     bool bOk;
     const char* pszMessage;  // "" when none
-    int nSelected;           // -1 when no line is selected
-    int nCurLine;            // m_nCurLine afterwards; -1: not checked
+    int nSelected;           // the error's line; -1 for none or for the script as a whole
+    int nCurLine;            // where the scan stopped: the body line, or the bad line; -1: not checked
 };
 
 void CheckPrepare(const PrepareCase& c)
 {
     SCOPED_TRACE(c.pszScript);
     CScriptFixture f(c.pszScript);
-    EXPECT_EQ(f.script.PrepareRun(), c.bOk);
-    EXPECT_EQ(f.alerts.Only(), c.pszMessage);
-    for (EAlertIcon icon : f.alerts.m_icons) {
-        EXPECT_EQ(icon, EAlertIcon::Warning);
-    }
-    EXPECT_EQ(f.text.m_nSelected, c.nSelected);
-    if (c.nCurLine >= 0) {
-        EXPECT_EQ(f.script.m_nCurLine, c.nCurLine);
+    const std::optional<ScriptError> error = f.script.PrepareRun();
+    EXPECT_EQ(!error, c.bOk);
+    EXPECT_EQ(TextOf(error), c.pszMessage);
+    EXPECT_EQ(LineOf(error), c.nSelected);
+    if (c.bOk) {
+        EXPECT_EQ(f.script.m_nBodyLine, c.nCurLine);
     }
     if (!c.bOk) {
         EXPECT_TRUE(TableIsEmpty(f.script));
@@ -75,7 +72,7 @@ TEST(ScriptReader, HeaderScanFindsStartOrReportsTheFirstBadLine)
         {"#Pakrun\r\n\r\n   \r\n\t \r\n# c\r\n   # c\r\n>START\r\n", true, "", -1, 7},
         {"#Pakrun\r\n>start\r\n>SEND[0]", true, "", -1, 2},
         {"#Pakrun\r\n>STARTING\r\n", true, "", -1, 2},
-        {"#Pakrun\r\n>START", true, "", -1, 2},  // >START as the last line: m_nCurLine = count
+        {"#Pakrun\r\n>START", true, "", -1, 2},  // >START as the last line: the body begins at the count
         {"#Pakrun\r\n>SEND[0]\r\n>START", false, msg::kStartMissing, 1, 1},
         {"#Pakrun\r\n\r\n>", false, msg::kStartMissing, 2, 2},
         {"#Pakrun\r\n$Other\r\n>START", false, msg::kUnknownLine, 1, 1},
@@ -105,33 +102,33 @@ TEST(ScriptReader, ScriptsOfMoreThan65536LinesAreReadByTheirFullLineIndex)
     std::string strTail = "$[0] 7\r\n>START\r\n>SEND[0]\r\n";
     {
         CScriptFixture f(strScript + strTail);
-        ASSERT_TRUE(f.script.PrepareRun()) << f.alerts.Only();
-        EXPECT_EQ(f.script.m_nCurLine, nComments + 3);
+        const std::optional<ScriptError> error = f.script.PrepareRun();
+        ASSERT_FALSE(error) << TextOf(error);
+        EXPECT_EQ(f.script.m_nBodyLine, nComments + 3);
         EXPECT_EQ(HexBytes(f.script.m_packets[0]), "07");
         std::string strLine;
-        f.script.GetScriptLine(f.script.m_nCurLine, strLine);
+        f.script.GetScriptLine(f.script.m_nBodyLine, strLine);
         EXPECT_EQ(strLine, ">SEND[0]\r\n");
     }
     {
         // An error past line 65536 selects its own line, not one 65536 lines earlier.
         CScriptFixture f(strScript + "$Other\r\n>START\r\n");
-        EXPECT_FALSE(f.script.PrepareRun());
-        EXPECT_EQ(f.alerts.Only(), msg::kUnknownLine);
-        EXPECT_EQ(f.text.m_nSelected, nComments + 1);
-        EXPECT_EQ(f.script.m_nCurLine, nComments + 1);
+        const std::optional<ScriptError> error = f.script.PrepareRun();
+        EXPECT_EQ(TextOf(error), msg::kUnknownLine);
+        EXPECT_EQ(LineOf(error), nComments + 1);
     }
 }
 
 TEST(ScriptReader, PrepareRunResetsSettingsAndNumbering)
 {
     CScriptFixture f("#Pakrun\r\n$Setting \"4800,e,7,2\"\r\n$[0] 1\r\n$[1] 2\r\n>START\r\n");
-    ASSERT_TRUE(f.script.PrepareRun());
+    ASSERT_EQ(TextOf(f.script.PrepareRun()), "");
     EXPECT_EQ(f.script.m_strSettings, "4800,e,7,2");
     EXPECT_EQ(f.script.m_nLastPacket, 1);
 
     // A second run starts from scratch: numbering restarts and the old table is gone.
     f.text.SetText("#Pakrun\r\n$[0] 3\r\n>START\r\n");
-    ASSERT_TRUE(f.script.PrepareRun());
+    ASSERT_EQ(TextOf(f.script.PrepareRun()), "");
     EXPECT_EQ(f.script.m_strSettings, kDefaultSettings);
     EXPECT_EQ(f.script.m_nLastPacket, 0);
     EXPECT_EQ(HexBytes(f.script.m_packets[0]), "03");
@@ -140,7 +137,7 @@ TEST(ScriptReader, PrepareRunResetsSettingsAndNumbering)
 
     // A table left behind by a run that never released it is empty after a failed check.
     f.text.SetText("no signature");
-    EXPECT_FALSE(f.script.PrepareRun());
+    EXPECT_EQ(TextOf(f.script.PrepareRun()), msg::kNoSignature);
     EXPECT_TRUE(TableIsEmpty(f.script));
     EXPECT_EQ(f.script.m_nLastPacket, -1);
 }

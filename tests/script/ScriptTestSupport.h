@@ -1,36 +1,18 @@
 #pragma once
-// Stand-ins for the surroundings of a script in tests: recorded message boxes, a counting
-// pump, and a script over an in-memory text.
+// Stand-ins for the surroundings of a script in tests: a script over an in-memory text, and
+// the texts and lines of the errors its parsers give.
 
 #include "script/Script.h"
 #include "script/TextLines.h"
 
 #include <cstdio>
 #include <memory>
+#include <optional>
+#include <type_traits>
 #include <string>
 #include <vector>
 
 namespace pakrun::test {
-
-/// Records every box instead of showing it.
-class CRecordingAlerts : public IAlerts {
-public:
-    void ShowAlert(const std::string& strText, EAlertIcon icon) override
-    {
-        m_messages.push_back(strText);
-        m_icons.push_back(icon);
-    }
-    /// The only message shown, "" when none was; several messages are a fault of their own.
-    std::string Only() const
-    {
-        if (m_messages.size() > 1)
-            return "<" + std::to_string(m_messages.size()) + " messages>";
-        return m_messages.empty() ? std::string() : m_messages.front();
-    }
-
-    std::vector<std::string> m_messages;
-    std::vector<EAlertIcon> m_icons;
-};
 
 class CCountingPump : public IPump {
 public:
@@ -52,14 +34,41 @@ private:
     std::unique_ptr<CTextLines> m_pLines;
 };
 
-/// One script with its text, boxes and pump.
+/// One script with its text and pump.
 struct CScriptFixture {
-    explicit CScriptFixture(const std::string& strText) : text(strText), script(text, alerts, &pump) {}
+    explicit CScriptFixture(const std::string& strText) : text(strText), script(text, &pump) {}
     CEditableText text;
-    CRecordingAlerts alerts;
     CCountingPump pump;
     CScript script;
 };
+
+/// The text of an error as the source language composes it; "" for none.
+inline std::string TextOf(const std::optional<ScriptError>& error)
+{
+    return error ? msg::Compose(error->text) : std::string();
+}
+
+inline std::string TextOf(const std::optional<msg::Message>& message)
+{
+    return message ? msg::Compose(*message) : std::string();
+}
+
+template <class T, class E>
+std::string TextOf(const Expected<T, E>& result)
+{
+    if (result)
+        return std::string();
+    if constexpr (std::is_same_v<E, ScriptError>)
+        return msg::Compose(result.Error().text);
+    else
+        return msg::Compose(result.Error());
+}
+
+/// The line of an error; -1 for none, or for an error of the script as a whole.
+inline int LineOf(const std::optional<ScriptError>& error)
+{
+    return error ? error->nLine : -1;
+}
 
 /// The bytes of a packet as "02 41 42"; "" for an empty entry.
 inline std::string HexBytes(const PacketDef& packet)

@@ -70,7 +70,7 @@ public:
 class CRunRig {
 public:
     explicit CRunRig(const std::vector<std::string>& body, const std::string& strDevice = {})
-        : m_text(body), m_relay(m_text, m_alerts), m_script(m_relay, m_relay),
+        : m_text(body), m_relay(m_text, m_alerts), m_script(m_relay),
           m_strDevice(strDevice.empty() ? m_device.SlavePath() : strDevice)
     {
     }
@@ -95,7 +95,7 @@ public:
     /// everything go (bounded), with its outcome when it ended.
     std::optional<RunOutcome> Run()
     {
-        EXPECT_TRUE(m_script.CheckBeforeRun());
+        EXPECT_FALSE(m_script.CheckBeforeRun());
         m_pSession = std::make_unique<CRunSession>(m_script, m_relay, "test.txt", nullptr, nullptr, &m_relay);
         Watch(*m_pSession);
         QTimer watchdog;
@@ -373,8 +373,8 @@ TEST(RunSession, ExceptionOnTheWindowsSideEndsTheRunByFailed)
     CEditableText text({">RECEIVE 1", ">SEND[0]", ">END"});
     CThrowingAlerts alerts;
     CScriptRelay relay(text, alerts);
-    CScript script(relay, relay);
-    ASSERT_TRUE(script.CheckBeforeRun());
+    CScript script(relay);
+    ASSERT_FALSE(script.CheckBeforeRun());
     CPtyDevice device;
     CRunSession session(script, relay, "test.txt", nullptr, nullptr, &relay);
     std::vector<std::string> events;
@@ -484,7 +484,7 @@ TEST(RunSession, DestroyedDuringItsRunLetsGoOnceWithoutWaitingForEver)
 {
     for (const bool bWhileFetching : {false, true}) {
         CRunRig rig({">WAIT 600000", ">END"});
-        EXPECT_TRUE(rig.m_script.CheckBeforeRun());
+        EXPECT_FALSE(rig.m_script.CheckBeforeRun());
         rig.m_pSession = std::make_unique<CRunSession>(rig.m_script, rig.m_relay, "test.txt", nullptr, nullptr,
                                                        &rig.m_relay);
         int nInactive = 0;

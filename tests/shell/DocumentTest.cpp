@@ -109,17 +109,6 @@ QStringList CDocumentTest::RecentMenuTexts() const
     return texts;
 }
 
-namespace {
-
-/// Collects the boxes a script check would show.
-class CRecordedAlerts : public IAlerts {
-public:
-    void ShowAlert(const std::string& strText, EAlertIcon) override { m_texts.append(QString::fromStdString(strText)); }
-    QStringList m_texts;
-};
-
-} // namespace
-
 void CDocumentTest::shippedTemplateIsAScript()
 {
     // The copy beside the program is the one in the sources: CP932 with CR LF lines.
@@ -140,18 +129,15 @@ void CDocumentTest::shippedTemplateIsAScript()
     Trigger(ID_FILE_NEW);
     CPakrunView* pView = m_pFrame->MDIGetActive()->GetActiveView();
     QCOMPARE(pView->toPlainText(), decoded.strText);
-    CRecordedAlerts alerts;
-    CScript script(*pView, alerts);
-    QVERIFY(script.PrepareRun());
+    CScript script(*pView);
+    QVERIFY(!script.PrepareRun());
     int nCommands = 0;
-    for (; script.m_nCurLine < script.GetLineCount(); ++script.m_nCurLine) {
+    for (int nLine = script.m_nBodyLine; nLine < script.GetLineCount(); ++nLine) {
         std::string strLine;
-        script.GetScriptLine(script.m_nCurLine, strLine);
-        BodyCommand cmd;
-        QVERIFY2(script.ParseBodyLine(strLine, cmd), strLine.c_str());
+        script.GetScriptLine(nLine, strLine);
+        QVERIFY2(script.ParseBodyLine(strLine, nLine), strLine.c_str());
         nCommands += strLine[0] == '>';
     }
-    QVERIFY(alerts.m_texts.isEmpty());
     QCOMPARE(nCommands, 4);
 }
 
