@@ -24,6 +24,8 @@
 #include <QPixmap>
 #include <QProcess>
 #include <QPushButton>
+#include <QTextBlock>
+#include <QTextCursor>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
@@ -117,6 +119,7 @@ private slots:
     void LogTitleAsPakrunCliWritesIt();
     void ScriptErrorsSelectTheirLine_data();
     void ScriptErrorsSelectTheirLine();
+    void LineEditedIntoAnErrorDuringTheRunIsSelected();
     void CommandStatesThroughARun();
     void FailedOpenEndsAtTheNextIdleMoment();
     void PortLostDuringTheRunShowsTheLogSoFar();
@@ -358,6 +361,31 @@ void CRunTest::ScriptErrorsSelectTheirLine()
     // No log window: idle passes go by and the script window stays the only one.
     SpinEventLoop(100);
     QCOMPARE(ChildFrames().size(), 1);
+}
+
+void CRunTest::LineEditedIntoAnErrorDuringTheRunIsSelected()
+{
+    // While the receive waits, the >END after it becomes a send of a packet the header does
+    // not define: the run meets the error there, selects the line and shows its box.
+    CPakrunView* pScript = NewScriptWindow();
+    WhenRunning(pScript, [pScript] { return ProgressShows(pScript, QStringLiteral(">RECEIVE[1]")); }, [&] {
+        QTextCursor cursor(pScript->document()->findBlockByNumber(7));
+        cursor.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
+        cursor.insertText(QStringLiteral(">SEND[9]"));
+        m_pDevice->Write(std::string("\x06"));
+    });
+    AnswerNextBox();
+    Trigger(ID_COMM_START);
+    QVERIFY(WaitForRunEnd());
+    QVERIFY(AllAnswered());
+    const QList<SeenBox> boxes = TakeSeenBoxes();
+    QCOMPARE(boxes.size(), 1);
+    QCOMPARE(boxes[0].strCaption, QStringLiteral("エラー"));
+    QCOMPARE(boxes[0].icon, QMessageBox::Warning);
+    QCOMPARE(boxes[0].strText, QString::fromUtf8(msg::kBadPacketNumber));
+    QCOMPARE(pScript->textCursor().selectedText(), QStringLiteral(">SEND[9]"));
+    QVERIFY(!pScript->IsRunning());
+    QVERIFY(IsMenuBarEnabled());
 }
 
 void CRunTest::CommandStatesThroughARun()
