@@ -10,7 +10,9 @@
 #   (e) peak memory of pakrun-cli with --report (JUnit XML, JSON) against without, for a 16 MB
 #       round trip and for 20,000 round trips,
 #   peak memory of pakrun-cli for a 50 MB script of blank lines,
-#   (f) round trip over ser2net: pakrun-cli on rfc2217:// vs a plain TCP client on the raw port.
+#   (f) round trip over ser2net: pakrun-cli on rfc2217:// vs a plain TCP client on the raw port,
+#   (g) the desktop program at rest with ten documents under Xvfb + openbox: its CPU over 30 s
+#       and the property changes of its main window (bench/x11/idle_gui.py).
 # Each end-to-end figure is the median of RUNS rounds (default 5; bench/e2e/run_e2e.py).
 # Usage: bench/run_all.sh   (BUILD_DIR=... RUNS=... to change the defaults)
 set -euo pipefail
@@ -25,7 +27,7 @@ GENERATOR=()
 [ -f "$BUILD_DIR/CMakeCache.txt" ] || GENERATOR=(-G Ninja)
 cmake -S "$ROOT" -B "$BUILD_DIR" "${GENERATOR[@]}" -DCMAKE_BUILD_TYPE=Release \
   -DPAKRUN_BUILD_BENCH=ON -DPAKRUN_BUILD_TESTS=OFF >/dev/null
-cmake --build "$BUILD_DIR" -j2 --target bench_hexdump bench_cp932 bench_e2e_all >/dev/null
+cmake --build "$BUILD_DIR" -j2 --target bench_hexdump bench_cp932 bench_e2e_all pakrun >/dev/null
 
 BENCH="$BUILD_DIR/bench"
 
@@ -44,3 +46,6 @@ echo "== Very large scripts: peak memory of pakrun-cli (bench/large_script.py)"
 "$PYTHON" "$ROOT/bench/large_script.py" "$BUILD_DIR/src/cli/pakrun-cli" 50
 echo
 "$PYTHON" "$ROOT/bench/net/run_net.py" --bench-dir "$BENCH" --cli "$BUILD_DIR/src/cli/pakrun-cli" --runs "$RUNS"
+echo
+echo "== The desktop program at rest (bench/x11/idle_gui.py)"
+"$PYTHON" "$ROOT/bench/x11/idle_gui.py" "$BUILD_DIR/src/app/pakrun" 30

@@ -18,6 +18,7 @@ PACKAGES=(
   ser2net
   tshark
   python3-pytest
+  xvfb openbox x11-utils xdotool
 )
 
 # GoogleTest is built from the sources of `googletest` (/usr/src/googletest) for Windows.

@@ -34,7 +34,7 @@ void CDocTemplate::HandOverText(const QByteArray& baLog, const QString& strScrip
 {
     // Kept before its window opens, so that nothing the window meets can lose it.
     const QString strKeptPath = KeepLog(baLog, strScriptName);
-    CPakrunApp::GetApp()->CallAtIdle(this, [this, baLog, strKeptPath] { OpenHandedOverText(baLog, strKeptPath); });
+    m_pMainFrame->CallAfterCommand(this, [this, baLog, strKeptPath] { OpenHandedOverText(baLog, strKeptPath); });
 }
 
 QString CDocTemplate::KeepLog(const QByteArray& baLog, const QString& strScriptName)

@@ -1,7 +1,8 @@
 #pragma once
 // The one document type of the program: makes a document with its child frame and view,
 // names untitled documents Pakrun1, Pakrun2, ..., and takes a run's log: keeps it in the log
-// folder at once and opens its window at the next idle moment.
+// folder at once and opens its window from the event loop once the command in progress (the
+// run's) has returned.
 
 #include <QByteArray>
 #include <QObject>
@@ -26,8 +27,8 @@ public:
     /// A new untitled document holding the CP932 bytes baText (the template, a log).
     CPakrunDoc* OpenNewDocument(const QByteArray& baText);
     /// Takes the log baLog of a run of the script named strScriptName: keeps it in the log
-    /// folder now (while keeping is on) and opens a new window with it at the next idle
-    /// moment. A log kept nowhere asks before its window closes unsaved.
+    /// folder now (while keeping is on) and opens a new window with it from the event loop,
+    /// after the command in progress. A log kept nowhere asks before its window closes unsaved.
     void HandOverText(const QByteArray& baLog, const QString& strScriptName = QString());
     /// Documents made so far without a file.
     int GetUntitledCount() const { return m_nUntitledCount; }

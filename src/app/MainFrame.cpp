@@ -14,9 +14,11 @@
 #include "shell/CommandIds.h"
 #include "shell/RunLock.h"
 
+#include <QClipboard>
 #include <QCloseEvent>
 #include <QDesktopServices>
 #include <QDir>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMenu>
@@ -46,7 +48,7 @@ private:
 
 } // namespace
 
-CMainFrame::CMainFrame() : m_pMdiArea(new QMdiArea(this)), m_pPlacer(new CWindowPlacer(m_pMdiArea))
+CMainFrame::CMainFrame() : m_pMdiArea(new QMdiArea(this)), m_pPlacer(new CWindowPlacer(m_pMdiArea, this))
 {
     s_pMainFrame = this;
     DeclareCommands();
@@ -58,21 +60,40 @@ CMainFrame::CMainFrame() : m_pMdiArea(new QMdiArea(this)), m_pPlacer(new CWindow
     CreateToolBar();
     CreateStatusBar();
     BuildMenuBar(IDR_MAINFRAME);
-    connect(m_pMdiArea, &QMdiArea::subWindowActivated, this, &CMainFrame::SyncMenuBar);
+    connect(m_pMdiArea, &QMdiArea::subWindowActivated, this, &CMainFrame::OnActiveWindowChanged);
     connect(&CRunLock::Instance(), &CRunLock::Changed, this, &CMainFrame::OnRunLockChanged);
+    connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this, &CMainFrame::ScheduleUpdate);
+    if (CPakrunApp* pApp = CPakrunApp::GetApp())
+        connect(pApp, &CPakrunApp::KeepingLogsChanged, this, &CMainFrame::ScheduleUpdate);
+    qApp->installEventFilter(this);
+    UpdateStates();
 }
 
 void CMainFrame::OnRunLockChanged(bool bRunning)
 {
     EnableMenuBar(!bRunning);
-    UpdateCommandStates();
+    UpdateStates();
+    // Once more when the run that let go has finished its own bookkeeping.
+    ScheduleUpdate();
+}
+
+void CMainFrame::OnActiveWindowChanged()
+{
+    SyncMenuBar();
+    ScheduleUpdate();
 }
 
 CMainFrame::~CMainFrame()
 {
-    // Child frames go before the frame's own members.
+    qApp->removeEventFilter(this);
+    // The placer's filter goes before the area it watches; the child frames and the area go
+    // while this is still a main frame, as their last signals reach it.
+    delete m_pPlacer;
+    m_pPlacer = nullptr;
     for (CChildFrame* pChild : GetChildFrames())
         delete pChild;
+    delete m_pMdiArea;
+    m_pMdiArea = nullptr;
     if (s_pMainFrame == this)
         s_pMainFrame = nullptr;
 }
@@ -89,17 +110,59 @@ void CMainFrame::EnableMenuBar(bool bEnable)
         pMenu->menuAction()->setEnabled(bEnable);
 }
 
+void CMainFrame::SetCommPort(int nPort)
+{
+    m_nCommPort = nPort;
+    ScheduleUpdate();
+}
+
+void CMainFrame::ScheduleUpdate()
+{
+    if (m_bUpdatePending)
+        return;
+    m_bUpdatePending = true;
+    QMetaObject::invokeMethod(this, &CMainFrame::ApplyPendingUpdate, Qt::QueuedConnection);
+}
+
+void CMainFrame::ApplyPendingUpdate()
+{
+    if (!m_bUpdatePending)
+        return;
+    m_bUpdatePending = false;
+    UpdateStates();
+}
+
+bool CMainFrame::eventFilter(QObject* pWatched, QEvent* pEvent)
+{
+    // A key goes to the shortcuts after its ShortcutOverride; a click on a button or a menu
+    // begins with a press.
+    if (m_bUpdatePending && (pEvent->type() == QEvent::ShortcutOverride || pEvent->type() == QEvent::MouseButtonPress))
+        ApplyPendingUpdate();
+    return QMainWindow::eventFilter(pWatched, pEvent);
+}
+
+void CMainFrame::UpdateStates()
+{
+    UpdateCommandStates();
+    UpdateTitle();
+    UpdateStatusPanes();
+    emit StatesUpdated();
+}
+
 void CMainFrame::UpdateCommandStates()
 {
     SyncMenuBar();
     const CommandRoute route = GetRoute();
     for (const auto& [nID, pAction] : m_actions) {
         const CCmdUI cmdUI = RouteUpdateState(route, nID);
-        pAction->setEnabled(cmdUI.m_bEnabled);
-        if (cmdUI.m_nCheck >= 0) {
+        if (pAction->isEnabled() != cmdUI.m_bEnabled)
+            pAction->setEnabled(cmdUI.m_bEnabled);
+        if (cmdUI.m_nCheck < 0)
+            continue;
+        if (!pAction->isCheckable())
             pAction->setCheckable(true);
+        if (pAction->isChecked() != (cmdUI.m_nCheck == 1))
             pAction->setChecked(cmdUI.m_nCheck == 1);
-        }
     }
 }
 
@@ -108,21 +171,28 @@ void CMainFrame::UpdateTitle()
     const CChildFrame* pChild = MDIGetActive();
     const CPakrunDoc* pDoc = pChild ? pChild->GetDocument() : nullptr;
     const QString strApp = QString::fromLatin1(kAppName);
-    setWindowTitle(pDoc ? strApp + QStringLiteral(" - ") + pDoc->GetTitle() + QStringLiteral("[*]") : strApp);
-    setWindowModified(pDoc && pDoc->IsModified());
+    const QString strTitle = pDoc ? strApp + QStringLiteral(" - ") + pDoc->GetTitle() + QStringLiteral("[*]") : strApp;
+    // Each write reaches the window system (a property of the window there), so only a
+    // change is written.
+    if (windowTitle() != strTitle)
+        setWindowTitle(strTitle);
+    const bool bModified = pDoc && pDoc->IsModified();
+    if (isWindowModified() != bModified)
+        setWindowModified(bModified);
 }
 
 void CMainFrame::UpdateStatusPanes()
 {
     const CChildFrame* pChild = MDIGetActive();
-    const CPakrunView* pView = pChild ? pChild->GetActiveView() : nullptr;
+    CPakrunView* pView = pChild ? pChild->GetActiveView() : nullptr;
+    QString strPosition;
     if (pView) {
         const QTextCursor cursor = pView->textCursor();
-        m_pPositionPane->setText(tr("%1 行, %2 桁").arg(cursor.blockNumber() + 1).arg(cursor.positionInBlock() + 1));
-    } else {
-        m_pPositionPane->clear();
+        strPosition = tr("%1 行, %2 桁").arg(cursor.blockNumber() + 1).arg(cursor.positionInBlock() + 1);
     }
-    m_pPortPane->Show(m_nCommPort, pChild ? pChild->GetActiveView() : nullptr);
+    if (m_pPositionPane->text() != strPosition)
+        m_pPositionPane->setText(strPosition);
+    m_pPortPane->Show(m_nCommPort, pView);
 }
 
 QLabel* CMainFrame::GetPortPane() const
@@ -143,15 +213,39 @@ void CMainFrame::ShowLogKeepFailure(const QString& strError)
 
 bool CMainFrame::SendCommand(int nID)
 {
-    CCommandScope scope(m_nCommandDepth);
-    try {
-        return RouteCommand(GetRoute(), nID);
-    } catch (const CCommError& e) {
-        ReportCommandFailure(e.what());
-    } catch (const std::exception& e) {
-        ReportCommandFailure(e.what());
+    bool bHandled = true;
+    {
+        CCommandScope scope(m_nCommandDepth);
+        try {
+            bHandled = RouteCommand(GetRoute(), nID);
+        } catch (const CCommError& e) {
+            ReportCommandFailure(e.what());
+        } catch (const std::exception& e) {
+            ReportCommandFailure(e.what());
+        }
     }
-    return true;
+    // A command is an input of the states too (a find text, the recent files, a choice).
+    ScheduleUpdate();
+    if (m_nCommandDepth == 0)
+        PostCallsAfterCommand();
+    return bHandled;
+}
+
+void CMainFrame::CallAfterCommand(QObject* pContext, std::function<void()> fnCall)
+{
+    m_callsAfterCommand.emplace_back(pContext, std::move(fnCall));
+    if (!IsCommandExecuting())
+        PostCallsAfterCommand();
+}
+
+void CMainFrame::PostCallsAfterCommand()
+{
+    auto calls = std::move(m_callsAfterCommand);
+    m_callsAfterCommand.clear();
+    for (auto& [pContext, fnCall] : calls) {
+        if (pContext)
+            QMetaObject::invokeMethod(pContext, std::move(fnCall), Qt::QueuedConnection);
+    }
 }
 
 void CMainFrame::ReportCommandFailure(const char* pszWhat)
@@ -196,6 +290,18 @@ void CMainFrame::InitialUpdateFrame(CChildFrame* pFrame)
     m_pMdiArea->setActiveSubWindow(pFrame);
     pFrame->GetActiveView()->setFocus();
     SyncMenuBar();
+    WatchChildFrame(pFrame);
+    ScheduleUpdate();
+}
+
+void CMainFrame::WatchChildFrame(CChildFrame* pFrame)
+{
+    const CPakrunDoc* pDoc = pFrame->GetDocument();
+    connect(pDoc, &CPakrunDoc::ModifiedChanged, this, &CMainFrame::ScheduleUpdate);
+    connect(pDoc, &CPakrunDoc::TitleChanged, this, &CMainFrame::ScheduleUpdate);
+    connect(pDoc, &CPakrunDoc::ReadOnlyChanged, this, &CMainFrame::ScheduleUpdate);
+    connect(pFrame->GetActiveView(), &CPakrunView::StatesChanged, this, &CMainFrame::ScheduleUpdate);
+    connect(pFrame, &QObject::destroyed, this, &CMainFrame::ScheduleUpdate);
 }
 
 CommandRoute CMainFrame::GetRoute() const
@@ -213,11 +319,11 @@ CommandRoute CMainFrame::GetRoute() const
 
 void CMainFrame::OnActionTriggered(int nID)
 {
-    // The state is found again before the command is carried out, as it may have changed
-    // since the last update pass.
+    // The state is found again before the command is carried out, in case an input changed
+    // without telling.
     QAction* pAction = GetAction(nID);
     const bool bEnabled = RouteUpdate(GetRoute(), nID);
-    if (pAction)
+    if (pAction && pAction->isEnabled() != bEnabled)
         pAction->setEnabled(bEnabled);
     if (bEnabled)
         SendCommand(nID);
@@ -259,10 +365,11 @@ void CMainFrame::OnUpdateCommStartSave(CCmdUI& cmdUI)
 void CMainFrame::OnPortSetting()
 {
     if (auto nPort = AskPortNumber(this, m_nCommPort)) {
-        m_nCommPort = *nPort;
+        SetCommPort(*nPort);
         SaveCommPort(m_nCommPort);
     }
     m_pPortPane->ForgetDevice();  // the dialog may have changed the port's device
+    ScheduleUpdate();
 }
 
 void CMainFrame::OnLogKeep()

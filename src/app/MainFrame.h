@@ -3,6 +3,13 @@
 // the values that the run, the result log, new documents and the port dialog share; the
 // place that routes commands and finds out which of them are enabled.
 //
+// Nothing happens at rest: the command states, the title and the status panes are found
+// again only when one of their inputs changes (a document's modified flag or title, the
+// active window, the run lock, the port, the cursor, selection and undo, the clipboard, a
+// window opened or closed, the recent files, the keeping of logs, a command carried out).
+// Each change schedules one update from the event loop, however many come at once, and an
+// update writes a property only where its value differs.
+//
 // Errors: the shell is where boxes are shown. The view shows the engine's alerts and its
 // run's outcome; a CCommError or other exception that leaves a command handler is shown by
 // SendCommand, so nothing is thrown through Qt's event loop.
@@ -12,9 +19,13 @@
 
 #include <QList>
 #include <QMainWindow>
+#include <QPointer>
 
+#include <functional>
 #include <map>
 #include <string>
+#include <utility>
+#include <vector>
 
 class QLabel;
 class QMdiArea;
@@ -36,19 +47,23 @@ public:
     /// The main frame of the program, or nullptr while there is none.
     static CMainFrame* GetMainFrame();
 
-    int m_nCommPort = 1;  ///< serial port number, 1..16, chosen in the port dialog (kept for the next start)
+    int m_nCommPort = 1;  ///< serial port number, 1..16, chosen in the port dialog (kept for the next start); set through SetCommPort
+    /// Chooses port nPort (not kept for the next start: the port dialog does that).
+    void SetCommPort(int nPort);
 
     /// Greys (false) or restores (true) every top-level item of the menu bar.
     void EnableMenuBar(bool bEnable);
     bool IsMenuBarEnabled() const { return m_bMenuBarEnabled; }
-    /// One update pass: every action is enabled by its command's route.
-    void UpdateCommandStates();
-    /// "Pakrun - TITLE" for the active document, marked "*" while it is modified; "Pakrun"
-    /// without one.
-    void UpdateTitle();
-    /// The cursor's line and column in the active script, and the port a run opens with the
-    /// settings of the active script.
-    void UpdateStatusPanes();
+    /// An input of the command states, the title or the status panes changed: one update
+    /// follows from the event loop, however often this is called before it.
+    void ScheduleUpdate();
+    /// Carries out a scheduled update now, so that a key, a click or a menu meets current
+    /// states; nothing when none is scheduled.
+    void ApplyPendingUpdate();
+    /// Queues fnCall for when no command is being carried out any more (at once when none
+    /// is): a run's log window opens after its command has returned. Dropped if pContext is
+    /// gone by then.
+    void CallAfterCommand(QObject* pContext, std::function<void()> fnCall);
     /// Carries out command nID along the route active view -> document -> child frame ->
     /// main frame -> application; false when nothing on the route handles it. A failure of
     /// the serial line that leaves the handler is shown in a box here.
@@ -78,6 +93,8 @@ public:
     QLabel* GetPortPane() const;
     /// No context menu that could hide the toolbar.
     QMenu* createPopupMenu() override { return nullptr; }
+    /// A scheduled update is carried out before a key press or a click is handled.
+    bool eventFilter(QObject* pWatched, QEvent* pEvent) override;
 
     void OnUpdateFileNewOpen(CCmdUI& cmdUI);
     void OnUpdateCommStartSave(CCmdUI& cmdUI);
@@ -89,6 +106,11 @@ public:
     void OnLogFolder();
     void OnWindowCascade();
     void OnWindowTileHorz();
+
+signals:
+    /// The command states, the title and the status panes were found again (for watchers
+    /// that check the program does nothing at rest).
+    void StatesUpdated();
 
 protected:
     void closeEvent(QCloseEvent* pEvent) override;
@@ -105,8 +127,23 @@ private:
     void SyncMenuBar();
     void OnActionTriggered(int nID);
     /// A run took (true) or let go of the run lock: the menu bar greys or comes back, and
-    /// the commands are updated at once, as a run does not let the loop go idle.
+    /// the commands are updated at once, before anything else can be clicked.
     void OnRunLockChanged(bool bRunning);
+    void OnActiveWindowChanged();
+    /// Follows the inputs of pFrame's document and view.
+    void WatchChildFrame(CChildFrame* pFrame);
+    /// The command states, the title and the status panes, each written only where it differs.
+    void UpdateStates();
+    /// Every action is enabled (and checked) by its command's route.
+    void UpdateCommandStates();
+    /// "Pakrun - TITLE" for the active document, marked "*" while it is modified; "Pakrun"
+    /// without one.
+    void UpdateTitle();
+    /// The cursor's line and column in the active script, and the port a run opens with the
+    /// settings of the active script.
+    void UpdateStatusPanes();
+    /// Posts the calls that waited for the command to end.
+    void PostCallsAfterCommand();
     CommandRoute GetRoute() const;
     bool IsAnyViewRunning() const;
     void ReportCommandFailure(const char* pszWhat);
@@ -123,6 +160,8 @@ private:
     int m_nMenuID = 0;
     bool m_bMenuBarEnabled = true;
     int m_nCommandDepth = 0;
+    bool m_bUpdatePending = false;
+    std::vector<std::pair<QPointer<QObject>, std::function<void()>>> m_callsAfterCommand;
 };
 
 } // namespace pakrun

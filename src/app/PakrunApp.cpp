@@ -14,11 +14,9 @@
 #include "shell/CommandIds.h"
 #include "shell/FileDialog.h"
 
-#include <QAbstractEventDispatcher>
 #include <QFileInfo>
 #include <QMdiArea>
 #include <QMessageBox>
-#include <QScopedValueRollback>
 #include <QSettings>
 
 namespace pakrun {
@@ -36,8 +34,6 @@ CPakrunApp::CPakrunApp(int& argc, char** argv) : QApplication(argc, argv)
     setWindowIcon(GetAppIcon());
     // The language chosen with 言語 / Language, unless PAKRUN_LANG names one for this start.
     InstallTranslation(*this, ChosenLanguage());
-    connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, this,
-            &CPakrunApp::OnAboutToBlock);
 }
 
 ELanguage CPakrunApp::ChosenLanguage()
@@ -86,40 +82,6 @@ void CPakrunApp::ExitInstance()
     m_recentFiles.WriteList(settings);
     m_pDocTemplate.reset();
     m_pMainWnd.reset();
-}
-
-void CPakrunApp::OnAboutToBlock()
-{
-    if (!m_pMainWnd || m_pMainWnd->IsCommandExecuting() || activeModalWidget())
-        return;
-    OnIdle(0);
-}
-
-bool CPakrunApp::OnIdle(long lCount)
-{
-    (void)lCount;
-    CMainFrame* pFrame = m_pMainWnd.get();
-    if (m_bInIdle || !pFrame)
-        return false;
-    QScopedValueRollback<bool> inIdle(m_bInIdle, true);
-
-    auto calls = std::move(m_idleCalls);
-    m_idleCalls.clear();
-    for (auto& [pContext, fnCall] : calls) {
-        if (pContext)
-            fnCall();
-    }
-    pFrame->UpdateCommandStates();
-    pFrame->UpdateTitle();
-    pFrame->UpdateStatusPanes();
-    return false;
-}
-
-void CPakrunApp::CallAtIdle(QObject* pContext, std::function<void()> fnCall)
-{
-    m_idleCalls.emplace_back(pContext, std::move(fnCall));
-    // Wakes the event loop, so that it goes idle even when nothing else happens.
-    QMetaObject::invokeMethod(this, [] {}, Qt::QueuedConnection);
 }
 
 CPakrunDoc* CPakrunApp::OpenDocumentFile(const QString* pPath)
@@ -191,8 +153,10 @@ void CPakrunApp::OnOpenRecentFile(int nID)
     const QString strPath = m_recentFiles.GetFile(nIndex);
     if (!OpenDocumentFile(&strPath)) {
         m_recentFiles.Remove(nIndex);
-        if (m_pMainWnd)
+        if (m_pMainWnd) {
             m_pMainWnd->UpdateRecentFileMenu();
+            m_pMainWnd->ScheduleUpdate();
+        }
     }
 }
 
@@ -206,16 +170,21 @@ QString CPakrunApp::GetAppDirectory() const
 
 void CPakrunApp::SetKeepingLogs(bool bKeep)
 {
+    const bool bChanged = bKeep != m_bKeepingLogs;
     m_bKeepingLogs = bKeep;
     QSettings settings = OpenAppSettings();
     settings.setValue(QString::fromLatin1(kKeepLogsKey), bKeep);
+    if (bChanged)
+        emit KeepingLogsChanged(bKeep);
 }
 
 void CPakrunApp::AddToRecentFileList(const QString& strPath)
 {
     m_recentFiles.Add(strPath);
-    if (m_pMainWnd)
+    if (m_pMainWnd) {
         m_pMainWnd->UpdateRecentFileMenu();
+        m_pMainWnd->ScheduleUpdate();
+    }
 }
 
 void CPakrunApp::DeclareCommands()

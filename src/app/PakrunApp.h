@@ -1,7 +1,7 @@
 #pragma once
 // The application object: starts the program, owns the main frame, the document type and
-// the recent-file list, handles the application's commands, and does the idle-time work
-// (calls queued for the next idle moment, such as a run's log window; command states).
+// the recent-file list, and handles the application's commands. It does no idle-time work:
+// the main frame follows the inputs of its states by signals.
 
 #include "app/RecentFileList.h"
 #include "doc/LogFolder.h"
@@ -9,14 +9,10 @@
 #include "shell/CommandTarget.h"
 
 #include <QApplication>
-#include <QPointer>
 #include <QString>
 #include <QStringList>
 
-#include <functional>
 #include <memory>
-#include <utility>
-#include <vector>
 
 namespace pakrun {
 
@@ -44,12 +40,6 @@ public:
     CMainFrame* GetMainWnd() const { return m_pMainWnd.get(); }
     CDocTemplate* GetDocTemplate() const { return m_pDocTemplate.get(); }
 
-    /// Idle-time work: the calls queued by CallAtIdle, then one update pass. Runs when the
-    /// event loop is about to wait, never while a command is being carried out, never nested.
-    bool OnIdle(long lCount);
-    /// Queues fnCall for the next idle moment; it is dropped if pContext is gone by then.
-    void CallAtIdle(QObject* pContext, std::function<void()> fnCall);
-
     /// Opens the file *pPath (or activates its window when it is open already) and puts it
     /// on the recent-file list; with a null pPath, a new untitled document.
     CPakrunDoc* OpenDocumentFile(const QString* pPath);
@@ -76,18 +66,19 @@ public:
     CRecentFileList& GetRecentFileList() { return m_recentFiles; }
     void AddToRecentFileList(const QString& strPath);
 
+signals:
+    /// The keeping of logs in the log folder was switched on (true) or off.
+    void KeepingLogsChanged(bool bKeep);
+
 private:
     /// The application's commands: new, open, the recent files, language, about, exit.
     void DeclareCommands();
-    void OnAboutToBlock();
 
     std::unique_ptr<CMainFrame> m_pMainWnd;
     std::unique_ptr<CDocTemplate> m_pDocTemplate;
     CRecentFileList m_recentFiles;
     QString m_strAppDirectory;
-    bool m_bInIdle = false;
     bool m_bKeepingLogs = true;
-    std::vector<std::pair<QPointer<QObject>, std::function<void()>>> m_idleCalls;
 };
 
 } // namespace pakrun

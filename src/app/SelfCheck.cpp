@@ -34,7 +34,7 @@ int RunSelfCheck(CPakrunApp& app)
         return Fail(QStringLiteral("the template %1 is empty").arg(strPath));
 
     CMainFrame* pFrame = app.GetMainWnd();
-    pFrame->UpdateCommandStates();
+    pFrame->ApplyPendingUpdate();
     QAction* pNew = pFrame->GetAction(ID_FILE_NEW);
     if (!pNew || !pNew->isEnabled())
         return Fail(QStringLiteral("File>New is not available"));

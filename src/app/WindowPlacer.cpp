@@ -21,9 +21,10 @@ constexpr const char* kPlacedSize = "pakrunPlacedSize";
 
 } // namespace
 
-CWindowPlacer::CWindowPlacer(QMdiArea* pArea) : QObject(pArea), m_pArea(pArea)
+CWindowPlacer::CWindowPlacer(QMdiArea* pArea, QObject* pParent)
+    : QObject(pParent), m_pArea(pArea), m_pViewport(pArea->viewport())
 {
-    m_pArea->viewport()->installEventFilter(this);
+    m_pViewport->installEventFilter(this);
 }
 
 void CWindowPlacer::PlaceNew(QMdiSubWindow* pWindow, int nIndex)
@@ -55,7 +56,7 @@ void CWindowPlacer::Cascade()
 
 bool CWindowPlacer::eventFilter(QObject* pWatched, QEvent* pEvent)
 {
-    if (pWatched == m_pArea->viewport() && pEvent->type() == QEvent::Resize)
+    if (pEvent->type() == QEvent::Resize && pWatched == m_pViewport)
         FollowArea();
     return QObject::eventFilter(pWatched, pEvent);
 }

@@ -9,13 +9,16 @@
 
 class QMdiArea;
 class QMdiSubWindow;
+class QWidget;
 
 namespace pakrun {
 
 class CWindowPlacer : public QObject {
     Q_OBJECT
 public:
-    explicit CWindowPlacer(QMdiArea* pArea);
+    /// Places the windows of pArea. Owned by pParent, not by the area: it must go before the
+    /// area does, as it filters the events of the area's viewport.
+    CWindowPlacer(QMdiArea* pArea, QObject* pParent);
 
     /// Sizes and places pWindow, the area's nIndex-th window (from 0), before it is shown.
     void PlaceNew(QMdiSubWindow* pWindow, int nIndex);
@@ -36,6 +39,7 @@ private:
     void FollowArea();
 
     QMdiArea* m_pArea;
+    QWidget* m_pViewport;  ///< the area's viewport, whose resizes are followed
 };
 
 } // namespace pakrun

@@ -58,6 +58,10 @@ CPakrunView::CPakrunView(CPakrunDoc* pDoc, QWidget* parent)
     connect(this, &QPlainTextEdit::updateRequest, this, &CPakrunView::UpdateLineNumbers);
     UpdateLineNumberWidth();
     OnCreate();
+    connect(this, &QPlainTextEdit::textChanged, this, &CPakrunView::StatesChanged);
+    connect(this, &QPlainTextEdit::cursorPositionChanged, this, &CPakrunView::StatesChanged);
+    connect(this, &QPlainTextEdit::selectionChanged, this, &CPakrunView::StatesChanged);
+    connect(this, &QPlainTextEdit::undoAvailable, this, &CPakrunView::StatesChanged);
 }
 
 int CPakrunView::LineNumberWidth() const
@@ -437,12 +441,14 @@ void CPakrunView::ShowFindDialog(bool bReplace)
 void CPakrunView::OnFindNextClicked()
 {
     s_findOptions = m_pFindDlg->Options();
+    emit StatesChanged();  // F3 looks for this text now
     m_pFindDlg->ShowNotFound(!FindText(s_findOptions));
 }
 
 void CPakrunView::OnReplaceClicked()
 {
     s_findOptions = m_pFindDlg->Options();
+    emit StatesChanged();  // F3 looks for this text now
     if (isReadOnly())
         return;
     // The selection is replaced only when it is what is looked for; then on to the next.
@@ -456,6 +462,7 @@ void CPakrunView::OnReplaceClicked()
 void CPakrunView::OnReplaceAllClicked()
 {
     s_findOptions = m_pFindDlg->Options();
+    emit StatesChanged();  // F3 looks for this text now
     if (!isReadOnly())
         m_pFindDlg->ShowNotFound(ReplaceAll(s_findOptions) == 0);
 }

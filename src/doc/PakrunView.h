@@ -72,6 +72,9 @@ public:
 signals:
     /// A run of this view ended with a log to show (CP932 bytes).
     void RunLogReady(const QByteArray& baLog);
+    /// What the view's commands or the status bar show may have changed: the text, the
+    /// cursor, the selection, undo, or the text looked for.
+    void StatesChanged();
 
 public:
 

@@ -1,7 +1,7 @@
 #pragma once
 // Command routing: a command id goes along the route active view -> document -> child frame
 // -> main frame -> application, and the first target that handles it carries it out.
-// The enabled state of a command is found the same way, once per update pass.
+// The enabled state of a command is found the same way, whenever one of its inputs changes.
 //
 // Each target declares its commands once, in one table of SCommandEntry rows.
 

@@ -1,5 +1,5 @@
 // Documents as the application makes them: File>New with the template text, untitled
-// numbering, windows opened at idle time for pending text, the end of a run whose port
+// numbering, windows opened from the event loop for a handed-over log, the end of a run whose port
 // failed to open, File>Open, the recent-file list and the command line.
 
 #include "GuiTestSupport.h"
@@ -43,7 +43,7 @@ private slots:
     void fileNewTemplate();
     void untitledNumbering();
     void pendingTextOpensOneWindow();
-    void idleWaitsWhileACommandRuns();
+    void handOverWaitsWhileACommandRuns();
     void fileOpenShowsFileText();
     void missingFileOnTheCommandLine();
     void longLogShowsHeadAndTail_data();
@@ -222,7 +222,7 @@ void CDocumentTest::untitledNumbering()
 void CDocumentTest::pendingTextOpensOneWindow()
 {
     m_pApp->GetDocTemplate()->HandOverText("[ result ]\r\nline 2\r\n");
-    // Not at once: at the next idle moment.
+    // Not at once: from the event loop.
     QVERIFY(m_pFrame->GetChildFrames().isEmpty());
     QVERIFY(WaitForIdle());
     QVERIFY(WaitForIdle());
@@ -232,7 +232,7 @@ void CDocumentTest::pendingTextOpensOneWindow()
     QCOMPARE(m_pFrame->GetCurrentMenuID(), IDR_PAKRUNTYPE);
 }
 
-void CDocumentTest::idleWaitsWhileACommandRuns()
+void CDocumentTest::handOverWaitsWhileACommandRuns()
 {
     // The About box runs its own loop inside its command; pending text raised meanwhile
     // opens its window only after the command has returned.

@@ -23,6 +23,7 @@
 #include "shell/FileDialog.h"
 #include "shell/RunLock.h"
 
+#include <functional>
 #include <optional>
 
 #include <QAction>
@@ -64,6 +65,8 @@ private slots:
     void acceleratorOpensDocument();
     void f5RunsTheActiveScript();
     void titleNamesTheActiveDocument();
+    void restDoesNoWork();
+    void statesFollowTheirInputs();
     void statusBarShowsPositionAndPort();
     void editorShowsLineNumbers();
     void escapeDoesNothing();
@@ -88,8 +91,11 @@ private slots:
     void screenshotWithTwoChildren();
 
 private:
-    /// Opens an untitled document through File>New and waits for the idle update.
+    /// Opens an untitled document through File>New and waits until the program is at rest.
     CChildFrame* NewDocument();
+    /// The title as shown, the position pane, the port's number, the enabled and the checked
+    /// commands of a few, and whether the menu bar is grey, as one line.
+    QString ShownStates() const;
 
     CPakrunApp* m_pApp = nullptr;
     CMainFrame* m_pFrame = nullptr;
@@ -338,6 +344,149 @@ void CMainFrameTest::titleNamesTheActiveDocument()
 
 namespace {
 
+/// Counts what the main frame writes: its update passes, title and modified-mark writes,
+/// and changes of its actions.
+class CWriteCounter : public QObject {
+public:
+    explicit CWriteCounter(CMainFrame* pFrame)
+    {
+        connect(pFrame, &CMainFrame::StatesUpdated, this, [this] { ++m_nPasses; });
+        for (QAction* pAction : pFrame->findChildren<QAction*>())
+            connect(pAction, &QAction::changed, this, [this] { ++m_nWrites; });
+        pFrame->installEventFilter(this);
+    }
+    int Passes() const { return m_nPasses; }
+    int Writes() const { return m_nWrites; }
+
+protected:
+    bool eventFilter(QObject* pObject, QEvent* pEvent) override
+    {
+        if (pEvent->type() == QEvent::WindowTitleChange || pEvent->type() == QEvent::ModifiedChange)
+            ++m_nWrites;
+        return QObject::eventFilter(pObject, pEvent);
+    }
+
+private:
+    int m_nPasses = 0;
+    int m_nWrites = 0;
+};
+
+} // namespace
+
+void CMainFrameTest::restDoesNoWork()
+{
+    // Several windows, the active one modified with a selection and the cursor moved.
+    for (int i = 0; i < 4; ++i)
+        QVERIFY(NewDocument());
+    CPakrunView* pView = ActiveView();
+    QTest::keyClicks(pView, QStringLiteral("#Pakrun"));
+    QTest::keyClick(pView, Qt::Key_Return);
+    QTest::keyClicks(pView, QStringLiteral(">START"));
+    pView->selectAll();
+    QApplication::clipboard()->setText(QStringLiteral("XY"));
+    // Each change is followed.
+    CWriteCounter changes(m_pFrame);
+    QVERIFY(WaitForIdle());
+    QVERIFY(changes.Passes() > 0);
+
+    CWriteCounter rest(m_pFrame);
+    SpinEventLoop(600);
+    QCOMPARE(rest.Passes(), 0);
+    QCOMPARE(rest.Writes(), 0);
+    QCOMPARE(m_pFrame->windowTitle(), QStringLiteral("Pakrun - Pakrun4[*]"));
+}
+
+QString CMainFrameTest::ShownStates() const
+{
+    QString strTitle = m_pFrame->windowTitle();
+    strTitle.replace(QStringLiteral("[*]"), m_pFrame->isWindowModified() ? QStringLiteral("*") : QString());
+    QStringList enabled;
+    QStringList checked;
+    for (int nID : {ID_FILE_NEW, ID_FILE_SAVE, ID_EDIT_UNDO, ID_EDIT_CUT, ID_EDIT_COPY, ID_EDIT_PASTE, ID_EDIT_SELECT_ALL,
+                    ID_WINDOW_CASCADE, ID_FILE_MRU_FILE1, ID_LOG_KEEP}) {
+        const QAction* pAction = m_pFrame->GetAction(nID);
+        const QString strName = pAction->objectName().mid(3);
+        if (pAction->isEnabled())
+            enabled.append(strName);
+        if (pAction->isChecked())
+            checked.append(strName);
+    }
+    return QStringList{strTitle, m_pFrame->GetPositionPane()->text(), m_pFrame->GetPortPane()->text().section(u':', 0, 0),
+                       enabled.join(u' '), checked.join(u' '), IsMenuBarEnabled() ? QStringLiteral("menus") : QStringLiteral("grey")}
+        .join(u'|');
+}
+
+void CMainFrameTest::statesFollowTheirInputs()
+{
+    // Each input changes what is shown once the loop has run, with no update asked for.
+    CRecentFileList& recent = m_pApp->GetRecentFileList();
+    const QStringList recentBefore = recent.GetFiles();
+    const bool bKeepingBefore = m_pApp->IsKeepingLogs();
+    const auto restore = qScopeGuard([&] {
+        while (recent.GetSize() > 0)
+            recent.Remove(0);
+        for (auto it = recentBefore.crbegin(); it != recentBefore.crend(); ++it)
+            recent.Add(*it);
+        m_pApp->SetKeepingLogs(bKeepingBefore);
+    });
+    while (recent.GetSize() > 0)
+        recent.Remove(0);
+    m_pApp->SetKeepingLogs(true);
+    QApplication::clipboard()->setText(QStringLiteral("XY"));
+    CChildFrame* pFirst = NewDocument();
+    CChildFrame* pSecond = NewDocument();
+    QVERIFY(pFirst && pSecond);
+    CPakrunView* pView = pSecond->GetActiveView();
+    std::optional<CRunLockGuard> lock;
+    QTemporaryDir dir;
+
+    struct Step {
+        const char* pszInput;
+        std::function<void()> fnChange;
+        const char* pszShown;
+    };
+    const Step steps[] = {
+        {"typing", [&] { QTest::keyClicks(pView, QStringLiteral("ab")); },
+         "Pakrun - Pakrun2*|1 行, 3 桁|ポート 1|FILE_NEW FILE_SAVE EDIT_UNDO EDIT_PASTE EDIT_SELECT_ALL WINDOW_CASCADE LOG_KEEP|LOG_KEEP|menus"},
+        {"selection", [&] { pView->selectAll(); },
+         "Pakrun - Pakrun2*|1 行, 3 桁|ポート 1|FILE_NEW FILE_SAVE EDIT_UNDO EDIT_CUT EDIT_COPY EDIT_PASTE EDIT_SELECT_ALL WINDOW_CASCADE LOG_KEEP|LOG_KEEP|menus"},
+        {"cursor moved", [&] { pView->moveCursor(QTextCursor::Left); },
+         "Pakrun - Pakrun2*|1 行, 1 桁|ポート 1|FILE_NEW FILE_SAVE EDIT_UNDO EDIT_PASTE EDIT_SELECT_ALL WINDOW_CASCADE LOG_KEEP|LOG_KEEP|menus"},
+        {"clipboard emptied", [] { QApplication::clipboard()->clear(); },
+         "Pakrun - Pakrun2*|1 行, 1 桁|ポート 1|FILE_NEW FILE_SAVE EDIT_UNDO EDIT_SELECT_ALL WINDOW_CASCADE LOG_KEEP|LOG_KEEP|menus"},
+        {"clipboard filled", [] { QApplication::clipboard()->setText(QStringLiteral("XY")); },
+         "Pakrun - Pakrun2*|1 行, 1 桁|ポート 1|FILE_NEW FILE_SAVE EDIT_UNDO EDIT_PASTE EDIT_SELECT_ALL WINDOW_CASCADE LOG_KEEP|LOG_KEEP|menus"},
+        {"other window", [&] { m_pFrame->GetMdiArea()->setActiveSubWindow(pFirst); },
+         "Pakrun - Pakrun1|1 行, 1 桁|ポート 1|FILE_NEW FILE_SAVE EDIT_PASTE WINDOW_CASCADE LOG_KEEP|LOG_KEEP|menus"},
+        {"back", [&] { m_pFrame->GetMdiArea()->setActiveSubWindow(pSecond); },
+         "Pakrun - Pakrun2*|1 行, 1 桁|ポート 1|FILE_NEW FILE_SAVE EDIT_UNDO EDIT_PASTE EDIT_SELECT_ALL WINDOW_CASCADE LOG_KEEP|LOG_KEEP|menus"},
+        {"run lock taken", [&] { lock.emplace(); },
+         "Pakrun - Pakrun2*|1 行, 1 桁|ポート 1|EDIT_UNDO EDIT_PASTE EDIT_SELECT_ALL WINDOW_CASCADE LOG_KEEP|LOG_KEEP|grey"},
+        {"run lock let go", [&] { lock.reset(); },
+         "Pakrun - Pakrun2*|1 行, 1 桁|ポート 1|FILE_NEW FILE_SAVE EDIT_UNDO EDIT_PASTE EDIT_SELECT_ALL WINDOW_CASCADE LOG_KEEP|LOG_KEEP|menus"},
+        {"port chosen", [&] { m_pFrame->SetCommPort(4); },
+         "Pakrun - Pakrun2*|1 行, 1 桁|ポート 4|FILE_NEW FILE_SAVE EDIT_UNDO EDIT_PASTE EDIT_SELECT_ALL WINDOW_CASCADE LOG_KEEP|LOG_KEEP|menus"},
+        {"logs not kept", [&] { m_pApp->SetKeepingLogs(false); },
+         "Pakrun - Pakrun2*|1 行, 1 桁|ポート 4|FILE_NEW FILE_SAVE EDIT_UNDO EDIT_PASTE EDIT_SELECT_ALL WINDOW_CASCADE LOG_KEEP||menus"},
+        {"saved", [&] { pView->GetDocument()->SetModifiedFlag(false); },
+         "Pakrun - Pakrun2|1 行, 1 桁|ポート 4|FILE_NEW FILE_SAVE EDIT_UNDO EDIT_PASTE EDIT_SELECT_ALL WINDOW_CASCADE LOG_KEEP||menus"},
+        {"named", [&] { pView->GetDocument()->SetPathName(dir.filePath(QStringLiteral("named.txt"))); },
+         "Pakrun - named.txt|1 行, 1 桁|ポート 4|FILE_NEW FILE_SAVE EDIT_UNDO EDIT_PASTE EDIT_SELECT_ALL WINDOW_CASCADE FILE_MRU_FILE1 LOG_KEEP||menus"},
+        {"undone to empty", [&] { pView->document()->clear(); },
+         "Pakrun - named.txt|1 行, 1 桁|ポート 4|FILE_NEW FILE_SAVE EDIT_PASTE WINDOW_CASCADE FILE_MRU_FILE1 LOG_KEEP||menus"},
+        {"windows closed", [&] { pFirst->DestroyFrame(); pSecond->DestroyFrame(); },
+         "Pakrun||ポート 4|FILE_NEW FILE_MRU_FILE1 LOG_KEEP||menus"},
+    };
+    for (const Step& step : steps) {
+        step.fnChange();
+        QVERIFY2(WaitForIdle(), step.pszInput);
+        QVERIFY2(ShownStates() == QString::fromUtf8(step.pszShown),
+                 qPrintable(QStringLiteral("%1: %2").arg(QString::fromLatin1(step.pszInput), ShownStates())));
+    }
+}
+
+namespace {
+
 /// The port pane's text for port nPort, with strSettings after the device when given.
 QString PortPaneText(int nPort, const QString& strSettings = QString())
 {
@@ -374,7 +523,7 @@ void CMainFrameTest::statusBarShowsPositionAndPort()
     QTextCursor cursor = pView->textCursor();
     cursor.setPosition(cursor.block().previous().position() + 3);
     pView->setTextCursor(cursor);
-    m_pFrame->m_nCommPort = 3;
+    m_pFrame->SetCommPort(3);
     QVERIFY(WaitForIdle());
     QCOMPARE(m_pFrame->GetPositionPane()->text(), QStringLiteral("3 行, 4 桁"));
     // The header is read again a moment after it was edited.
@@ -403,7 +552,7 @@ void CMainFrameTest::statusBarShowsPositionAndPort()
     m_pFrame->GetMdiArea()->setActiveSubWindow(pChild);
     QVERIFY(WaitForIdle());
     QCOMPARE(m_pFrame->GetPortPane()->text(), PortPaneText(3, QStringLiteral("115200 bps 5S2")));
-    m_pFrame->m_nCommPort = 1;
+    m_pFrame->SetCommPort(1);
     QVERIFY(WaitForIdle());
     QCOMPARE(m_pFrame->GetPortPane()->text(), PortPaneText(1, QStringLiteral("115200 bps 5S2")));
 }

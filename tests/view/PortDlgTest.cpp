@@ -104,7 +104,7 @@ void CPortDlgTest::ArrowsStepWithoutWrap()
     QFETCH(bool, bOk);
     QFETCH(int, nAfter);
     CMainFrame* pFrame = CMainFrame::GetMainFrame();
-    pFrame->m_nCommPort = nStart;
+    pFrame->SetCommPort(nStart);
     WithPortDialog([&](CPortDlg* pDlg) {
         QCOMPARE(pDlg->GetEdit()->text(), QString::number(nStart));
         ClickArrow(pDlg, nSteps);

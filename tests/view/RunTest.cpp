@@ -358,7 +358,7 @@ void CRunTest::ScriptErrorsSelectTheirLine()
     QVERIFY(IsMenuBarEnabled());
     // The whole body is checked before the port opens: the >SEND before a bad line sent nothing.
     QCOMPARE(QByteArray::fromStdString(m_pDevice->ReadAvailable()), QByteArray());
-    // No log window: idle passes go by and the script window stays the only one.
+    // No log window: the loop runs on and the script window stays the only one.
     SpinEventLoop(100);
     QCOMPARE(ChildFrames().size(), 1);
 }

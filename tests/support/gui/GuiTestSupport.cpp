@@ -11,7 +11,6 @@
 #include "shell/RunLock.h"
 
 #include <QAbstractButton>
-#include <QAbstractEventDispatcher>
 #include <QAction>
 #include <QApplication>
 #include <QDir>
@@ -164,15 +163,47 @@ CMainFrame* RestartMainFrame(const QByteArray& baTemplate)
     return StartShell(TemplateDir().path());
 }
 
+namespace {
+
+/// Counts the events delivered to any object but one (the watcher's own timer).
+class CEventCounter : public QObject {
+public:
+    explicit CEventCounter(const QObject* pIgnored) : m_pIgnored(pIgnored) { qApp->installEventFilter(this); }
+    int Count() const { return m_nCount; }
+
+protected:
+    bool eventFilter(QObject* pObject, QEvent* pEvent) override
+    {
+        (void)pEvent;
+        if (pObject != m_pIgnored)
+            ++m_nCount;
+        return false;
+    }
+
+private:
+    const QObject* m_pIgnored;
+    int m_nCount = 0;
+};
+
+} // namespace
+
 bool WaitForIdle()
 {
-    bool bIdle = false;
+    // At rest: a whole pass of the event loop delivered no event (no posted call, no timer
+    // due, nothing from the window system). A zero timer marks each pass without waiting.
     QEventLoop loop;
-    // Connected after the application's own handler, so the idle work has run when this fires.
-    QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, &loop, [&] {
-        bIdle = true;
-        loop.quit();
+    QTimer pass;
+    CEventCounter counter(&pass);
+    int nSeen = -1;
+    bool bIdle = false;
+    QObject::connect(&pass, &QTimer::timeout, &loop, [&] {
+        if (counter.Count() == nSeen) {
+            bIdle = true;
+            loop.quit();
+        }
+        nSeen = counter.Count();
     });
+    pass.start(0);
     QTimer::singleShot(30000, &loop, &QEventLoop::quit);
     loop.exec();
     return bIdle;
@@ -180,8 +211,7 @@ bool WaitForIdle()
 
 bool WaitFor(const std::function<bool()>& fnDone, int nTimeoutMs)
 {
-    // A real event loop, not processEvents: the application's idle work runs only when the
-    // loop is about to wait.
+    // A real event loop, not processEvents: deferred deletions are carried out too.
     if (fnDone())
         return true;
     QEventLoop loop;
@@ -278,15 +308,17 @@ QPushButton* FindButton(QWidget* pParent, const QString& strText)
 
 void Trigger(int nID)
 {
-    // A user sees the states of the last update pass, and clicks only what is enabled.
+    // A user sees the states as the last change left them, and clicks only what is enabled.
     QVERIFY2(IsCommandEnabled(nID), qPrintable(QStringLiteral("command %1 is not enabled").arg(nID)));
     CMainFrame::GetMainFrame()->GetAction(nID)->trigger();
 }
 
 bool IsCommandEnabled(int nID)
 {
+    // An update that an input has scheduled comes before any click (the frame carries it out
+    // on the press); none is made here.
     CMainFrame* pFrame = CMainFrame::GetMainFrame();
-    pFrame->UpdateCommandStates();
+    pFrame->ApplyPendingUpdate();
     QAction* pAction = pFrame->GetAction(nID);
     return pAction && pAction->isEnabled();
 }

@@ -24,7 +24,7 @@ namespace pakrun::test {
 // --- the application -------------------------------------------------------------------------
 
 /// Starts the application with strAppDir as its program folder and waits until its main
-/// frame is active and idle; null when it did not start.
+/// frame is active and at rest; null when it did not start.
 CMainFrame* StartShell(const QString& strAppDir);
 /// Closes a modal box left open by a failed test, forgets unanswered answers, and ends the
 /// application; the port number it chose is forgotten.
@@ -35,16 +35,16 @@ CMainFrame* RestartMainFrame(const QByteArray& baTemplate = QByteArray());
 
 // --- waiting ---------------------------------------------------------------------------------
 
-/// Runs the event loop until it is about to wait (the application's idle work has run);
-/// false when that did not happen within a generous bound.
+/// Runs the event loop until the program is at rest: a whole pass delivers no event (the
+/// posted calls and updates that changes scheduled have run); false when that did not
+/// happen within a generous bound.
 bool WaitForIdle();
-/// Runs the event loop (idle work included) until fnDone gives true, at most nTimeoutMs;
-/// the result of fnDone.
+/// Runs the event loop until fnDone gives true, at most nTimeoutMs; the result of fnDone.
 bool WaitFor(const std::function<bool()>& fnDone, int nTimeoutMs = 30000);
 /// Runs the event loop until no run holds the program's lock (a run goes on its own thread
 /// after the Run command has returned); false when one still did after a generous bound.
 bool WaitForRunEnd();
-/// Runs the event loop, idle work included, for nMs.
+/// Runs the event loop for nMs.
 void SpinEventLoop(int nMs);
 /// Waits until pWindow is the active window itself. (QTest::qWaitForWindowActive also takes
 /// an active parent for its dialog.)
@@ -82,10 +82,11 @@ QPushButton* FindButton(QWidget* pParent, const QString& strText);
 
 // --- commands and menus ----------------------------------------------------------------------
 
-/// Fires command nID as a click on its menu item or toolbar button does, after the update
-/// pass that precedes any click; a command that is not enabled fails the test.
+/// Fires command nID as a click on its menu item or toolbar button does; a command that is
+/// not enabled as the last change left it fails the test.
 void Trigger(int nID);
-/// True when the action of command nID is enabled after an update pass.
+/// True when the action of command nID is enabled as a click finds it: after the update that
+/// the last change scheduled, if one is pending.
 bool IsCommandEnabled(int nID);
 /// True when every top-level item of the menu bar is enabled.
 bool IsMenuBarEnabled();

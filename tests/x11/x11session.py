@@ -1,0 +1,202 @@
+"""A real X display for the desktop program: Xvfb with the openbox window manager, the
+program started on it, keys typed as a user types them (xdotool), and the property changes
+of a window counted (xev). Shared by the idle test and the idle benchmark.
+
+Every wait is for a condition, with a generous bound; nothing sleeps and hopes.
+"""
+
+import os
+import re
+import shutil
+import signal
+import subprocess
+import tempfile
+import threading
+import time
+
+TOOLS = ("Xvfb", "openbox", "xdotool", "xprop", "xev")
+
+
+def missing_tools():
+    """The tools of a session that are not installed."""
+    return [tool for tool in TOOLS if shutil.which(tool) is None]
+
+
+def wait_until(condition, timeout, what):
+    """Calls condition until it gives a true value, at most timeout seconds; that value."""
+    deadline = time.monotonic() + timeout
+    while True:
+        value = condition()
+        if value:
+            return value
+        if time.monotonic() > deadline:
+            raise TimeoutError(f"{what}: not within {timeout} s")
+        time.sleep(0.05)
+
+
+class PropertyWatch:
+    """Counts the PropertyNotify events of one window between two marks that the watch sets
+    on the window itself (properties of its own), so that the count covers exactly the time
+    between them."""
+
+    START = "_PAKRUN_WATCH_START"
+    END = "_PAKRUN_WATCH_END"
+
+    def __init__(self, session, window):
+        self._session = session
+        self._window = window
+        self._atoms = []
+        self._lock = threading.Lock()
+        self._process = subprocess.Popen(
+            ["stdbuf", "-oL", "xev", "-id", window, "-event", "property"],
+            stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, env=session.env, text=True)
+        self._reader = threading.Thread(target=self._read, daemon=True)
+        self._reader.start()
+
+    def _read(self):
+        for line in self._process.stdout:
+            found = re.search(r"atom 0x[0-9a-f]+ \(([^)]*)\)", line)
+            if found:
+                with self._lock:
+                    self._atoms.append(found.group(1))
+
+    def _set_mark(self, name):
+        self._session.run(["xprop", "-id", self._window, "-f", name, "8s", "-set", name, "1"])
+
+    def _seen(self, name):
+        with self._lock:
+            return name in self._atoms
+
+    def start(self):
+        """Sets the first mark; the changes after it are counted."""
+        # xev selects its events only once it runs: a mark it missed is set again.
+        deadline = time.monotonic() + 30
+        while True:
+            self._set_mark(self.START)
+            try:
+                wait_until(lambda: self._seen(self.START), 1, "xev")
+                break
+            except TimeoutError:
+                if time.monotonic() > deadline:
+                    raise
+        with self._lock:
+            self._atoms.clear()
+
+    def stop(self):
+        """Sets the last mark and gives the names of the properties changed between the marks."""
+        self._set_mark(self.END)
+        wait_until(lambda: self._seen(self.END), 30, "the property watch's last mark")
+        self._process.terminate()
+        self._process.wait(timeout=30)
+        with self._lock:
+            end = self._atoms.index(self.END)
+            return [atom for atom in self._atoms[:end] if atom != self.START]
+
+
+class X11Session:
+    """Xvfb on a free display (chosen by Xvfb itself), openbox on it, and a home of its own."""
+
+    def __init__(self):
+        self._home = tempfile.TemporaryDirectory(prefix="pakrun-x11-")
+        self.home = self._home.name
+        self._processes = []
+        self.env = dict(os.environ)
+        for name in ("WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "SESSION_MANAGER", "DBUS_SESSION_BUS_ADDRESS"):
+            self.env.pop(name, None)
+        self.env.update(HOME=self.home, XDG_CONFIG_HOME=os.path.join(self.home, "config"),
+                        XDG_DATA_HOME=os.path.join(self.home, "data"),
+                        XDG_RUNTIME_DIR=os.path.join(self.home, "runtime"), LC_ALL="C.UTF-8")
+        os.makedirs(self.env["XDG_RUNTIME_DIR"], mode=0o700)
+
+    def __enter__(self):
+        read_end, write_end = os.pipe()
+        xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1280x1024x24",
+                                 "-nolisten", "tcp"], pass_fds=(write_end,),
+                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, env=self.env)
+        self._processes.append(xvfb)
+        os.close(write_end)
+        with os.fdopen(read_end) as display_pipe:
+            number = display_pipe.readline().strip()
+        if not number:
+            self.__exit__(None, None, None)
+            raise RuntimeError("Xvfb did not start")
+        self.env["DISPLAY"] = ":" + number
+        self.start([ "openbox", "--sm-disable"])
+        wait_until(lambda: "window id" in self.run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], check=False),
+                   30, "openbox")
+        return self
+
+    def __exit__(self, *exc):
+        for process in reversed(self._processes):
+            if process.poll() is None:
+                process.send_signal(signal.SIGTERM)
+                try:
+                    process.wait(timeout=10)
+                except subprocess.TimeoutExpired:
+                    process.kill()
+                    process.wait()
+        self._home.cleanup()
+
+    def start(self, argv, **env):
+        """Starts argv on the display; it ends with the session."""
+        process = subprocess.Popen(argv, env=dict(self.env, **env), stdout=subprocess.DEVNULL,
+                                   stderr=subprocess.DEVNULL)
+        self._processes.append(process)
+        return process
+
+    def run(self, argv, check=True):
+        """Runs argv on the display and gives its output."""
+        result = subprocess.run(argv, env=self.env, capture_output=True, text=True, timeout=60)
+        if check and result.returncode != 0:
+            raise RuntimeError(f"{' '.join(argv)}: {result.stderr.strip()}")
+        return result.stdout
+
+    def visible_windows(self, pid):
+        """The ids of the mapped windows of process pid."""
+        out = self.run(["xdotool", "search", "--onlyvisible", "--pid", str(pid)], check=False)
+        return set(out.split())
+
+    def window_name(self, window):
+        out = self.run(["xprop", "-id", window, "_NET_WM_NAME"], check=False)
+        found = re.search(r'= "(.*)"', out)
+        return found.group(1) if found else ""
+
+    def main_window(self, pid, pattern=r"^Pakrun"):
+        """The mapped window of pid whose name matches pattern, once there is one."""
+        def find():
+            for window in self.visible_windows(pid):
+                if re.search(pattern, self.window_name(window)):
+                    return window
+            return None
+        return wait_until(find, 60, f"a window named /{pattern}/")
+
+    def keys(self, window, *keys):
+        """Activates window and types keys there (xdotool key names, e.g. ctrl+n)."""
+        self.run(["xdotool", "windowactivate", "--sync", window])
+        self.run(["xdotool", "key", "--clearmodifiers", *keys])
+
+    def type_text(self, window, text):
+        self.run(["xdotool", "windowactivate", "--sync", window])
+        self.run(["xdotool", "type", "--delay", "20", text])
+
+    def watch_properties(self, window):
+        """A PropertyWatch of window, started."""
+        watch = PropertyWatch(self, window)
+        watch.start()
+        return watch
+
+
+def cpu_seconds(pid):
+    """User and system time that process pid has used so far, in seconds."""
+    with open(f"/proc/{pid}/stat") as stat:
+        fields = stat.read().rsplit(")", 1)[1].split()
+    return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+
+
+def rss_kib(pid):
+    """The resident memory of process pid in KiB."""
+    with open(f"/proc/{pid}/status") as status:
+        for line in status:
+            if line.startswith("VmRSS:"):
+                return int(line.split()[1])
+    return 0
