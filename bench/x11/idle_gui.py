@@ -29,7 +29,7 @@ def main():
     seconds = float(sys.argv[2]) if len(sys.argv) == 3 else 30.0
     with x11session.X11Session() as session:
         program = session.start([pakrun], PAKRUN_LANG="en")
-        main_window = session.main_window(program.pid)
+        main_window = session.main_window(program)
         for number in range(1, DOCUMENTS + 1):
             session.keys(main_window, "ctrl+n")
             x11session.wait_until(lambda: session.window_name(main_window) == f"Pakrun - Pakrun{number}", 30,

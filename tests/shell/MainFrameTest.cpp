@@ -394,6 +394,8 @@ void CMainFrameTest::restDoesNoWork()
     QCOMPARE(rest.Passes(), 0);
     QCOMPARE(rest.Writes(), 0);
     QCOMPARE(m_pFrame->windowTitle(), QStringLiteral("Pakrun - Pakrun4[*]"));
+    // For a person to look at: the states as the changes left them.
+    QVERIFY(!SaveScreenshot(m_pFrame, QStringLiteral("pakrun-at-rest")).isEmpty());
 }
 
 QString CMainFrameTest::ShownStates() const

@@ -46,7 +46,7 @@ def main():
     with x11session.X11Session() as session:
         started = time.monotonic()
         program = session.start([pakrun], PAKRUN_LANG="en")
-        main = session.main_window(program.pid)
+        main = session.main_window(program)
         # Three untitled scripts, the last one typed into (its title carries the modified mark).
         for number in (1, 2, 3):
             session.keys(main, "ctrl+n")

@@ -10,6 +10,7 @@ import re
 import shutil
 import signal
 import subprocess
+import sys
 import tempfile
 import threading
 import time
@@ -118,7 +119,7 @@ class X11Session:
         with os.fdopen(read_end) as display_pipe:
             number = display_pipe.readline().strip()
         if not number:
-            self.__exit__(None, None, None)
+            self.__exit__(RuntimeError, None, None)
             raise RuntimeError("Xvfb did not start")
         self.env["DISPLAY"] = ":" + number
         self.start([ "openbox", "--sm-disable"])
@@ -126,7 +127,9 @@ class X11Session:
                    30, "openbox")
         return self
 
-    def __exit__(self, *exc):
+    def __exit__(self, exc_type, exc, trace):
+        if exc_type is not None:
+            self._print_logs()
         for process in reversed(self._processes):
             if process.poll() is None:
                 process.send_signal(signal.SIGTERM)
@@ -138,11 +141,19 @@ class X11Session:
         self._home.cleanup()
 
     def start(self, argv, **env):
-        """Starts argv on the display; it ends with the session."""
-        process = subprocess.Popen(argv, env=dict(self.env, **env), stdout=subprocess.DEVNULL,
-                                   stderr=subprocess.DEVNULL)
+        """Starts argv on the display; it ends with the session. Its output goes to a log
+        that a failure prints."""
+        log_path = os.path.join(self.home, f"{len(self._processes)}-{os.path.basename(argv[0])}.log")
+        with open(log_path, "wb") as log:
+            process = subprocess.Popen(argv, env=dict(self.env, **env), stdout=log, stderr=subprocess.STDOUT)
         self._processes.append(process)
         return process
+
+    def _print_logs(self):
+        for name in sorted(os.listdir(self.home)):
+            if name.endswith(".log"):
+                with open(os.path.join(self.home, name), errors="replace") as log:
+                    print(f"--- {name}\n{log.read()[-4000:]}", file=sys.stderr)
 
     def run(self, argv, check=True):
         """Runs argv on the display and gives its output."""
@@ -161,10 +172,12 @@ class X11Session:
         found = re.search(r'= "(.*)"', out)
         return found.group(1) if found else ""
 
-    def main_window(self, pid, pattern=r"^Pakrun"):
-        """The mapped window of pid whose name matches pattern, once there is one."""
+    def main_window(self, process, pattern=r"^Pakrun"):
+        """The mapped window of process whose name matches pattern, once there is one."""
         def find():
-            for window in self.visible_windows(pid):
+            if process.poll() is not None:
+                raise RuntimeError(f"{process.args[0]} ended with {process.returncode}")
+            for window in self.visible_windows(process.pid):
                 if re.search(pattern, self.window_name(window)):
                     return window
             return None
