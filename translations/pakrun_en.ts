@@ -658,6 +658,14 @@ on stderr, the log printed and saved); 64 bad command line.
         <source>通常のファイルではありません</source>
         <translation>it is not a regular file</translation>
     </message>
+    <message>
+        <source>%1 が %2 バイトを超える Telnet のサブネゴシエーションを送りました。RFC 2217 のサーバとして扱えません</source>
+        <translation>%1 sent a Telnet subnegotiation longer than %2 bytes; it cannot be used as an RFC 2217 server</translation>
+    </message>
+    <message>
+        <source>%1 が Telnet のオプションのネゴシエーションを %2 回を超えて続けました。RFC 2217 のサーバとして扱えません</source>
+        <translation>%1 kept negotiating Telnet options past %2 negotiations; it cannot be used as an RFC 2217 server</translation>
+    </message>
 </context>
 <context>
     <name>CFileDialog</name>

@@ -101,6 +101,17 @@ void CResultLog::LogSend(int n, const unsigned char* pData, int nLength)
     AppendLine({kDashRule});
 }
 
+void CResultLog::LogSendCut(int n, const unsigned char* pData, int nSent, EReceiveStatus eStatus)
+{
+    Append(">SEND[" + std::to_string(n) + "]\r\n\t>> " + std::to_string(nSent) + " byte(s) sent. Status:" +
+           StatusText(eStatus) + "\r\n");
+    if (nSent <= 0)
+        return;
+    Append(kDashLine);
+    AppendDump(pData, nSent, nullptr);
+    Append(kDashLine);
+}
+
 void CResultLog::LogReceivePacket(int n)
 {
     AppendLine({kReceivePacketHead, std::to_string(n), kPacketEnd});

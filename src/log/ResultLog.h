@@ -25,6 +25,9 @@ public:
     /// Replaces the log with the header of a run.
     void LogStart(const std::string& strTitle, const std::string& strSettings, const std::string& strTimeStamp);
     void LogSend(int n, const unsigned char* pData, int nLength);
+    /// A send that ended before its whole packet had left: ">SEND[n]", then
+    /// "\t>> N byte(s) sent. Status:..." and the dump of the nSent bytes that left.
+    void LogSendCut(int n, const unsigned char* pData, int nSent, EReceiveStatus eStatus);
     void LogReceivePacket(int n);  ///< ">RECEIVE[n]"
     void LogReceiveCount(int n);   ///< ">RECEIVE n"
     void LogReceiveBare();         ///< ">RECEIVE"

@@ -5,6 +5,7 @@
 // Errors: a port reports every failure by throwing CCommError with the device and the cause,
 // and nothing else; it neither shows nor logs it. The run catches it (see RunHost.h).
 
+#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -59,6 +60,13 @@ public:
     virtual void WriteBytes(const unsigned char* pData, int nLength) = 0;
     /// Drops every byte received and not yet read.
     virtual void DiscardInput() = 0;
+    /// True when written bytes leave as a peer takes them (a network device), not at the
+    /// pace of a line: a send then looks at OutBufferCount at every pump, and the port
+    /// itself fails a peer that has gone or takes nothing.
+    virtual bool IsPacedByPeer() const { return false; }
+    /// How many bytes of the last WriteBytes have left for certain, when the port can tell
+    /// (also after a failure or a close); a send cut short logs that many.
+    virtual std::optional<int> SentOfLastWrite() const { return std::nullopt; }
 };
 
 } // namespace pakrun

@@ -4,6 +4,8 @@
 #include "run/WaitTimerGuard.h"
 #include "script/Messages.h"
 
+#include <algorithm>
+
 namespace pakrun {
 
 namespace {
@@ -53,6 +55,13 @@ RunOutcome CRunEngine::RunBody(int nCommPort)
         else if (!m_bCommActive)
             outcome.eEnd = ERunEnd::Cancelled;
     } catch (const CCommError& e) {
+        if (!m_bCommActive) {
+            // A cancel closed the port under an operation that waited (a network open).
+            outcome.eEnd = ERunEnd::Cancelled;
+            outcome.bBeforeLog = m_bOpeningPort;
+            m_bOpeningPort = false;
+            return outcome;
+        }
         outcome.eEnd = m_bOpeningPort ? ERunEnd::OpenFailed : ERunEnd::PortFailed;
         outcome.strDevice = e.Device();
         outcome.strCause = e.Cause();
@@ -204,10 +213,31 @@ bool CRunEngine::ExecuteCommand(const BodyCommand& cmd)
 void CRunEngine::ExecuteSend(int n)
 {
     const PacketDef& packet = m_script.m_packets[static_cast<size_t>(n)];
-    // Logged once the bytes have left; a port failure throws past the entry.
-    if (SendBytes(packet.pData.get(), packet.nLength))
-        m_step.nBytes = packet.nLength;
+    // Logged once the bytes have left. A port failure throws past the entry, or logs what
+    // left when the port can tell; so does a cancel that cut the packet short.
+    try {
+        SendBytes(packet.pData.get(), packet.nLength);
+    } catch (const CCommError&) {
+        LogSendCut(n, EReceiveStatus::LineLost);
+        throw;
+    }
+    const std::optional<int> nSent = m_bCommActive ? std::nullopt : m_port.SentOfLastWrite();
+    if (nSent && *nSent < packet.nLength) {
+        LogSendCut(n, EReceiveStatus::Canceled);
+        return;
+    }
+    m_step.nBytes = packet.nLength;
     m_log.LogSend(n, packet.pData.get(), packet.nLength);
+}
+
+void CRunEngine::LogSendCut(int n, EReceiveStatus eStatus)
+{
+    const std::optional<int> nSent = m_port.SentOfLastWrite();
+    if (!nSent)
+        return;
+    const PacketDef& packet = m_script.m_packets[static_cast<size_t>(n)];
+    m_step.nBytes = std::min(*nSent, packet.nLength);
+    m_log.LogSendCut(n, packet.pData.get(), m_step.nBytes, eStatus);
 }
 
 void CRunEngine::ExecuteReceive(const BodyCommand& cmd)
@@ -293,6 +323,10 @@ bool CRunEngine::SendBytes(const unsigned char* pData, int nLength)
 
 void CRunEngine::WaitUntilSent()
 {
+    if (m_port.IsPacedByPeer()) {
+        WaitUntilTaken();
+        return;
+    }
     // Sleeps for the time the line needs for what is still queued, then looks again: no
     // spin, and no faster look than the line can empty the queue.
     while (m_bCommActive) {
@@ -305,6 +339,14 @@ void CRunEngine::WaitUntilSent()
         while (!bDue && m_bCommActive)
             m_host.PumpOneMessage();
     }
+}
+
+void CRunEngine::WaitUntilTaken()
+{
+    // The pump wakes when the socket can take more, or within its short bound; the port
+    // throws for a peer that has gone or has taken nothing for too long.
+    while (m_bCommActive && m_port.OutBufferCount() > 0)
+        m_host.PumpOneMessage();
 }
 
 void CRunEngine::OnCommCancel()

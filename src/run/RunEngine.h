@@ -36,11 +36,12 @@ struct RunOutcome {
     std::string strDevice;  ///< OpenFailed, PortFailed: the device
     std::string strCause;   ///< OpenFailed, PortFailed: what went wrong (UTF-8); OutOfMemory: an
                             ///< engine text (TranslateEngineText)
+    bool bBeforeLog = false;  ///< Cancelled while the port opened: no log was begun
     /// True when the run's log is to be shown, as after a cancel.
     bool ShowLog() const
     {
-        return eEnd == ERunEnd::Finished || eEnd == ERunEnd::Cancelled || eEnd == ERunEnd::PortFailed
-            || eEnd == ERunEnd::TimedOut || eEnd == ERunEnd::OutOfMemory;
+        return eEnd == ERunEnd::Finished || (eEnd == ERunEnd::Cancelled && !bBeforeLog)
+            || eEnd == ERunEnd::PortFailed || eEnd == ERunEnd::TimedOut || eEnd == ERunEnd::OutOfMemory;
     }
 };
 
@@ -108,6 +109,11 @@ private:
     void ShowError(const ScriptError& error);
     /// Waits until the port has no byte left to send, at the pace of the line.
     void WaitUntilSent();
+    /// Waits until a peer has taken every byte sent, looking at every pump.
+    void WaitUntilTaken();
+    /// The entry of a send that ended before the whole packet had left: as many bytes as
+    /// the port says left, else none.
+    void LogSendCut(int n, EReceiveStatus eStatus);
     /// Walks the body lines from m_nCurLine; ExecuteBody's loop.
     bool WalkBody();
     /// Carries out one recognised line as a step reported to the host; false when the run

@@ -2,6 +2,8 @@
 
 #include "serial/SerialSettings.h"
 
+#include <algorithm>
+
 namespace pakrun {
 
 CNetworkPort::CNetworkPort(std::string strDevice, const DeviceUrl& url)
@@ -39,7 +41,19 @@ int CNetworkPort::InBufferCount()
 
 int CNetworkPort::OutBufferCount()
 {
-    return m_link.BytesUnsent();
+    const int nUnsent = m_link.BytesUnsent();
+    if (nUnsent == 0)
+        std::string().swap(m_strLastSent);
+    return nUnsent;
+}
+
+std::optional<int> CNetworkPort::SentOfLastWrite() const
+{
+    if (m_strLastSent.empty())
+        return m_nLastWrite;
+    const long long nLeft = std::clamp<long long>(m_link.BytesLeft() - m_nLastWriteStart, 0,
+                                                  static_cast<long long>(m_strLastSent.size()));
+    return static_cast<int>(DataBytesIn(m_strLastSent, static_cast<std::size_t>(nLeft)));
 }
 
 int CNetworkPort::ReadBytes(unsigned char* pDst, int n)
@@ -51,8 +65,14 @@ int CNetworkPort::ReadBytes(unsigned char* pDst, int n)
 void CNetworkPort::WriteBytes(const unsigned char* pData, int nLength)
 {
     m_link.CheckUsable();
-    if (nLength > 0)
-        m_link.Send(EncodeData(pData, nLength));
+    m_nLastWrite = 0;
+    std::string().swap(m_strLastSent);
+    if (nLength <= 0)
+        return;
+    m_strLastSent = EncodeData(pData, nLength);
+    m_nLastWrite = nLength;
+    m_nLastWriteStart = m_link.BytesWritten();
+    m_link.Send(m_strLastSent);
 }
 
 void CNetworkPort::DiscardInput()

@@ -1,7 +1,8 @@
 #pragma once
 // A device reached over TCP: the common part of rfc2217:// and socket://. Received bytes
 // wait in a queue until read; when the connection is lost, the bytes that came before are
-// still handed out, and the failure is reported once they are gone.
+// still handed out, and the failure is reported once they are gone. Bytes sent count as
+// unsent until the server has taken them.
 
 #include "run/CommPort.h"
 #include "serial/ByteQueue.h"
@@ -25,6 +26,8 @@ public:
     int ReadBytes(unsigned char* pDst, int n) override;
     void WriteBytes(const unsigned char* pData, int nLength) override;
     void DiscardInput() override;
+    bool IsPacedByPeer() const override { return true; }
+    std::optional<int> SentOfLastWrite() const override;
 
 protected:
     /// Takes bytes as they arrive from the server; appends the device's bytes to Input().
@@ -35,6 +38,8 @@ protected:
     virtual void Negotiate(const CSerialSettings& settings) = 0;
     /// The bytes to send for device data.
     virtual std::string EncodeData(const unsigned char* pData, int nLength) = 0;
+    /// How many bytes of device data the first nSent bytes of EncodeData's strSent carry.
+    virtual std::size_t DataBytesIn(const std::string& strSent, std::size_t nSent) const { (void)strSent; return nSent; }
     /// Asks the server to drop what the device sent and the port has not yet received.
     virtual void PurgeServerInput() {}
 
@@ -49,6 +54,9 @@ private:
     std::string m_strDevice;
     CByteQueue m_input;
     CTcpLink m_link;
+    int m_nLastWrite = 0;            ///< data bytes of the last WriteBytes
+    long long m_nLastWriteStart = 0; ///< the link's count of bytes written before it
+    std::string m_strLastSent;       ///< what it sent, until all of it has left
 };
 
 } // namespace pakrun

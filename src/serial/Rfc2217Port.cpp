@@ -87,28 +87,25 @@ QString ShowValue(const std::string& strValue)
     return strValue.empty() ? CCommText::tr("値なし") : CCommText::tr("%1 バイト").arg(strValue.size());
 }
 
-bool IsOurOption(unsigned char byOption)
+/// The options a new connection may agree to: on our side, and on the server's.
+CTelnetOptions FreshOptions()
 {
-    return byOption == kOptBinary || byOption == kOptSuppressGoAhead || byOption == kOptComPort;
-}
-
-bool IsTheirOption(unsigned char byOption)
-{
-    return byOption == kOptBinary || byOption == kOptSuppressGoAhead;
+    return CTelnetOptions({static_cast<char>(kOptBinary), static_cast<char>(kOptSuppressGoAhead),
+                           static_cast<char>(kOptComPort)},
+                          {static_cast<char>(kOptBinary), static_cast<char>(kOptSuppressGoAhead)});
 }
 
 } // namespace
 
 CRfc2217Port::CRfc2217Port(std::string strDevice, const DeviceUrl& url, ModemLines lines)
-    : CNetworkPort(std::move(strDevice), url), m_lines(lines)
+    : CNetworkPort(std::move(strDevice), url), m_lines(lines), m_options(FreshOptions())
 {
 }
 
 void CRfc2217Port::OnConnecting()
 {
     m_decoder = CTelnetDecoder();
-    m_us = OptionSide();
-    m_them = OptionSide();
+    m_options = FreshOptions();
     m_answers.clear();
 }
 
@@ -123,13 +120,13 @@ void CRfc2217Port::Negotiate(const CSerialSettings& settings)
             SetLine(settings);
             break;
         } catch (const CCommError& e) {
-            if (!Link().IsLost() || deadline.hasExpired())
+            if (!Link().IsClosedByPeer() || deadline.hasExpired())
                 Link().Fail(e.Cause() + TextReceived());
         }
-        CTcpLink::Pause(std::chrono::milliseconds(100));
+        Link().Pause(std::chrono::milliseconds(100));
         OnConnecting();
         Input().Clear();
-        Link().Connect();
+        Link().Reconnect();
     }
     SetModemLines();
 }
@@ -140,25 +137,25 @@ void CRfc2217Port::NegotiateOptions()
         Link().Fail(Utf8(CCommText::tr("%1 から 5 秒以内に Telnet の応答がありません。RFC 2217 に対応していません"
                                        "（生の TCP ポートには socket:// を使って下さい）")
                              .arg(FromUtf8(Link().HostPort()))));
-    if (!m_us.bEnabled[kOptComPort])
+    if (!m_options.IsOn(ESide::Us, kOptComPort))
         Link().Fail(Utf8(CCommText::tr("%1 が COM-PORT-OPTION を拒否しました。RFC 2217 に対応していません"
                                        "（生の TCP ポートには socket:// を使って下さい）")
                              .arg(FromUtf8(Link().HostPort()))));
-    if (!m_us.bEnabled[kOptBinary] || !m_them.bEnabled[kOptBinary])
+    if (!m_options.IsOn(ESide::Us, kOptBinary) || !m_options.IsOn(ESide::Them, kOptBinary))
         Link().Fail(Utf8(CCommText::tr("%1 がバイナリ転送を拒否しました。すべてのバイトを通すことができません")
                              .arg(FromUtf8(Link().HostPort()))));
 }
 
 bool CRfc2217Port::AskForOptions()
 {
-    Ask(m_us, WILL, kOptBinary);
-    Ask(m_them, DO, kOptBinary);
-    Ask(m_us, WILL, kOptSuppressGoAhead);
-    Ask(m_them, DO, kOptSuppressGoAhead);
-    Ask(m_us, WILL, kOptComPort);
+    Ask(ESide::Us, kOptBinary);
+    Ask(ESide::Them, kOptBinary);
+    Ask(ESide::Us, kOptSuppressGoAhead);
+    Ask(ESide::Them, kOptSuppressGoAhead);
+    Ask(ESide::Us, kOptComPort);
     return Link().WaitFor([this] {
         for (const unsigned char byOption : {kOptBinary, kOptSuppressGoAhead, kOptComPort})
-            if (m_us.bAsked[byOption] || m_them.bAsked[byOption])
+            if (m_options.IsAsked(ESide::Us, byOption) || m_options.IsAsked(ESide::Them, byOption))
                 return false;
         return true;
     });
@@ -234,67 +231,52 @@ void CRfc2217Port::PurgeServerInput()
     SendComPort(kPurgeData, Byte(kPurgeReceived));
 }
 
+std::size_t CRfc2217Port::DataBytesIn(const std::string& strSent, std::size_t nSent) const
+{
+    return EscapedDataLength(strSent, nSent);
+}
+
 void CRfc2217Port::OnReceived(const char* pData, std::size_t nLength)
 {
     m_strData.clear();
-    m_commands.clear();
-    m_decoder.Feed(pData, nLength, m_strData, m_commands);
+    const bool bTaken = m_decoder.Feed(pData, nLength, m_strData,
+                                       [this](const TelnetCommand& command) { return OnCommand(command); });
     if (!m_strData.empty())
         Input().Append(m_strData.data(), m_strData.size());
-    for (const TelnetCommand& command : m_commands)
-        OnCommand(command);
+    if (m_decoder.IsOverlong())
+        Link().Refuse(Utf8(CCommText::tr("%1 が %2 バイトを超える Telnet のサブネゴシエーションを送りました。"
+                                         "RFC 2217 のサーバとして扱えません")
+                               .arg(FromUtf8(Link().HostPort()))
+                               .arg(CTelnetDecoder::kMaxSubnegotiation)));
+    else if (!bTaken)
+        Link().Refuse(Utf8(CCommText::tr("%1 が Telnet のオプションのネゴシエーションを %2 回を超えて続けました。"
+                                         "RFC 2217 のサーバとして扱えません")
+                               .arg(FromUtf8(Link().HostPort()))
+                               .arg(CTelnetOptions::kMaxNegotiations)));
 }
 
-void CRfc2217Port::OnCommand(const TelnetCommand& command)
+bool CRfc2217Port::OnCommand(const TelnetCommand& command)
 {
-    const unsigned char byOption = command.byOption;
-    switch (command.byVerb) {
-    case WILL: OnOffer(m_them, byOption, true, IsTheirOption(byOption), DO, DONT); break;
-    case WONT: OnOffer(m_them, byOption, false, IsTheirOption(byOption), DO, DONT); break;
-    case DO: OnOffer(m_us, byOption, true, IsOurOption(byOption), WILL, WONT); break;
-    case DONT: OnOffer(m_us, byOption, false, IsOurOption(byOption), WILL, WONT); break;
-    case SB:
-        if (byOption == kOptComPort && !command.strPayload.empty()) {
-            const auto byCode = static_cast<unsigned char>(command.strPayload[0]);
-            if (byCode > kServerOffset)
-                m_answers[static_cast<unsigned char>(byCode - kServerOffset)] = command.strPayload.substr(1);
-        }
-        break;
-    default: break;
+    if (command.byVerb != SB) {
+        if (!m_options.OnNegotiation(command.byVerb, command.byOption, m_strAnswer))
+            return false;
+        if (!m_strAnswer.empty())
+            Link().Reply(m_strAnswer);
+        return true;
     }
+    if (command.byOption == kOptComPort && !command.strPayload.empty()) {
+        const auto byCode = static_cast<unsigned char>(command.strPayload[0]);
+        if (byCode > kServerOffset)
+            m_answers[static_cast<unsigned char>(byCode - kServerOffset)] = command.strPayload.substr(1);
+    }
+    return true;
 }
 
-void CRfc2217Port::OnOffer(OptionSide& side, unsigned char byOption, bool bOn, bool bSupported,
-                           unsigned char byYes, unsigned char byNo)
+void CRfc2217Port::Ask(ESide side, unsigned char byOption)
 {
-    // An answer to our own request is not answered again; a change the server starts is
-    // agreed to (or refused) once, and a repeat of the state in force is ignored, so no
-    // negotiation loops.
-    const bool bWasAsked = side.bAsked[byOption];
-    side.bAsked[byOption] = false;
-    const bool bEnable = bOn && bSupported;
-    if (bWasAsked) {
-        side.bEnabled[byOption] = bEnable;
-        return;
-    }
-    if (bOn && !bSupported) {
-        if (!side.bEnabled[byOption])
-            Link().Reply(Negotiation(byNo, byOption));
-        return;
-    }
-    if (side.bEnabled[byOption] == bEnable)
-        return;
-    side.bEnabled[byOption] = bEnable;
-    Link().Reply(Negotiation(bEnable ? byYes : byNo, byOption));
-}
-
-void CRfc2217Port::Ask(OptionSide& side, unsigned char byVerb, unsigned char byOption)
-{
-    // The server may have offered it already, before our request.
-    if (side.bEnabled[byOption])
-        return;
-    side.bAsked[byOption] = true;
-    Link().Send(Negotiation(byVerb, byOption));
+    const std::string strRequest = m_options.Ask(side, byOption);
+    if (!strRequest.empty())
+        Link().Send(strRequest);
 }
 
 void CRfc2217Port::SendComPort(unsigned char byCommand, const std::string& strValue)

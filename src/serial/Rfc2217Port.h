@@ -8,8 +8,8 @@
 #include "serial/ModemLines.h"
 #include "serial/NetworkPort.h"
 #include "serial/TelnetCodec.h"
+#include "serial/TelnetOptions.h"
 
-#include <array>
 #include <map>
 
 namespace pakrun {
@@ -24,14 +24,9 @@ protected:
     void Negotiate(const CSerialSettings& settings) override;
     std::string EncodeData(const unsigned char* pData, int nLength) override;
     void PurgeServerInput() override;
+    std::size_t DataBytesIn(const std::string& strSent, std::size_t nSent) const override;
 
 private:
-    /// Option states of one side of the connection, by option number.
-    struct OptionSide {
-        std::array<bool, 256> bEnabled{};
-        std::array<bool, 256> bAsked{};  ///< asked for and not yet answered
-    };
-
     void NegotiateOptions();
     /// Asks for the options and waits for the answers; false when none came in time.
     bool AskForOptions();
@@ -39,22 +34,19 @@ private:
     std::string TextReceived();
     void SetLine(const CSerialSettings& settings);
     void SetModemLines();
-    void OnCommand(const telnet::TelnetCommand& command);
-    /// WILL/WONT from the server about its side, DO/DONT about ours.
-    void OnOffer(OptionSide& side, unsigned char byOption, bool bOn, bool bSupported,
-                 unsigned char byYes, unsigned char byNo);
-    void Ask(OptionSide& side, unsigned char byVerb, unsigned char byOption);
+    /// A command of the server; false refuses the server (its cause told to the link).
+    bool OnCommand(const telnet::TelnetCommand& command);
+    void Ask(telnet::ESide side, unsigned char byOption);
     void SendComPort(unsigned char byCommand, const std::string& strValue);
     /// The server's answer to a com port command, or nothing before it came.
     const std::string* Answer(unsigned char byCommand) const;
 
     ModemLines m_lines;
     telnet::CTelnetDecoder m_decoder;
-    OptionSide m_us;    ///< our side: DO and DONT from the server
-    OptionSide m_them;  ///< the server's side: WILL and WONT from it
+    telnet::CTelnetOptions m_options;
     std::map<unsigned char, std::string> m_answers;  ///< by the command answered
     std::string m_strData;                           ///< decoded data of one piece
-    std::vector<telnet::TelnetCommand> m_commands;   ///< decoded commands of one piece
+    std::string m_strAnswer;                         ///< to a negotiation of the server
 };
 
 } // namespace pakrun

@@ -37,6 +37,11 @@ public:
     int ReadBytes(unsigned char* pDst, int n) override;
     void WriteBytes(const unsigned char* pData, int nLength) override;
     void DiscardInput() override;
+    bool IsPacedByPeer() const override { return m_pLine && m_pLine->IsPacedByPeer(); }
+    std::optional<int> SentOfLastWrite() const override
+    {
+        return m_pLine ? m_pLine->SentOfLastWrite() : std::nullopt;
+    }
 
 private:
     /// The device to open for nPort; "COM<n>" names a number outside the map.

@@ -12,7 +12,9 @@
 
 #ifdef Q_OS_LINUX
 #include <netinet/in.h>
+#include <linux/sockios.h>
 #include <netinet/tcp.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #endif
 #ifdef Q_OS_WIN
@@ -75,61 +77,87 @@ CTcpLink::~CTcpLink()
 
 void CTcpLink::Connect()
 {
-    Close();
+    m_bClosed = false;
+    ConnectSocket();
+}
+
+void CTcpLink::Reconnect()
+{
+    ThrowIfClosed();
+    ConnectSocket();
+}
+
+void CTcpLink::ConnectSocket()
+{
+    Abort();
     m_strFailure.clear();
+    m_bClosedByPeer = false;
+    m_nWritten = 0;
+    m_nLastUnsent = 0;
     m_socket.connectToHost(QString::fromStdString(m_url.strHost), static_cast<quint16>(m_url.nPort));
     const QDeadlineTimer deadline(kAnswerBound);
     const bool bSettled = PumpUntil(
         [this] {
-            return m_socket.state() == QAbstractSocket::ConnectedState ||
+            return m_bClosed || m_socket.state() == QAbstractSocket::ConnectedState ||
                    m_socket.state() == QAbstractSocket::UnconnectedState;
         },
         deadline);
+    ThrowIfClosed();
     if (m_socket.state() == QAbstractSocket::ConnectedState) {
         TuneSocket();
         m_bOpen = true;
-        m_nLastUnsent = 0;
         OnReadyRead();
         return;
     }
     const std::string strCause = bSettled ? DescribeConnectFailure()
                                           : Utf8(CCommText::tr("%1 から %2 以内に応答がありません（接続中）")
                                                      .arg(FromUtf8(HostPort()), Seconds(kAnswerBound)));
-    m_socket.abort();
+    Abort();
     Fail(strCause);
 }
 
 void CTcpLink::Close()
 {
-    m_bOpen = false;
-    if (m_socket.state() == QAbstractSocket::ConnectedState)
+    m_bClosed = true;
+    if (m_bOpen) {
         m_socket.flush();
+        m_nLastUnsent = CountUnsent();
+    }
+    Abort();
+}
+
+void CTcpLink::Abort()
+{
+    m_bOpen = false;
     m_socket.abort();
 }
 
 bool CTcpLink::WaitFor(const std::function<bool()>& fnDone)
 {
     const QDeadlineTimer deadline(kAnswerBound);
-    const bool bDone = PumpUntil([&] { return !m_strFailure.empty() || fnDone(); }, deadline);
+    const bool bDone = PumpUntil([&] { return m_bClosed || !m_strFailure.empty() || fnDone(); }, deadline);
+    ThrowIfClosed();
     CheckUsable();
     return bDone;
 }
 
 void CTcpLink::Pause(std::chrono::milliseconds span)
 {
-    PumpUntil([] { return false; }, QDeadlineTimer(span));
+    PumpUntil([this] { return m_bClosed; }, QDeadlineTimer(span));
+    ThrowIfClosed();
 }
 
 void CTcpLink::Send(const std::string& strBytes)
 {
     CheckUsable();
-    if (m_socket.bytesToWrite() == 0)
+    if (CountUnsent() == 0)
         m_lastSendProgress = std::chrono::steady_clock::now();
     if (m_socket.write(strBytes.data(), static_cast<qint64>(strBytes.size())) !=
         static_cast<qint64>(strBytes.size()))
         Fail(Utf8(CCommText::tr("書き込みに失敗しました（%1）").arg(SocketCause(m_socket))));
+    m_nWritten += static_cast<long long>(strBytes.size());
     m_socket.flush();
-    m_nLastUnsent = m_socket.bytesToWrite();
+    m_nLastUnsent = CountUnsent();
 }
 
 void CTcpLink::Reply(const std::string& strBytes)
@@ -141,7 +169,7 @@ void CTcpLink::Reply(const std::string& strBytes)
 int CTcpLink::BytesUnsent()
 {
     CheckUsable();
-    const qint64 nUnsent = m_socket.bytesToWrite();
+    const qint64 nUnsent = CountUnsent();
     const auto now = std::chrono::steady_clock::now();
     if (nUnsent < m_nLastUnsent || nUnsent == 0)
         m_lastSendProgress = now;
@@ -149,10 +177,23 @@ int CTcpLink::BytesUnsent()
     if (nUnsent > 0 && now - m_lastSendProgress > kAnswerBound) {
         m_strFailure = Utf8(CCommText::tr("回線が切れました。%1 が %2 の間データを受け取りませんでした")
                                 .arg(FromUtf8(HostPort()), Seconds(kAnswerBound)));
-        Close();
+        Abort();
         CheckUsable();
     }
     return nUnsent > INT_MAX ? INT_MAX : static_cast<int>(nUnsent);
+}
+
+qint64 CTcpLink::CountUnsent() const
+{
+    qint64 nUnsent = m_socket.bytesToWrite();
+#ifdef Q_OS_LINUX
+    // What the system holds: not yet sent, or sent and not yet acknowledged by the peer.
+    int nQueued = 0;
+    if (m_socket.socketDescriptor() >= 0 &&
+        ::ioctl(static_cast<int>(m_socket.socketDescriptor()), SIOCOUTQ, &nQueued) == 0 && nQueued > 0)
+        nUnsent += nQueued;
+#endif
+    return nUnsent;
 }
 
 void CTcpLink::CheckUsable() const
@@ -166,6 +207,20 @@ void CTcpLink::CheckUsable() const
 void CTcpLink::Fail(const std::string& strCause) const
 {
     throw CCommError(m_strDevice, strCause);
+}
+
+void CTcpLink::ThrowIfClosed() const
+{
+    if (m_bClosed)
+        Fail(Utf8(CCommText::tr("ポートが開いていません")));
+}
+
+void CTcpLink::Refuse(const std::string& strCause)
+{
+    if (!m_bOpen || !m_strFailure.empty())
+        return;
+    m_strFailure = strCause;
+    Abort();
 }
 
 void CTcpLink::TuneSocket()
@@ -208,12 +263,14 @@ void CTcpLink::OnErrorOccurred(QAbstractSocket::SocketError error)
     if (!m_bOpen || !m_strFailure.empty())
         return;
     OnReadyRead();
-    if (error == QAbstractSocket::RemoteHostClosedError)
+    if (!m_bOpen || !m_strFailure.empty())
+        return;  // the received bytes refused the peer already
+    m_bClosedByPeer = error == QAbstractSocket::RemoteHostClosedError;
+    if (m_bClosedByPeer)
         m_strFailure = Utf8(CCommText::tr("回線が切れました。%1 が接続を閉じました").arg(FromUtf8(HostPort())));
     else
         m_strFailure = Utf8(CCommText::tr("回線が切れました。%1").arg(SocketCause(m_socket)));
-    m_bOpen = false;
-    m_socket.abort();
+    Abort();
 }
 
 std::string CTcpLink::DescribeConnectFailure() const

@@ -1,12 +1,14 @@
 #include "serial/TelnetCodec.h"
 
+#include <algorithm>
+
 namespace pakrun::telnet {
 
-void CTelnetDecoder::Feed(const char* pData, std::size_t nLength, std::string& strData,
-                          std::vector<TelnetCommand>& commands)
+bool CTelnetDecoder::Feed(const char* pData, std::size_t nLength, std::string& strData,
+                          const CommandHandler& fnCommand)
 {
     std::size_t i = 0;
-    while (i < nLength) {
+    while (i < nLength && m_eState != EState::Refused) {
         if (m_eState == EState::Data) {
             // Runs of plain data are copied whole.
             std::size_t nEnd = i;
@@ -33,33 +35,40 @@ void CTelnetDecoder::Feed(const char* pData, std::size_t nLength, std::string& s
             break;
         case EState::Option:
             m_command.byOption = by;
-            if (m_command.byVerb == SB) {
+            if (m_command.byVerb == SB)
                 m_eState = EState::Sub;
-            } else {
-                commands.push_back(m_command);
-                m_eState = EState::Data;
-            }
+            else
+                m_eState = fnCommand(m_command) ? EState::Data : EState::Refused;
             break;
         case EState::Sub:
             if (by == IAC)
                 m_eState = EState::SubIac;
-            else
-                m_command.strPayload += static_cast<char>(by);
+            else if (!AddToPayload(by))
+                m_eState = EState::Refused;
             break;
         case EState::SubIac:
-            if (by == IAC) {
-                m_command.strPayload += static_cast<char>(IAC);
-                m_eState = EState::Sub;
-            } else {
-                // IAC SE ends it; any other command in a subnegotiation ends it as well.
-                commands.push_back(m_command);
-                m_eState = EState::Data;
-            }
+            if (by == IAC)
+                m_eState = AddToPayload(IAC) ? EState::Sub : EState::Refused;
+            else  // IAC SE ends it; any other command in a subnegotiation ends it as well.
+                m_eState = fnCommand(m_command) ? EState::Data : EState::Refused;
             break;
         case EState::Data:
+        case EState::Refused:
             break;
         }
     }
+    return m_eState != EState::Refused;
+}
+
+bool CTelnetDecoder::AddToPayload(unsigned char by)
+{
+    if (m_command.strPayload.size() >= kMaxSubnegotiation) {
+        m_bOverlong = true;
+        m_command.strPayload = std::string();
+        return false;
+    }
+    m_command.strPayload += static_cast<char>(by);
+    return true;
 }
 
 std::string EscapeData(const unsigned char* pData, std::size_t nLength)
@@ -72,6 +81,18 @@ std::string EscapeData(const unsigned char* pData, std::size_t nLength)
             strOut += static_cast<char>(IAC);
     }
     return strOut;
+}
+
+std::size_t EscapedDataLength(const std::string& strEscaped, std::size_t nPrefix)
+{
+    const std::size_t nEnd = std::min(nPrefix, strEscaped.size());
+    std::size_t nData = 0;
+    for (std::size_t i = 0; i < nEnd; ++nData) {
+        i += static_cast<unsigned char>(strEscaped[i]) == IAC ? 2 : 1;
+        if (i > nEnd)
+            break;  // an IAC pair cut in two has not left whole
+    }
+    return nData;
 }
 
 std::string Negotiation(unsigned char byVerb, unsigned char byOption)

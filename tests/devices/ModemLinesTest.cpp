@@ -49,12 +49,12 @@ private:
     {
         const QByteArray data = socket.readAll();
         std::string strData;
-        std::vector<TelnetCommand> commands;
-        m_decoder.Feed(data.constData(), static_cast<std::size_t>(data.size()), strData, commands);
-        for (const TelnetCommand& command : commands) {
-            const std::string strReply = Reply(command);
-            socket.write(strReply.data(), static_cast<qint64>(strReply.size()));
-        }
+        m_decoder.Feed(data.constData(), static_cast<std::size_t>(data.size()), strData,
+                       [&](const TelnetCommand& command) {
+                           const std::string strReply = Reply(command);
+                           socket.write(strReply.data(), static_cast<qint64>(strReply.size()));
+                           return true;
+                       });
     }
 
     std::string Reply(const TelnetCommand& command)
