@@ -2,14 +2,14 @@
 # Builds the libFuzzer targets with clang (into build-fuzz/) and runs each for SECONDS
 # (default 600), one after another, at low priority. Corpora grow in build-fuzz/corpus/;
 # a failing input is kept as build-fuzz/crash-* and ends the script with status 1.
-# Usage: fuzz/run.sh [SECONDS] [TARGET...]   (targets: fuzz_script fuzz_log fuzz_cp932 fuzz_run fuzz_logreader)
+# Usage: fuzz/run.sh [SECONDS] [TARGET...]   (targets: fuzz_script fuzz_log fuzz_cp932 fuzz_run fuzz_logreader fuzz_telnet)
 set -euo pipefail
 ROOT="$(cd "$(dirname "$0")/.." && pwd)"
 BUILD_DIR="${BUILD_DIR:-$ROOT/build-fuzz}"
 SECONDS_EACH="${1:-600}"
 shift || true
 TARGETS=("$@")
-[ ${#TARGETS[@]} -gt 0 ] || TARGETS=(fuzz_script fuzz_log fuzz_cp932 fuzz_run fuzz_logreader)
+[ ${#TARGETS[@]} -gt 0 ] || TARGETS=(fuzz_script fuzz_log fuzz_cp932 fuzz_run fuzz_logreader fuzz_telnet)
 
 GENERATOR=()
 [ -f "$BUILD_DIR/CMakeCache.txt" ] || GENERATOR=(-G Ninja)

@@ -26,6 +26,11 @@ void CFakePort::OpenPort(int nPort, const std::string& strSettings)
     if (!m_strOpenError.empty())
         throw CCommError(DeviceName(), m_strOpenError);
     m_bOpen = true;
+    if (m_fnDuringOpen) {
+        m_fnDuringOpen();
+        if (!m_bOpen)
+            throw CCommError(DeviceName(), "the port is not open");
+    }
 }
 
 void CFakePort::ClosePort()

@@ -13,6 +13,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -31,6 +32,8 @@ public:
     int ReadBytes(unsigned char* pDst, int n) override;
     void WriteBytes(const unsigned char* pData, int nLength) override;
     void DiscardInput() override;
+    bool IsPacedByPeer() const override { return m_nPeerTook.has_value(); }
+    std::optional<int> SentOfLastWrite() const override { return m_nPeerTook; }
 
     /// Bytes that the device sends now.
     void Arrive(const Bytes& bytes) { m_in.insert(m_in.end(), bytes.begin(), bytes.end()); }
@@ -49,6 +52,12 @@ public:
     /// When above 0, written bytes wait in a driver queue that sends this many bytes a
     /// second of the fake clock, as a UART's does.
     int m_nDriverBytesPerSecond = 0;
+    /// When set, a network device: bytes leave as a peer takes them, and this many of the
+    /// last write have (the test moves it; m_nOutExtra holds back the rest).
+    std::optional<int> m_nPeerTook;
+    /// When set, OpenPort runs it (as a pump while connecting would) and then throws
+    /// when the port was closed meanwhile.
+    std::function<void()> m_fnDuringOpen;
     bool m_bOpen = false;
     int m_nOpenedPort = 0;
     std::string m_strOpenedSettings;

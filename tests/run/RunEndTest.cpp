@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 namespace pakrun::test {
 namespace {
 
@@ -246,6 +248,61 @@ TEST(RunSend, RefusedWriteIsNotLogged)
     EXPECT_EQ(outcome.eEnd, ERunEnd::PortFailed);
     EXPECT_EQ(outcome.strCause, "write refused");
     EXPECT_EQ(rig.MaskedLog(), CExpectedLog().Text());
+    EXPECT_TRUE(rig.PacketsReleased());
+}
+
+// On a network device a send waits at every pump, without a line-time sleep, until the peer
+// has taken the packet; one cut short by a lost line or a cancel logs only the bytes that
+// left, with the status of the receive entries. A local line's log stays as it was.
+TEST(RunSend, ANetworkSendCutShortLogsTheBytesThatLeft)
+{
+    const std::vector<std::string> header = {"$[0] 01H,02H,03H,04H,05H"};
+    const std::string strDump = "------------------------------------------------------------------------------\r\n"
+                                "0000 ; 01 02 03                                         : ...\r\n"
+                                "------------------------------------------------------------------------------\r\n";
+    const struct {
+        const char* pszCase;
+        std::optional<int> nPeerTook;  ///< none: a local line
+        bool bCancel;
+        ERunEnd eEnd;
+        std::optional<std::string> strEntry;  ///< the send's entry; none: the whole packet's
+    } cases[] = {
+        {"lost line", 3, false, ERunEnd::PortFailed, ">SEND[0]\r\n\t>> 3 byte(s) sent. Status:LINE LOST\r\n" + strDump},
+        {"lost line, nothing left", 0, false, ERunEnd::PortFailed, ">SEND[0]\r\n\t>> 0 byte(s) sent. Status:LINE LOST\r\n"},
+        {"cancel", 3, true, ERunEnd::Cancelled, ">SEND[0]\r\n\t>> 3 byte(s) sent. Status:CANCELED\r\n" + strDump},
+        {"cancel, all taken", 5, true, ERunEnd::Cancelled, std::nullopt},
+        {"local line, lost", std::nullopt, false, ERunEnd::PortFailed, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pszCase);
+        CRunRig rig(MakeScript(header, {">SEND[0]", ">END"}));
+        rig.m_port.m_nPeerTook = c.nPeerTook;
+        rig.m_port.m_nOutExtra = 2;  // the rest, or answers queued after the packet
+        rig.m_host.AtLine(BodyLine(header, 0), {[] {}, [] {}, c.bCancel ? Cancel(rig) : Fail(rig)});
+        EXPECT_EQ(rig.Run().eEnd, c.eEnd);
+        EXPECT_EQ(rig.MaskedLog(), c.strEntry ? CExpectedLog().Text() + *c.strEntry
+                                               : CExpectedLog().Send(0, {1, 2, 3, 4, 5}).Text());
+        if (c.nPeerTook) {
+            EXPECT_TRUE(rig.m_host.m_timers.empty());  // no line-time sleep
+            ASSERT_EQ(rig.m_host.m_steps.size(), 1u);
+            EXPECT_EQ(rig.m_host.m_steps[0].nBytes, *c.nPeerTook);
+        }
+    }
+}
+
+// A cancel while the port opens (a network device connecting) ends the run as cancelled,
+// with no log begun and no port failure.
+TEST(RunFailure, ACancelDuringTheOpenIsACancel)
+{
+    CRunRig rig(MakeScript(kHeader, {">SEND[0]", ">END"}));
+    rig.m_port.m_fnDuringOpen = [&rig] { rig.m_engine.OnCommCancel(); };
+    const RunOutcome outcome = rig.Run();
+    EXPECT_EQ(outcome.eEnd, ERunEnd::Cancelled);
+    EXPECT_FALSE(outcome.ShowLog());
+    EXPECT_TRUE(outcome.strCause.empty());
+    EXPECT_FALSE(rig.m_engine.m_bOpeningPort);
+    EXPECT_EQ(rig.m_strPending, "");
+    EXPECT_TRUE(rig.m_port.m_written.empty());
     EXPECT_TRUE(rig.PacketsReleased());
 }
 
