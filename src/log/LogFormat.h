@@ -60,6 +60,12 @@ inline constexpr std::string_view kCountHead = "\t<< ";
 inline constexpr std::string_view kCountEnd = " byte(s) received.";
 inline constexpr std::string_view kStatusHead = " Status:";
 
+// A send cut short (a network device whose server went or took nothing, or a cancel): the
+// send's head, then "\t>> N byte(s) sent. Status:WORD", then the N bytes that left as a
+// send's dump; no dump when none left.
+inline constexpr std::string_view kSentCountHead = "\t>> ";
+inline constexpr std::string_view kSentCountEnd = " byte(s) sent.";
+
 // A dump: sixteen bytes a line, "OFFSET ; HEX COLUMN : CHARACTER COLUMN", framed by dash rules
 // (behind the prefix of its entry). The offset is uppercase hex of four to eight digits; a hex
 // cell is two uppercase digits and a blank, and cells past the last byte are blank. The
@@ -79,7 +85,7 @@ static_assert(kStarRule.size() == 78 && kDashRule.size() == 78);
 
 /// The kinds of entry that follow the header.
 enum class EEntry {
-    Send,           ///< ">SEND[n]" and the dump of the packet
+    Send,           ///< ">SEND[n]" and the dump of the packet, or of what left of it
     ReceivePacket,  ///< ">RECEIVE[n]"
     ReceiveCount,   ///< ">RECEIVE n"
     ReceiveBare,    ///< ">RECEIVE"

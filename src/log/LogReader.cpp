@@ -157,7 +157,15 @@ public:
         send = {};
         send.nLine = static_cast<int>(m_i) + 1;
         send.nPacket = std::atoi(m_strLine.c_str() + kSendHead.size());
-        if (!Advance() || !ReadDump("", send.strSent) || !ReadUntilSend(send.strReceivedAfter))
+        if (!Advance())
+            return CRunLogReader::ENext::Error;
+        // A send cut short names how many bytes left, and dumps them when there were any.
+        const bool bCut = m_bHaveLine && StartsWith(m_strLine, kSentCountHead) &&
+                          m_strLine.find(kSentCountEnd) != std::string::npos;
+        if (bCut && !Advance())
+            return CRunLogReader::ENext::Error;
+        const bool bDump = !bCut || (m_bHaveLine && m_strLine == kDashRule);
+        if ((bDump && !ReadDump("", send.strSent)) || !ReadUntilSend(send.strReceivedAfter))
             return CRunLogReader::ENext::Error;
         return CRunLogReader::ENext::Send;
     }

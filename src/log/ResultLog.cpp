@@ -103,13 +103,15 @@ void CResultLog::LogSend(int n, const unsigned char* pData, int nLength)
 
 void CResultLog::LogSendCut(int n, const unsigned char* pData, int nSent, EReceiveStatus eStatus)
 {
-    Append(">SEND[" + std::to_string(n) + "]\r\n\t>> " + std::to_string(nSent) + " byte(s) sent. Status:" +
-           StatusText(eStatus) + "\r\n");
+    m_strPiece.clear();
+    AddLine({kSendHead, std::to_string(n), kPacketEnd});
+    AddLine({kSentCountHead, std::to_string(nSent), kSentCountEnd, kStatusHead, StatusText(eStatus)});
+    Append(m_strPiece);
     if (nSent <= 0)
         return;
-    Append(kDashLine);
+    AppendLine({kDashRule});
     AppendDump(pData, nSent, nullptr);
-    Append(kDashLine);
+    AppendLine({kDashRule});
 }
 
 void CResultLog::LogReceivePacket(int n)

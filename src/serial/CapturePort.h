@@ -39,6 +39,8 @@ public:
     int ReadBytes(unsigned char* pDst, int n) override;
     void WriteBytes(const unsigned char* pData, int nLength) override;
     void DiscardInput() override;
+    bool IsPacedByPeer() const override { return m_line.IsPacedByPeer(); }
+    std::optional<int> SentOfLastWrite() const override { return m_line.SentOfLastWrite(); }
 
     /// The port this one wraps.
     ICommPort& Line() { return m_line; }

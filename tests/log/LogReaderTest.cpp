@@ -149,11 +149,20 @@ std::vector<EntryWriter> WritersOf(logformat::EEntry eEntry, const std::string& 
     const unsigned char* pData = Bytes(strBytes);
     const int nLength = Length(strBytes);
     switch (eEntry) {
-    case EEntry::Send:
-        return {[=](CResultLog& log, RecordedRun& run) {
+    case EEntry::Send: {
+        std::vector<EntryWriter> writers = {[=](CResultLog& log, RecordedRun& run) {
             log.LogSend(7, pData, nLength);
             run.sends.push_back({7, 0, strBytes, {}});
         }};
+        for (const logformat::StatusWord& word : logformat::kStatusWords) {
+            const EReceiveStatus eStatus = word.eStatus;
+            writers.push_back([=](CResultLog& log, RecordedRun& run) {  // cut short: what left
+                log.LogSendCut(7, pData, nLength / 2, eStatus);
+                run.sends.push_back({7, 0, strBytes.substr(0, strBytes.size() / 2), {}});
+            });
+        }
+        return writers;
+    }
     case EEntry::ReceivePacket: return {[](CResultLog& log, RecordedRun&) { log.LogReceivePacket(12); }};
     case EEntry::ReceiveCount: return {[](CResultLog& log, RecordedRun&) { log.LogReceiveCount(300); }};
     case EEntry::ReceiveBare: return {[](CResultLog& log, RecordedRun&) { log.LogReceiveBare(); }};
