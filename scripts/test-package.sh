@@ -101,10 +101,8 @@ echo "== the pytest plugin imports and pytest loads it by its entry point"
 # The help is read whole before it is searched: grep -q would stop reading early, and pytest's
 # broken pipe would fail the pipeline under pipefail.
 pytest_help="$(cd "$work" && /usr/bin/python3 -m pytest -p no:cacheprovider --help 2>&1 || true)"
-# Known open fault: in a final check pytest did not load the installed plugin by its entry point;
-# until that is found, it is reported here without failing the package check.
 grep -q -- "--pakrun-device" <<<"$pytest_help" \
-  || { echo "$pytest_help" | tail -n 20; echo "test-package: WARNING: pytest does not load the plugin pytest_pakrun by its entry point" >&2; }
+  || { echo "$pytest_help" | tail -n 20; fail "pytest does not load the plugin pytest_pakrun by its entry point"; }
 
 echo "== dpkg -r pakrun"
 installed=0
