@@ -11,7 +11,10 @@ generator=()
 [ -f build/CMakeCache.txt ] || generator=(-G Ninja)
 cmake -S . -B build "${generator[@]}" -DCMAKE_BUILD_TYPE=Release
 targets=(pakrun-cli)
-if cmake --build build --target help | grep -q '^pakrun:'; then
+# The target list is read whole before it is searched: grep -q would close the pipe early,
+# and the build tool's broken pipe would fail the test under pipefail.
+target_list="$(cmake --build build --target help)"
+if grep -q '^pakrun:' <<<"$target_list"; then
   targets+=(pakrun)
 fi
 cmake --build build -j "${JOBS:-2}" --target "${targets[@]}"
