@@ -186,11 +186,44 @@
         <translation>--check opens no port: --port, --device, --no-dtr, --no-rts, --timeout, --receive-timeout, --receive-limit, --log, --log-dir and --report do not apply</translation>
     </message>
     <message>
+        <source>メモリが足りなくなりました</source>
+        <translation>memory ran out</translation>
+    </message>
+    <message>
+        <source>%1 行目で実行を止めました: %2。ここまでのログは残します</source>
+        <translation>the run stopped on line %1: %2; the log so far is kept</translation>
+    </message>
+    <message>
+        <source>共有フォルダにある他のユーザのシンボリックリンクです。たどりません</source>
+        <translation>it is another user&apos;s symbolic link in a shared folder; it is not followed</translation>
+    </message>
+    <message>
+        <source>--repeat には 0 以上の回数を指定して下さい（0 はキャンセルまで。&apos;%1&apos; は使えません）</source>
+        <translation>--repeat wants a count of 0 or more (0: until cancelled), not &apos;%1&apos;</translation>
+    </message>
+    <message>
+        <source>--log は 1 回の実行にだけ使えます。--repeat では --log-dir を使って下さい</source>
+        <translation>--log takes one run only; with --repeat use --log-dir</translation>
+    </message>
+    <message>
+        <source>%1 回実行しました: 完了 %2、未完了 %3</source>
+        <translation>%1 runs: %2 finished, %3 did not finish</translation>
+    </message>
+    <message>
+        <source>。最も遅いステップ: %1:%2 %3 %4 ms（%5 回目）</source>
+        <translation>; slowest step: %1:%2 %3 %4 ms (pass %5)</translation>
+    </message>
+    <message>
+        <source>--wait-device には %1 以下の正の秒数を指定して下さい（&apos;%2&apos; は使えません）</source>
+        <translation>--wait-device takes a positive number of seconds up to %1 (&apos;%2&apos; is not one)</translation>
+    </message>
+    <message>
         <source>使い方:
   pakrun-cli [--port N | --device DEV] [--no-dtr] [--no-rts] [--timeout SECONDS]
              [--receive-timeout MS] [--receive-limit MIB]
              [--log FILE | --log-dir DIR] [--report FILE]
-             [--capture FILE] [--repeat N] [--fail-fast] SCRIPT...
+             [--capture FILE] [--repeat N] [--wait-device SECONDS]
+             [--fail-fast] SCRIPT...
   pakrun-cli --check [--strict] [--fail-fast] SCRIPT...
   pakrun-cli --list-ports
   pakrun-cli --help
@@ -230,8 +263,12 @@ Pakrun のスクリプトを、ウィンドウを開かずにシリアル回線�
   --repeat N          スクリプトを N 回繰り返す (0: キャンセルまで)。各回は報告の
                       テストケース 1 つ、--log-dir の DIR/NAME-0001.log のような
                       番号付きのログ 1 つになる。終わりに集計を標準エラーに表示する
+  --wait-device SECONDS
+                      ポートを開く前に、デバイスのパスまたは usb: の ID が現れるのを
+                      最長 SECONDS 秒待つ (リセットで USB を付け直すボード向け)
   --fail-fast         完了しなかった最初のスクリプトで止める
-  --list-ports        見つかったシリアルポートを表示する (パス、説明、USB ID)
+  --list-ports        見つかったシリアルポートを表示する (パス、説明、usb: の ID、
+                      製造元)
   --version           プログラムのバージョンを表示する
 
 デバイス (--device と、デスクトッププログラムのポートの割り当て):
@@ -245,6 +282,17 @@ Pakrun のスクリプトを、ウィンドウを開かずにシリアル回線�
   replay://FILE              保存したログの再生: 各送信はログの次の送信と
                              同じでなければならず、その後にログが受信した
                              バイトが届く。違う送信は実行を失敗させる
+  usb:VID:PID[:SERIAL]       USB の ID (16 進) とシリアル番号で探すシリアル
+                             デバイス (--list-ports の表示のとおり)。開くときに
+                             パスを探し、ない、または複数あるときは失敗する
+  pty://[LINK]               新しい疑似端末を開き、スクリプトがデバイスを演じる。
+                             相手側のパスを標準エラーに &quot;pty: /dev/pts/7&quot; と
+                             表示し、LINK があればその名前のシンボリックリンクを
+                             実行の間だけ作る (既にあるファイルは置き換えない)
+  listen://[HOST]:PORT       TCP の接続を 1 つ待ち受け (HOST の既定は 127.0.0.1)、
+                             socket:// と同じように実行する。待つ間は
+                             &quot;listen: 127.0.0.1:PORT&quot; と表示し、--timeout と
+                             キャンセルで止まる。--repeat で次々の相手に応える
   ネットワークデバイスが拒否した、見つからない、または 5 秒以内に応答しない
   ときは、ポートを開けずに失敗する。実行中に接続が切れたときは、回線が切れた
   ときと同じく実行が失敗する。
@@ -264,7 +312,8 @@ FILE:LINE: MESSAGE); 2 スクリプトファイル、ポート、ログファイ
   pakrun-cli [--port N | --device DEV] [--no-dtr] [--no-rts] [--timeout SECONDS]
              [--receive-timeout MS] [--receive-limit MIB]
              [--log FILE | --log-dir DIR] [--report FILE]
-             [--capture FILE] [--repeat N] [--fail-fast] SCRIPT...
+             [--capture FILE] [--repeat N] [--wait-device SECONDS]
+             [--fail-fast] SCRIPT...
   pakrun-cli --check [--strict] [--fail-fast] SCRIPT...
   pakrun-cli --list-ports
   pakrun-cli --help
@@ -302,8 +351,13 @@ each as its own run, and prints each result log (UTF-8) to stdout as it grows.
   --repeat N          run the scripts N times (0: until cancelled), each pass a
                       test case of the report and a numbered log under --log-dir
                       (DIR/NAME-0001.log); a summary goes to stderr at the end
+  --wait-device SECONDS
+                      wait up to SECONDS for the device path or usb: identity
+                      to appear before the port opens (boards that re-enumerate
+                      after a reset)
   --fail-fast         stop after the first script that did not finish
-  --list-ports        list the serial ports found (path, description, USB ids)
+  --list-ports        list the serial ports found (path, description, usb:
+                      identity, manufacturer)
   --version           print the program&apos;s version
 
 Devices (--device, and the port map of the desktop program):
@@ -317,6 +371,20 @@ Devices (--device, and the port map of the desktop program):
   replay://FILE              a saved log played back: each send must equal the
                              log&apos;s next send, then the bytes the log received
                              after it arrive; a differing send fails the run
+  usb:VID:PID[:SERIAL]       a serial device found by its USB ids (hex) and
+                             serial number, as --list-ports prints them; the
+                             path is looked up at open, and none or several
+                             matching fail the open
+  pty://[LINK]               a new pseudo-terminal on which the script plays the
+                             device; the other end&apos;s path goes to stderr as
+                             &quot;pty: /dev/pts/7&quot;, and with LINK a symbolic link of
+                             that name points at it during the run (an existing
+                             file is never replaced)
+  listen://[HOST]:PORT       waits for one TCP client (HOST defaults to
+                             127.0.0.1) and runs as on socket://; the wait is
+                             told as &quot;listen: 127.0.0.1:PORT&quot; and ends with
+                             --timeout or a cancel; --repeat serves client after
+                             client
   A network device that refuses, is unknown or does not answer within 5 seconds
   fails the open; a connection lost during a run fails it like a hang-up.
 
@@ -330,34 +398,6 @@ reached its limit or memory ran out (the log printed and saved); 3 cancelled
 (Ctrl+C, SIGTERM, SIGHUP or --timeout); 4 a receive timed out (FILE:LINE: MESSAGE
 on stderr, the log printed and saved); 64 bad command line.
 </translation>
-    </message>
-    <message>
-        <source>メモリが足りなくなりました</source>
-        <translation>memory ran out</translation>
-    </message>
-    <message>
-        <source>%1 行目で実行を止めました: %2。ここまでのログは残します</source>
-        <translation>the run stopped on line %1: %2; the log so far is kept</translation>
-    </message>
-    <message>
-        <source>共有フォルダにある他のユーザのシンボリックリンクです。たどりません</source>
-        <translation>it is another user&apos;s symbolic link in a shared folder; it is not followed</translation>
-    </message>
-    <message>
-        <source>--repeat には 0 以上の回数を指定して下さい（0 はキャンセルまで。&apos;%1&apos; は使えません）</source>
-        <translation>--repeat wants a count of 0 or more (0: until cancelled), not &apos;%1&apos;</translation>
-    </message>
-    <message>
-        <source>--log は 1 回の実行にだけ使えます。--repeat では --log-dir を使って下さい</source>
-        <translation>--log takes one run only; with --repeat use --log-dir</translation>
-    </message>
-    <message>
-        <source>%1 回実行しました: 完了 %2、未完了 %3</source>
-        <translation>%1 runs: %2 finished, %3 did not finish</translation>
-    </message>
-    <message>
-        <source>。最も遅いステップ: %1:%2 %3 %4 ms（%5 回目）</source>
-        <translation>; slowest step: %1:%2 %3 %4 ms (pass %5)</translation>
     </message>
 </context>
 <context>
@@ -493,10 +533,6 @@ on stderr, the log printed and saved); 64 bad command line.
     <message>
         <source>replay:// には保存したログのファイルが要ります（例: replay://run.log）</source>
         <translation>replay:// needs the file of a saved log, as in replay://run.log</translation>
-    </message>
-    <message>
-        <source>デバイスの種類 &quot;%1://&quot; は分かりません。使えるのはデバイスのパス、COMn、loop://、rfc2217://ホスト:ポート、socket://ホスト:ポート、replay://ファイル です</source>
-        <translation>unknown kind of device &quot;%1://&quot;: known are a device path, COMn, loop://, rfc2217://HOST:PORT, socket://HOST:PORT and replay://FILE</translation>
     </message>
     <message>
         <source>（なし）</source>
@@ -665,6 +701,70 @@ on stderr, the log printed and saved); 64 bad command line.
     <message>
         <source>%1 が Telnet のオプションのネゴシエーションを %2 回を超えて続けました。RFC 2217 のサーバとして扱えません</source>
         <translation>%1 kept negotiating Telnet options past %2 negotiations; it cannot be used as an RFC 2217 server</translation>
+    </message>
+    <message>
+        <source>デバイス %1 がありません</source>
+        <translation>device %1 is not there</translation>
+    </message>
+    <message>
+        <source>デバイスを待つ間にポートが閉じられました</source>
+        <translation>the port was closed while waiting for the device</translation>
+    </message>
+    <message>
+        <source>%1（%2 秒待ちました）</source>
+        <translation>%1 (waited %2 s)</translation>
+    </message>
+    <message>
+        <source>USB デバイスは usb:VID:PID[:シリアル番号] のように 16 進の ID で指定して下さい（例: usb:0403:6001:A50285BI）</source>
+        <translation>name a USB device by its hex ids as usb:VID:PID[:SERIAL] (for example usb:0403:6001:A50285BI)</translation>
+    </message>
+    <message>
+        <source>デバイスの種類 &quot;%1://&quot; は分かりません。使えるのはデバイスのパス、COMn、loop://、rfc2217://ホスト:ポート、socket://ホスト:ポート、replay://ファイル、pty://[リンク]、listen://[ホスト]:ポート、usb:VID:PID[:シリアル番号] です</source>
+        <translation>unknown kind of device &quot;%1://&quot;: known are a device path, COMn, loop://, rfc2217://HOST:PORT, socket://HOST:PORT, replay://FILE, pty://[LINK], listen://[HOST]:PORT and usb:VID:PID[:SERIAL]</translation>
+    </message>
+    <message>
+        <source>listen:// には待つアドレスを書いて下さい（&quot;%1&quot; はアドレスではありません）</source>
+        <translation>listen:// needs an address to listen on (&quot;%1&quot; is not an address)</translation>
+    </message>
+    <message>
+        <source>%1 で待ち受けできません（%2）</source>
+        <translation>cannot listen on %1 (%2)</translation>
+    </message>
+    <message>
+        <source>クライアントを待つ間にポートが閉じられました</source>
+        <translation>the port was closed while waiting for a client</translation>
+    </message>
+    <message>
+        <source>%1 に当たる USB シリアルデバイスがありません（pakrun-cli --list-ports で見つかったデバイスを確かめて下さい）</source>
+        <translation>no USB serial device matches %1 (pakrun-cli --list-ports shows the devices found)</translation>
+    </message>
+    <message>
+        <source>%1 に当たるデバイスが %2 つあります（%3）。シリアル番号を付けて 1 つに絞って下さい</source>
+        <translation>%2 devices match %1 (%3): add the serial number to choose one</translation>
+    </message>
+    <message>
+        <source>疑似端末を作れません（%1）</source>
+        <translation>cannot make a pseudo-terminal (%1)</translation>
+    </message>
+    <message>
+        <source>疑似端末を設定できません（%1）</source>
+        <translation>cannot set up the pseudo-terminal (%1)</translation>
+    </message>
+    <message>
+        <source>リンク %1 を作れません（開いている pty:// が多すぎます）</source>
+        <translation>cannot make the link %1 (too many pty:// devices are open)</translation>
+    </message>
+    <message>
+        <source>%1 はもうあります。置き換えないので、ないリンクの名前を指定して下さい</source>
+        <translation>%1 already exists and is not replaced: name a link that does not exist</translation>
+    </message>
+    <message>
+        <source>リンク %1 を作れません（%2）</source>
+        <translation>cannot make the link %1 (%2)</translation>
+    </message>
+    <message>
+        <source>pty:// はこのシステムでは使えません</source>
+        <translation>pty:// is not available on this system</translation>
     </message>
 </context>
 <context>

@@ -1,8 +1,10 @@
 """The pytest plugin of Pakrun, driven through pytest itself (pytester) against the real
-pakrun-cli ($PAKRUN_CLI) on loop://: which files become tests, which pass and which fail
-with which line and message, and where the log goes."""
+pakrun-cli ($PAKRUN_CLI) on loop:// and on a pty:// simulator: which files become tests,
+which pass and which fail with which line and message, and where the log goes."""
 
 import os
+import signal
+import subprocess
 import xml.etree.ElementTree as ET
 
 import pytest
@@ -108,3 +110,29 @@ def pytest_pakrun_device(config, item):
     result = lab.runpytest_subprocess(*PLUGIN, "-v")
     result.assert_outcomes(passed=1, failed=1)
     result.stdout.fnmatch_lines_random(["*test_ping PASSED*", "*test_elsewhere FAILED*"])
+
+
+def test_scripts_run_against_a_pty_simulator(lab, tmp_path):
+    """A simulator script played by pakrun-cli on pty://LINK is the device of the tests."""
+    simulator = write(lab, "sim/device.txt", script(">START", ">RECEIVE[0]", ">SEND[1]", ">END"))
+    link = tmp_path / "board"
+    process = subprocess.Popen([os.environ["PAKRUN_CLI"], "--device", f"pty://{link}", str(simulator)],
+                               stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+    try:
+        announced = process.stderr.readline().decode()
+        assert announced.startswith("pty: /dev/pts/"), announced
+        assert link.is_symlink()
+        # The wrong request first: it times out on the tester's side, the simulator waits on.
+        write(lab, "test_a_wrong_request.txt",
+              script("$[2] 02H,\"PANG\",03H", "$Timeout 300", ">START", ">SEND[2]", ">RECEIVE[1]", ">END"))
+        write(lab, "test_b_ping.txt", script("$Timeout 5000", ">START", ">SEND[0]", ">RECEIVE[1]", ">END"))
+        result = lab.runpytest_subprocess(*PLUGIN, "-v", "--pakrun-device", str(link))
+        result.assert_outcomes(passed=1, failed=1)
+        result.stdout.fnmatch_lines_random(["*test_a_wrong_request FAILED*", "*test_b_ping PASSED*"])
+        assert process.wait(timeout=30) == 0
+    finally:
+        if process.poll() is None:
+            process.send_signal(signal.SIGTERM)
+            process.wait(timeout=30)
+        process.stderr.close()
+    assert not os.path.lexists(link)

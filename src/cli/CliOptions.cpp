@@ -204,7 +204,8 @@ private:
     /// The options of recording and repeating runs, and of finding devices.
     static bool IsLabOption(const QString& strName)
     {
-        return strName == QLatin1String("--capture") || strName == QLatin1String("--repeat");
+        return strName == QLatin1String("--capture") || strName == QLatin1String("--repeat")
+            || strName == QLatin1String("--wait-device");
     }
 
     bool ReadLabOption(const QString& strName, std::optional<QString>& value, QString& strError)
@@ -214,6 +215,13 @@ private:
             return TakeText(strName, value, CCliText::tr("%1 にはファイル名を指定して下さい"), m_opts.strCapture, strError);
         if (!TakeValue(strName, value, strError))
             return false;
+        if (strName == QLatin1String("--wait-device")) {
+            if (ParseTimeout(*value, m_opts.nWaitDeviceMs))
+                return true;
+            strError = CCliText::tr("--wait-device には %1 以下の正の秒数を指定して下さい（'%2' は使えません）")
+                           .arg(QString::number(kMaxTimeoutSeconds), *value);
+            return false;
+        }
         unsigned int nRepeat = 0;
         if (ParseMilliseconds(*value, nRepeat) && nRepeat <= static_cast<unsigned int>(std::numeric_limits<int>::max())) {
             m_opts.nRepeat = static_cast<int>(nRepeat);
@@ -420,7 +428,8 @@ QString CliUsageText()
         "  pakrun-cli [--port N | --device DEV] [--no-dtr] [--no-rts] [--timeout SECONDS]\n"
         "             [--receive-timeout MS] [--receive-limit MIB]\n"
         "             [--log FILE | --log-dir DIR] [--report FILE]\n"
-        "             [--capture FILE] [--repeat N] [--fail-fast] SCRIPT...\n"
+        "             [--capture FILE] [--repeat N] [--wait-device SECONDS]\n"
+        "             [--fail-fast] SCRIPT...\n"
         "  pakrun-cli --check [--strict] [--fail-fast] SCRIPT...\n"
         "  pakrun-cli --list-ports\n"
         "  pakrun-cli --help\n"
@@ -460,8 +469,12 @@ QString CliUsageText()
         "  --repeat N          スクリプトを N 回繰り返す (0: キャンセルまで)。各回は報告の\n"
         "                      テストケース 1 つ、--log-dir の DIR/NAME-0001.log のような\n"
         "                      番号付きのログ 1 つになる。終わりに集計を標準エラーに表示する\n"
+        "  --wait-device SECONDS\n"
+        "                      ポートを開く前に、デバイスのパスまたは usb: の ID が現れるのを\n"
+        "                      最長 SECONDS 秒待つ (リセットで USB を付け直すボード向け)\n"
         "  --fail-fast         完了しなかった最初のスクリプトで止める\n"
-        "  --list-ports        見つかったシリアルポートを表示する (パス、説明、USB ID)\n"
+        "  --list-ports        見つかったシリアルポートを表示する (パス、説明、usb: の ID、\n"
+        "                      製造元)\n"
         "  --version           プログラムのバージョンを表示する\n"
         "\n"
         "デバイス (--device と、デスクトッププログラムのポートの割り当て):\n"
@@ -475,6 +488,17 @@ QString CliUsageText()
         "  replay://FILE              保存したログの再生: 各送信はログの次の送信と\n"
         "                             同じでなければならず、その後にログが受信した\n"
         "                             バイトが届く。違う送信は実行を失敗させる\n"
+        "  usb:VID:PID[:SERIAL]       USB の ID (16 進) とシリアル番号で探すシリアル\n"
+        "                             デバイス (--list-ports の表示のとおり)。開くときに\n"
+        "                             パスを探し、ない、または複数あるときは失敗する\n"
+        "  pty://[LINK]               新しい疑似端末を開き、スクリプトがデバイスを演じる。\n"
+        "                             相手側のパスを標準エラーに \"pty: /dev/pts/7\" と\n"
+        "                             表示し、LINK があればその名前のシンボリックリンクを\n"
+        "                             実行の間だけ作る (既にあるファイルは置き換えない)\n"
+        "  listen://[HOST]:PORT       TCP の接続を 1 つ待ち受け (HOST の既定は 127.0.0.1)、\n"
+        "                             socket:// と同じように実行する。待つ間は\n"
+        "                             \"listen: 127.0.0.1:PORT\" と表示し、--timeout と\n"
+        "                             キャンセルで止まる。--repeat で次々の相手に応える\n"
         "  ネットワークデバイスが拒否した、見つからない、または 5 秒以内に応答しない\n"
         "  ときは、ポートを開けずに失敗する。実行中に接続が切れたときは、回線が切れた\n"
         "  ときと同じく実行が失敗する。\n"

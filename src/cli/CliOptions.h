@@ -27,6 +27,7 @@ struct CliOptions {
     bool bStrict = false;    ///< --strict (with --check): refuse the extensions of the language
     QString strCapture;      ///< --capture: the bytes of every run as pcapng
     int nRepeat = 1;         ///< --repeat: passes over the scripts; 0 until cancelled
+    int nWaitDeviceMs = 0;   ///< --wait-device: how long an open waits for the device to appear
 };
 
 /// Parses the arguments after the program name. On a usage error gives nothing and sets

@@ -1,6 +1,7 @@
 #include "cli/InterruptWatch.h"
 
 #include "cli/CliText.h"
+#include "serial/Leftovers.h"
 
 #include <csignal>
 #include <iterator>
@@ -48,10 +49,24 @@ namespace {
 /// The self-pipe of the signals: the handler writes the signal's number, the event loop reads it.
 int g_nPipe[2] = {-1, -1};
 struct sigaction g_oldActions[std::size(kWatched)] {};
+volatile std::sig_atomic_t g_bSeen[std::size(kWatched)] {};
 
+/// The first signal of a kind goes to the event loop. A second one ends the program as the
+/// signal does by default, after removing the files that served devices made for others.
 extern "C" void OnSignal(int nSignal)
 {
     const int nSavedErrno = errno;
+    for (std::size_t k = 0; k < std::size(kWatched); ++k) {
+        if (kWatched[k].nSignal != nSignal)
+            continue;
+        if (g_bSeen[k]) {
+            RemoveLeftoversNow();
+            ::signal(nSignal, SIG_DFL);
+            ::raise(nSignal);
+            return;
+        }
+        g_bSeen[k] = 1;
+    }
     const auto ch = static_cast<unsigned char>(nSignal);
     [[maybe_unused]] const ssize_t n = write(g_nPipe[1], &ch, 1);
     errno = nSavedErrno;
@@ -67,8 +82,10 @@ bool OpenSignalPipe()
     }
     struct sigaction action {};
     action.sa_handler = OnSignal;
-    action.sa_flags = SA_RESETHAND | SA_RESTART;
+    action.sa_flags = SA_RESTART;
     sigemptyset(&action.sa_mask);
+    for (auto& bSeen : g_bSeen)
+        bSeen = 0;
     bool bOk = true;
     for (std::size_t k = 0; k < std::size(kWatched); ++k)
         bOk = sigaction(kWatched[k].nSignal, &action, &g_oldActions[k]) == 0 && bOk;

@@ -1,8 +1,8 @@
 #pragma once
 // The signals that ask a run to stop: Ctrl+C (SIGINT), and where the system has them SIGTERM
 // (kill, timeout, docker stop, CI runners) and SIGHUP (the terminal went away). The first of
-// each is handed to the event loop, which wakes a waiting pump; that signal's handler then
-// gives way, so a second one of the same kind ends the program as usual.
+// each is handed to the event loop, which wakes a waiting pump; a second one of the same kind
+// ends the program as usual, after removing the links of served devices (Leftovers.h).
 
 #include <QString>
 #include <QtGlobal>

@@ -24,7 +24,7 @@ int PrintPortList()
     QString strOut;
     for (const PortInfo& info : ListPorts()) {
         strOut += QStringLiteral("%1\t%2\t%3\t%4\n")
-                      .arg(OrDash(info.strPath), OrDash(info.strDescription), OrDash(FormatUsbId(info)),
+                      .arg(OrDash(info.strPath), OrDash(info.strDescription), OrDash(FormatUsbIdentity(info)),
                            OrDash(info.strManufacturer));
     }
     PrintOut(strOut);

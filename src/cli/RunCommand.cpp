@@ -37,6 +37,9 @@ DeviceChoice ChooseDevice(const CliOptions& opts)
         opts.strDevice.isEmpty() ? CPortMap().ChoiceFor(opts.nPort) : DeviceChoice{opts.strDevice.toStdString(), {}};
     choice.lines.bRaiseDtr = choice.lines.bRaiseDtr && !opts.bNoDtr;
     choice.lines.bRaiseRts = choice.lines.bRaiseRts && !opts.bNoRts;
+    choice.nWaitDeviceMs = opts.nWaitDeviceMs;
+    // Where a served device can be reached, one line on stderr before the run starts.
+    choice.fnAnnounce = [](const std::string& strWhere) { PrintErr(QString::fromStdString(strWhere) + u'\n'); };
     return choice;
 }
 

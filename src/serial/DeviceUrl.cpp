@@ -55,6 +55,35 @@ bool SplitHostPort(const std::string& strRest, DeviceUrl& url, std::string& strE
     return true;
 }
 
+/// A USB id of one to four hex digits.
+std::optional<int> ParseUsbId(const std::string& str)
+{
+    if (str.empty() || str.size() > 4 || str.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos)
+        return std::nullopt;
+    return std::stoi(str, nullptr, 16);
+}
+
+/// "usb:VID:PID[:SERIAL]", the part after "usb:"; false with strError set when malformed.
+bool SplitUsbIdentity(const std::string& strRest, DeviceUrl& url, std::string& strError)
+{
+    const auto nColon = strRest.find(':');
+    const auto nSerial = nColon == std::string::npos ? std::string::npos : strRest.find(':', nColon + 1);
+    const auto vid = ParseUsbId(strRest.substr(0, nColon));
+    const auto pid = nColon == std::string::npos ? std::nullopt
+                                                 : ParseUsbId(strRest.substr(nColon + 1, nSerial - nColon - 1));
+    if (!vid || !pid || (nSerial != std::string::npos && nSerial + 1 >= strRest.size())) {
+        strError = Utf8(CCommText::tr("USB デバイスは usb:VID:PID[:シリアル番号] のように 16 進の ID で指定して下さい"
+                                      "（例: usb:0403:6001:A50285BI）"));
+        return false;
+    }
+    url.eKind = EDeviceKind::Usb;
+    url.nVendorId = *vid;
+    url.nProductId = *pid;
+    if (nSerial != std::string::npos)
+        url.strSerial = strRest.substr(nSerial + 1);
+    return true;
+}
+
 } // namespace
 
 std::string DeviceUrl::HostPort() const
@@ -67,6 +96,11 @@ std::optional<DeviceUrl> ParseDeviceUrl(const std::string& strDevice, std::strin
 {
     DeviceUrl url;
     const auto nScheme = strDevice.find("://");
+    if (nScheme == std::string::npos && strDevice.rfind("usb:", 0) == 0) {
+        if (SplitUsbIdentity(strDevice.substr(4), url, strError))
+            return url;
+        return std::nullopt;
+    }
     if (nScheme == std::string::npos) {
         url.strPath = strDevice;
         return url;
@@ -88,6 +122,18 @@ std::optional<DeviceUrl> ParseDeviceUrl(const std::string& strDevice, std::strin
         strError = Utf8(CCommText::tr("replay:// には保存したログのファイルが要ります（例: replay://run.log）"));
         return std::nullopt;
     }
+    if (strScheme == "pty") {
+        url.eKind = EDeviceKind::Pty;
+        url.strPath = strRest;
+        return url;
+    }
+    if (strScheme == "listen") {
+        url.eKind = EDeviceKind::Listen;
+        // Without a host only this machine may connect; another address is given outright.
+        if (SplitHostPort(!strRest.empty() && strRest[0] == ':' ? "127.0.0.1" + strRest : strRest, url, strError))
+            return url;
+        return std::nullopt;
+    }
     if (strScheme == "rfc2217" || strScheme == "socket") {
         url.eKind = strScheme == "socket" ? EDeviceKind::Socket : EDeviceKind::Rfc2217;
         if (SplitHostPort(strRest, url, strError))
@@ -95,7 +141,8 @@ std::optional<DeviceUrl> ParseDeviceUrl(const std::string& strDevice, std::strin
         return std::nullopt;
     }
     strError = Utf8(CCommText::tr("デバイスの種類 \"%1://\" は分かりません。使えるのはデバイスのパス、COMn、loop://、"
-                                  "rfc2217://ホスト:ポート、socket://ホスト:ポート、replay://ファイル です")
+                                  "rfc2217://ホスト:ポート、socket://ホスト:ポート、replay://ファイル、"
+                                  "pty://[リンク]、listen://[ホスト]:ポート、usb:VID:PID[:シリアル番号] です")
                         .arg(FromUtf8(strScheme)));
     return std::nullopt;
 }

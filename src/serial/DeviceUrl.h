@@ -7,13 +7,16 @@
 
 namespace pakrun {
 
-enum class EDeviceKind { Serial, Loop, Rfc2217, Socket, Replay };
+enum class EDeviceKind { Serial, Loop, Rfc2217, Socket, Replay, Pty, Listen, Usb };
 
 struct DeviceUrl {
     EDeviceKind eKind = EDeviceKind::Serial;
-    std::string strHost;  ///< Rfc2217, Socket: host name or address (IPv6 without brackets)
-    int nPort = 0;        ///< Rfc2217, Socket: TCP port 1..65535
-    std::string strPath;  ///< Serial: the device; Replay: the log file
+    std::string strHost;  ///< Rfc2217, Socket, Listen: host name or address (IPv6 without brackets)
+    int nPort = 0;        ///< Rfc2217, Socket, Listen: TCP port 1..65535
+    std::string strPath;  ///< Serial: the device; Replay: the log file; Pty: the link (or empty)
+    int nVendorId = -1;   ///< Usb: the USB vendor id
+    int nProductId = -1;  ///< Usb: the USB product id
+    std::string strSerial;  ///< Usb: the serial number, or empty for any
 
     /// "host:port" for messages, with brackets around an IPv6 address.
     std::string HostPort() const;

@@ -18,7 +18,7 @@ void CNetworkPort::OpenPort(int nPort, const std::string& strSettings)
     ClosePort();
     const CSerialSettings settings = CSerialSettings::ParseForOpen(m_strDevice, strSettings);
     OnConnecting();
-    m_link.Connect();
+    ConnectLink();
     try {
         Negotiate(settings);
     } catch (...) {

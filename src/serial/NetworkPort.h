@@ -34,6 +34,8 @@ protected:
     virtual void OnReceived(const char* pData, std::size_t nLength) = 0;
     /// Forgets the state of an earlier connection, before a new one is made.
     virtual void OnConnecting() {}
+    /// Makes the connection: connects to the server (listen:// waits for a client instead).
+    virtual void ConnectLink() { m_link.Connect(); }
     /// Agrees the line with the server once connected; throws CCommError on refusal.
     virtual void Negotiate(const CSerialSettings& settings) = 0;
     /// The bytes to send for device data.

@@ -1,6 +1,7 @@
 #include "serial/PortList.h"
 
 #include "serial/CommText.h"
+#include "serial/DeviceUrl.h"
 #include "serial/LoopbackPort.h"
 
 #include <QSerialPortInfo>
@@ -25,6 +26,7 @@ PortInfo ToPortInfo(const QSerialPortInfo& qtInfo)
         info.nVendorId = qtInfo.vendorIdentifier();
     if (qtInfo.hasProductIdentifier())
         info.nProductId = qtInfo.productIdentifier();
+    info.strSerial = qtInfo.serialNumber().toStdString();
     return info;
 }
 
@@ -56,6 +58,44 @@ std::string FormatUsbId(const PortInfo& info)
     if (info.nVendorId < 0 || info.nProductId < 0)
         return {};
     return Hex4(info.nVendorId) + ":" + Hex4(info.nProductId);
+}
+
+std::string FormatUsbIdentity(const PortInfo& info)
+{
+    const std::string strId = FormatUsbId(info);
+    if (strId.empty())
+        return {};
+    return "usb:" + strId + (info.strSerial.empty() ? std::string() : ":" + info.strSerial);
+}
+
+std::optional<std::string> FindUsbDevice(const DeviceUrl& url, const std::vector<PortInfo>& ports,
+                                         std::string& strError)
+{
+    std::vector<std::string> found;
+    for (const PortInfo& info : ports) {
+        if (info.nVendorId == url.nVendorId && info.nProductId == url.nProductId
+            && (url.strSerial.empty() || info.strSerial == url.strSerial))
+            found.push_back(info.strPath);
+    }
+    if (found.size() == 1)
+        return found.front();
+    PortInfo wanted;
+    wanted.nVendorId = url.nVendorId;
+    wanted.nProductId = url.nProductId;
+    wanted.strSerial = url.strSerial;
+    const QString strWanted = FromUtf8(FormatUsbIdentity(wanted));
+    if (found.empty()) {
+        strError = Utf8(CCommText::tr("%1 に当たる USB シリアルデバイスがありません（pakrun-cli --list-ports で"
+                                      "見つかったデバイスを確かめて下さい）")
+                            .arg(strWanted));
+        return std::nullopt;
+    }
+    QStringList paths;
+    for (const std::string& strPath : found)
+        paths << FromUtf8(strPath);
+    strError = Utf8(CCommText::tr("%1 に当たるデバイスが %2 つあります（%3）。シリアル番号を付けて 1 つに絞って下さい")
+                        .arg(strWanted, QString::number(paths.size()), paths.join(QStringLiteral(", "))));
+    return std::nullopt;
 }
 
 } // namespace pakrun

@@ -87,13 +87,29 @@ void CTcpLink::Reconnect()
     ConnectSocket();
 }
 
-void CTcpLink::ConnectSocket()
+void CTcpLink::Adopt(qintptr nDescriptor)
+{
+    m_bClosed = false;
+    ForgetConnection();
+    if (!m_socket.setSocketDescriptor(nDescriptor))
+        Fail(Utf8(CCommText::CauseOfQtText(m_socket.errorString())));
+    TuneSocket();
+    m_bOpen = true;
+    OnReadyRead();
+}
+
+void CTcpLink::ForgetConnection()
 {
     Abort();
     m_strFailure.clear();
     m_bClosedByPeer = false;
     m_nWritten = 0;
     m_nLastUnsent = 0;
+}
+
+void CTcpLink::ConnectSocket()
+{
+    ForgetConnection();
     m_socket.connectToHost(QString::fromStdString(m_url.strHost), static_cast<quint16>(m_url.nPort));
     const QDeadlineTimer deadline(kAnswerBound);
     const bool bSettled = PumpUntil(

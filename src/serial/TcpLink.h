@@ -33,6 +33,9 @@ public:
     /// Connects again within an open (after the server closed the first connection);
     /// throws as Connect does, and at once when the link was closed since the open began.
     void Reconnect();
+    /// Takes over a connection that a server accepted (listen://), given by its descriptor;
+    /// throws as Connect does. Forgets an earlier Close.
+    void Adopt(qintptr nDescriptor);
     /// The owner's close: ends the connection and every wait of the link.
     void Close();
     bool IsOpen() const { return m_bOpen; }
@@ -69,6 +72,8 @@ public:
 
 private:
     void ConnectSocket();
+    /// Drops the connection and what was known of it, before a new one.
+    void ForgetConnection();
     /// Throws "not open" when the owner has closed the link.
     void ThrowIfClosed() const;
     /// Drops the connection as it stands.

@@ -25,6 +25,11 @@ TEST(DeviceUrl, SplitsEachKind)
         {"socket://[::1]:1", EDeviceKind::Socket, "::1", 1, "", "[::1]:1"},
         {"replay://logs/run 1.log", EDeviceKind::Replay, "", 0, "logs/run 1.log", ":0"},
         {"replay:///tmp/a.log", EDeviceKind::Replay, "", 0, "/tmp/a.log", ":0"},
+        {"pty://", EDeviceKind::Pty, "", 0, "", ":0"},
+        {"pty:///tmp/sim link", EDeviceKind::Pty, "", 0, "/tmp/sim link", ":0"},
+        {"listen://:5000", EDeviceKind::Listen, "127.0.0.1", 5000, "", "127.0.0.1:5000"},
+        {"listen://0.0.0.0:5000", EDeviceKind::Listen, "0.0.0.0", 5000, "", "0.0.0.0:5000"},
+        {"listen://[::1]:5000", EDeviceKind::Listen, "::1", 5000, "", "[::1]:5000"},
     };
     for (const auto& c : cases) {
         std::string strError;
@@ -58,11 +63,41 @@ TEST(DeviceUrl, RefusesMalformedNamesSayingWhy)
         {"loop://x", "takes nothing"},
         {"telnet://host:23", "unknown kind of device \"telnet://\""},
         {"Rfc2217://host:1", "unknown kind"},
+        {"listen://", "port is missing"},
+        {"listen://:0", "bad TCP port \"0\""},
+        {"usb:0403", "usb:VID:PID[:SERIAL]"},
+        {"usb:0403:", "usb:VID:PID[:SERIAL]"},
+        {"usb:04030:6001", "usb:VID:PID[:SERIAL]"},
+        {"usb:0403:60g1", "usb:VID:PID[:SERIAL]"},
+        {"usb:0403:6001:", "usb:VID:PID[:SERIAL]"},
     };
     for (const auto& c : cases) {
         std::string strError;
         EXPECT_FALSE(ParseDeviceUrl(c.pszName, strError)) << c.pszName;
         EXPECT_NE(strError.find(c.pszError), std::string::npos) << c.pszName << ": " << strError;
+    }
+}
+
+TEST(DeviceUrl, ReadsUsbIdentities)
+{
+    const struct {
+        const char* pszName;
+        int nVendorId;
+        int nProductId;
+        const char* pszSerial;
+    } cases[] = {
+        {"usb:0403:6001", 0x0403, 0x6001, ""},
+        {"usb:10C4:ea60:0001", 0x10c4, 0xea60, "0001"},
+        {"usb:2341:43:A:B", 0x2341, 0x0043, "A:B"},
+    };
+    for (const auto& c : cases) {
+        std::string strError;
+        const auto url = ParseDeviceUrl(c.pszName, strError);
+        ASSERT_TRUE(url) << c.pszName << ": " << strError;
+        EXPECT_EQ(url->eKind, EDeviceKind::Usb) << c.pszName;
+        EXPECT_EQ(url->nVendorId, c.nVendorId) << c.pszName;
+        EXPECT_EQ(url->nProductId, c.nProductId) << c.pszName;
+        EXPECT_EQ(url->strSerial, c.pszSerial) << c.pszName;
     }
 }
 

@@ -1,0 +1,246 @@
+// Pakrun as the device: a simulator script run by pakrun-cli on pty:// or listen://, and a
+// tester script run by another pakrun-cli against it, directly, behind the real ser2net, and
+// client after client with --repeat. The link of a pty:// simulator never outlives it; a
+// device path that appears late is waited for with --wait-device.
+
+#include "CliRunner.h"
+#include "Ser2net.h"
+
+#include <gtest/gtest.h>
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTcpSocket>
+#include <QThread>
+
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <string>
+
+namespace pakrun {
+namespace {
+
+using test::CCliRunner;
+using test::CliResult;
+using test::CSer2net;
+
+constexpr int kBoundMs = 20000;
+
+const QStringList kSimulator = {QStringLiteral("#Pakrun"), QStringLiteral("$[0] 02H,\"PING\",03H"),
+                                QStringLiteral("$[1] 02H,\"PONG\",03H"), QStringLiteral(">START"),
+                                QStringLiteral(">RECEIVE[0]"), QStringLiteral(">SEND[1]"), QStringLiteral(">END")};
+
+QStringList Tester(const QString& strRequest)
+{
+    return {QStringLiteral("#Pakrun"), QStringLiteral("$Timeout 500"), QStringLiteral("$[0] 02H,\"%1\",03H").arg(strRequest),
+            QStringLiteral("$[1] 02H,\"PONG\",03H"), QStringLiteral(">START"), QStringLiteral(">SEND[0]"),
+            QStringLiteral(">RECEIVE[1]"), QStringLiteral(">END")};
+}
+
+/// Reads the simulator's stderr until its nth line beginning with strPrefix ("pty: ",
+/// "listen: "); gives what follows the prefix, or "" when none comes in time.
+QString WaitForAnnouncement(QProcess& process, QByteArray& err, const QByteArray& prefix, int nth = 1)
+{
+    QElapsedTimer timer;
+    timer.start();
+    for (;;) {
+        err += process.readAllStandardError();
+        int nSeen = 0;
+        for (const QByteArray& line : err.split('\n')) {
+            if (line.startsWith(prefix) && ++nSeen == nth && err.contains(line + '\n'))
+                return QString::fromUtf8(line.mid(prefix.size()));
+        }
+        if (timer.hasExpired(kBoundMs) || process.state() != QProcess::Running)
+            return {};
+        process.waitForReadyRead(50);
+    }
+}
+
+/// Whether anything, a dangling link included, has the name strPath.
+bool NameExists(const QString& strPath)
+{
+    std::error_code error;
+    return std::filesystem::symlink_status(strPath.toStdString(), error).type() != std::filesystem::file_type::not_found;
+}
+
+class SimulatorRun : public ::testing::Test {
+protected:
+    /// Starts the simulator on pty://LINK with the extra arguments; its pty's path once told.
+    QString StartPtySimulator(const QStringList& args = {})
+    {
+        m_strLink = m_cli.Path(QStringLiteral("sim-link"));
+        m_pSimulator = m_cli.Start(QStringList{QStringLiteral("--device"), QStringLiteral("pty://") + m_strLink} + args
+                                   + QStringList{m_cli.WriteScript(QStringLiteral("sim.txt"), kSimulator)});
+        m_pSimulator->setReadChannel(QProcess::StandardError);
+        return WaitForAnnouncement(*m_pSimulator, m_simulatorErr, "pty: ");
+    }
+
+    CliResult RunTester(const QString& strDevice, const QString& strRequest = QStringLiteral("PING"),
+                        const QStringList& args = {})
+    {
+        const QString strScript = m_cli.WriteScript(QStringLiteral("tester.txt"), Tester(strRequest));
+        return m_cli.Run(QStringList{QStringLiteral("--device"), strDevice} + args + QStringList{strScript});
+    }
+
+    CliResult FinishSimulator()
+    {
+        CliResult result = CCliRunner::Finish(*m_pSimulator);
+        result.err.prepend(m_simulatorErr);
+        return result;
+    }
+
+    CCliRunner m_cli;
+    QString m_strLink;
+    std::unique_ptr<QProcess> m_pSimulator;
+    QByteArray m_simulatorErr;
+};
+
+TEST_F(SimulatorRun, AnswersATesterOverPtyAndAWrongRequestTimesOutOnTheTesterSide)
+{
+    const struct {
+        const char* pszRequest;
+        int nTesterExit;
+        const char* pszTesterOut;
+    } cases[] = {
+        {"PING", 0, "<< 6 byte(s) received. Status:OK"},
+        {"PANG", 4, "<< 0 byte(s) received. Status:TIMEOUT"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pszRequest);
+        m_simulatorErr.clear();
+        const QString strPty = StartPtySimulator();
+        ASSERT_TRUE(strPty.startsWith(QLatin1String("/dev/pts/"))) << m_simulatorErr.toStdString();
+        EXPECT_EQ(QFile::symLinkTarget(m_strLink), strPty);
+        const CliResult tester = RunTester(m_strLink, QString::fromLatin1(c.pszRequest));
+        EXPECT_EQ(tester.nExit, c.nTesterExit) << tester.err.toStdString();
+        EXPECT_TRUE(tester.out.contains(c.pszTesterOut)) << tester.out.toStdString();
+        if (c.nTesterExit != 0)
+            ::kill(static_cast<pid_t>(m_pSimulator->processId()), SIGTERM);
+        const CliResult simulator = FinishSimulator();
+        EXPECT_EQ(simulator.nExit, c.nTesterExit == 0 ? 0 : 3) << simulator.err.toStdString();
+        if (c.nTesterExit == 0) {
+            EXPECT_TRUE(simulator.out.contains(">SEND[1]"));
+        }
+        EXPECT_FALSE(NameExists(m_strLink));
+    }
+}
+
+TEST_F(SimulatorRun, ServesRfc2217BehindSer2net)
+{
+    ASSERT_TRUE(CSer2net::IsInstalled()) << "ser2net is not installed: run scripts/setup.sh";
+    ASSERT_FALSE(StartPtySimulator().isEmpty()) << m_simulatorErr.toStdString();
+    const CSer2net server({m_strLink.toStdString()});
+    const CliResult tester = RunTester(QString::fromStdString(server.Rfc2217Url(0)));
+    EXPECT_EQ(tester.nExit, 0) << tester.err.toStdString();
+    const CliResult simulator = FinishSimulator();
+    EXPECT_EQ(simulator.nExit, 0) << simulator.err.toStdString();
+    EXPECT_FALSE(NameExists(m_strLink));
+}
+
+TEST_F(SimulatorRun, ListenServesTwoClientsOneAfterTheOther)
+{
+    const int nPort = CSer2net::FreeTcpPort();
+    const QString strScript = m_cli.WriteScript(QStringLiteral("sim.txt"), kSimulator);
+    m_pSimulator = m_cli.Start({QStringLiteral("--device"), QStringLiteral("listen://:%1").arg(nPort), QStringLiteral("--repeat"),
+                                QStringLiteral("2"), strScript});
+    m_pSimulator->setReadChannel(QProcess::StandardError);
+    const QString strUrl = QStringLiteral("socket://127.0.0.1:%1").arg(nPort);
+    for (int nClient = 1; nClient <= 2; ++nClient) {
+        SCOPED_TRACE(nClient);
+        ASSERT_EQ(WaitForAnnouncement(*m_pSimulator, m_simulatorErr, "listen: ", nClient), QStringLiteral("127.0.0.1:%1").arg(nPort))
+            << m_simulatorErr.toStdString();
+        const CliResult tester = RunTester(strUrl);
+        EXPECT_EQ(tester.nExit, 0) << tester.err.toStdString();
+    }
+    const CliResult simulator = FinishSimulator();
+    EXPECT_EQ(simulator.nExit, 0) << simulator.err.toStdString();
+    EXPECT_TRUE(simulator.err.contains("2 runs: 2 finished, 0 did not finish")) << simulator.err.toStdString();
+    // Nothing listens once the simulator has gone.
+    QTcpSocket socket;
+    socket.connectToHost(QStringLiteral("127.0.0.1"), static_cast<quint16>(nPort));
+    EXPECT_FALSE(socket.waitForConnected(kBoundMs));
+}
+
+TEST_F(SimulatorRun, ListenWaitsForItsClientOnlyUntilTheTimeout)
+{
+    const int nPort = CSer2net::FreeTcpPort();
+    const CliResult simulator = m_cli.Run({QStringLiteral("--device"), QStringLiteral("listen://127.0.0.1:%1").arg(nPort),
+                                           QStringLiteral("--timeout"), QStringLiteral("0.5"),
+                                           m_cli.WriteScript(QStringLiteral("sim.txt"), kSimulator)});
+    EXPECT_EQ(simulator.nExit, 3) << simulator.err.toStdString();
+    EXPECT_TRUE(simulator.err.contains("run cancelled: timed out after 0.5 s")) << simulator.err.toStdString();
+}
+
+TEST_F(SimulatorRun, LeavesNoLinkBehindOnAnyWayOut)
+{
+    const struct {
+        const char* pszName;
+        QStringList args;
+        int nSignals;  ///< SIGTERMs sent once the link is there
+        int nExit;     ///< -1: ended by the signal itself
+    } cases[] = {
+        {"SIGTERM", {}, 1, 3},
+        {"two SIGTERMs at once", {}, 2, -1},
+        {"--timeout", {QStringLiteral("--timeout"), QStringLiteral("0.5")}, 0, 3},
+        {"receive timeout", {QStringLiteral("--receive-timeout"), QStringLiteral("300")}, 0, 4},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pszName);
+        m_simulatorErr.clear();
+        ASSERT_FALSE(StartPtySimulator(c.args).isEmpty()) << m_simulatorErr.toStdString();
+        EXPECT_TRUE(NameExists(m_strLink));
+        for (int i = 0; i < c.nSignals; ++i)
+            ::kill(static_cast<pid_t>(m_pSimulator->processId()), SIGTERM);
+        const CliResult simulator = FinishSimulator();
+        // Two signals at once may reach the program as one: then it ends as a cancel.
+        if (c.nExit >= 0 || simulator.nExit >= 0) {
+            EXPECT_EQ(simulator.nExit, c.nExit >= 0 ? c.nExit : 3) << simulator.err.toStdString();
+        }
+        EXPECT_FALSE(NameExists(m_strLink));
+    }
+}
+
+TEST_F(SimulatorRun, NeverReplacesAFileOfTheLinkName)
+{
+    const QString strLink = m_cli.Path(QStringLiteral("taken"));
+    for (const bool bDangling : {false, true}) {
+        SCOPED_TRACE(bDangling);
+        QFile::remove(strLink);
+        if (bDangling)
+            ASSERT_TRUE(QFile::link(m_cli.Path(QStringLiteral("nowhere")), strLink));
+        else
+            ASSERT_TRUE(QFile(strLink).open(QIODevice::WriteOnly));
+        const CliResult simulator = m_cli.Run({QStringLiteral("--device"), QStringLiteral("pty://") + strLink,
+                                               m_cli.WriteScript(QStringLiteral("sim.txt"), kSimulator)});
+        EXPECT_EQ(simulator.nExit, 2);
+        EXPECT_TRUE(simulator.err.contains("already exists")) << simulator.err.toStdString();
+        EXPECT_TRUE(NameExists(strLink));
+        EXPECT_EQ(QFileInfo(strLink).isSymLink(), bDangling);
+    }
+}
+
+TEST_F(SimulatorRun, WaitDeviceOpensALinkThatAppearsLateAndGivesUpAfterItsBound)
+{
+    const QString strLink = m_cli.Path(QStringLiteral("sim-link"));
+    const QString strScript = m_cli.WriteScript(QStringLiteral("tester.txt"), Tester(QStringLiteral("PING")));
+    QElapsedTimer timer;
+    timer.start();
+    const CliResult missing = m_cli.Run({QStringLiteral("--device"), strLink, QStringLiteral("--wait-device"),
+                                         QStringLiteral("1"), strScript});
+    EXPECT_GE(timer.elapsed(), 1000);
+    EXPECT_EQ(missing.nExit, 2);
+    EXPECT_TRUE(missing.err.contains("is not there (waited 1 s)")) << missing.err.toStdString();
+
+    const auto pTester = m_cli.Start({QStringLiteral("--device"), strLink, QStringLiteral("--wait-device"),
+                                      QStringLiteral("20"), strScript});
+    QThread::msleep(1000);  // the board's reset: the device is not there yet
+    ASSERT_EQ(pTester->state(), QProcess::Running);
+    ASSERT_FALSE(StartPtySimulator().isEmpty()) << m_simulatorErr.toStdString();
+    const CliResult tester = CCliRunner::Finish(*pTester);
+    EXPECT_EQ(tester.nExit, 0) << tester.err.toStdString();
+    EXPECT_EQ(FinishSimulator().nExit, 0);
+}
+
+} // namespace
+} // namespace pakrun
