@@ -1717,6 +1717,18 @@ Cause: %1</translation>
         <source>(検索には出ないデバイスです。この名前で開きます)</source>
         <translation>(not among the devices found; it is opened by this name)</translation>
     </message>
+    <message>
+        <source>(新しい疑似端末: スクリプトがデバイスを演じます)</source>
+        <translation>(a new pseudo-terminal: the script plays the device)</translation>
+    </message>
+    <message>
+        <source>(%1 で TCP の相手を 1 つ待ちます)</source>
+        <translation>(waits for one TCP client on %1)</translation>
+    </message>
+    <message>
+        <source>(USB ID で探すデバイス: 今は %1)</source>
+        <translation>(a device found by its USB ids: now %1)</translation>
+    </message>
 </context>
 <context>
     <name>pakrun::CPortPane</name>

@@ -174,6 +174,13 @@ QString CPortDlg::DescribeUnlisted(const QString& strDevice) const
     case EDeviceKind::Socket: return tr("(TCP %1 のデバイス。設定は送りません)").arg(QString::fromStdString(url->HostPort()));
     case EDeviceKind::Replay: return tr("(保存したログ %1 の再生)").arg(QString::fromStdString(url->strPath));
     case EDeviceKind::Loop: return tr("(ループバック)");
+    case EDeviceKind::Pty: return tr("(新しい疑似端末: スクリプトがデバイスを演じます)");
+    case EDeviceKind::Listen: return tr("(%1 で TCP の相手を 1 つ待ちます)").arg(QString::fromStdString(url->HostPort()));
+    case EDeviceKind::Usb: {
+        const std::optional<std::string> path = FindUsbDevice(*url, ListPorts(), strError);
+        return path ? tr("(USB ID で探すデバイス: 今は %1)").arg(QString::fromStdString(*path))
+                    : QStringLiteral("(%1)").arg(QString::fromStdString(strError));
+    }
     case EDeviceKind::Serial: break;
     }
     // A pty or a link that the search does not list opens all the same.

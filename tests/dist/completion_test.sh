@@ -50,12 +50,16 @@ expect() {
 options=$(pakrun-cli --help | grep -oE -- '--[a-z][a-z-]*' | sort -u | paste -sd' ')
 ports=$(pakrun-cli --list-ports | cut -f1 | paste -sd' ')
 [[ $ports == *loop://* ]] || { echo "FAIL: --list-ports lists no loop://"; exit 1; }
+identities=$(pakrun-cli --list-ports | cut -f3 | grep '^usb:' | paste -sd' ')
 
 expect "$options" pakrun-cli --
 expect "--device" pakrun-cli --dev
 expect "--list-ports --log --log-dir" pakrun-cli --l
-expect "$ports" pakrun-cli --device ""
+expect "$ports $identities pty:// listen://:" pakrun-cli --device ""
 expect "loop://" pakrun-cli --device lo
+expect "pty://" pakrun-cli --device pt
+expect "" pakrun-cli --wait-device ""
+expect "" pakrun-cli --repeat ""
 expect "//" pakrun-cli --device loop :
 expect "loop://" pakrun-cli --device = lo
 expect "1 10 11 12 13 14 15 16" pakrun-cli --port 1
