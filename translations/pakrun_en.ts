@@ -1542,12 +1542,6 @@ Opens the Pakrun script editor, with the script FILE if given.
 %2</translation>
     </message>
     <message>
-        <source>%1 の %2 行目に、CP932 (Shift-JIS) の文字として読めないバイトがあります。
-読めないバイトは「�」で表示されます。ファイルを守るため、読み取り専用で開きます。</source>
-        <translation>Line %2 of %1 holds bytes that are no CP932 (Shift-JIS) characters.
-They are shown as &quot;�&quot;. To protect the file, it opens read-only.</translation>
-    </message>
-    <message>
         <source>読み取り専用で開く</source>
         <translation>Open read-only</translation>
     </message>
@@ -1628,6 +1622,12 @@ Converted, it is written as CP932 when it is saved. Not converted, it opens read
     <message>
         <source>CP932 に変換して開く</source>
         <translation>Convert to CP932 and open</translation>
+    </message>
+    <message>
+        <source>%1 の %2 行目に、CP932 (Shift-JIS) の文字として読めないバイトがあります。
+読めないバイトは四角い印で表示されます。ファイルを守るため、読み取り専用で開きます。</source>
+        <translation>Line %2 of %1 holds bytes that are no CP932 (Shift-JIS) characters.
+They are shown as boxes. To protect the file, it opens read-only.</translation>
     </message>
 </context>
 <context>

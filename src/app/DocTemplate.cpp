@@ -12,6 +12,7 @@
 #include <QDateTime>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QTextCursor>
 
 namespace pakrun {
 
@@ -91,6 +92,9 @@ CPakrunDoc* CDocTemplate::OpenDocument(const QString* pPath, const QByteArray* p
     });
     CMainFrame* pMainFrame = m_pMainFrame;
     pView->SetCommPortSource([pMainFrame] { return pMainFrame->m_nCommPort; });
+    // A text set after the view was made leaves its caret at the end: a window opens at its
+    // first line.
+    pView->moveCursor(QTextCursor::Start);
     m_pMainFrame->InitialUpdateFrame(pFrame);
     return pDoc;
 }

@@ -7,12 +7,15 @@
 #include "serial/PortMap.h"
 #include "shell/JapaneseFonts.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QIntValidator>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -34,8 +37,9 @@ CPortDlg::CPortDlg(int nPort, QWidget* pParent)
     m_pEdit->setObjectName(QStringLiteral("IDC_PORT_EDIT"));
     m_pSpin->setObjectName(QStringLiteral("IDC_PORT_SPIN"));
     m_pEdit->setAlignment(Qt::AlignCenter);
-    m_pEdit->setReadOnly(true);
     m_pEdit->setFixedWidth(48);
+    m_pEdit->setValidator(new QIntValidator(CPortMap::kFirstPort, CPortMap::kLastPort, m_pEdit));
+    // Up and Down in the number step it as the arrows do.
     m_pEdit->installEventFilter(this);
     m_pSpin->SetRange(CPortMap::kFirstPort, CPortMap::kLastPort);
     m_pDevice->setEditable(true);
@@ -70,19 +74,19 @@ CPortDlg::CPortDlg(int nPort, QWidget* pParent)
     pLayout->addLayout(pButtons);
     pLayout->setSizeConstraint(QLayout::SetFixedSize);
 
-    // OK, Cancel, the number (which passes the focus on to OK), then the device and the arrows:
-    // Shift+Tab from OK reaches the arrows.
-    setTabOrder(m_pOk, m_pCancel);
-    setTabOrder(m_pCancel, m_pEdit);
-    setTabOrder(m_pEdit, m_pDevice);
+    // Tab follows reading order: the number, its arrows, the device, the modem lines, OK, Cancel.
+    setTabOrder(m_pEdit, m_pSpin);
+    setTabOrder(m_pSpin, m_pDevice);
     setTabOrder(m_pDevice, m_pRaiseDtr);
     setTabOrder(m_pRaiseDtr, m_pRaiseRts);
-    setTabOrder(m_pRaiseRts, m_pSpin);
-    setTabOrder(m_pSpin, m_pOk);
+    setTabOrder(m_pRaiseRts, m_pOk);
+    setTabOrder(m_pOk, m_pCancel);
+    setTabOrder(m_pCancel, m_pEdit);
 
     connect(m_pOk, &QPushButton::clicked, this, &QDialog::accept);
     connect(m_pCancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_pSpin, &CUpDownCtrl::PosChanged, this, &CPortDlg::OnPosChanged);
+    connect(m_pEdit, &QLineEdit::textEdited, this, &CPortDlg::OnNumberTyped);
     connect(m_pDevice, &QComboBox::editTextChanged, this, &CPortDlg::OnDeviceEdited);
     connect(m_pRaiseDtr, &QCheckBox::toggled, this, &CPortDlg::OnLinesEdited);
     connect(m_pRaiseRts, &QCheckBox::toggled, this, &CPortDlg::OnLinesEdited);
@@ -103,20 +107,35 @@ void CPortDlg::showEvent(QShowEvent* pEvent)
     // Every showing starts from the port the next run would open.
     m_pSpin->SetRange(CPortMap::kFirstPort, CPortMap::kLastPort);
     m_pSpin->SetPos(m_nStartPort);
-    m_pOk->setFocus();
+    // The number comes first: typed over at once, or stepped with Up and Down.
+    m_pEdit->setFocus(Qt::TabFocusReason);
+    m_pEdit->selectAll();
 }
 
 bool CPortDlg::eventFilter(QObject* pWatched, QEvent* pEvent)
 {
-    // The number is never typed: the edit box hands the focus on to OK.
-    if (pWatched == m_pEdit && pEvent->type() == QEvent::FocusIn)
-        m_pOk->setFocus(Qt::OtherFocusReason);
+    if (pWatched == m_pEdit && pEvent->type() == QEvent::KeyPress) {
+        const int nKey = static_cast<QKeyEvent*>(pEvent)->key();
+        if (nKey == Qt::Key_Up || nKey == Qt::Key_Down) {
+            m_pSpin->SetPos(m_pSpin->GetPos() + (nKey == Qt::Key_Up ? 1 : -1));
+            m_pEdit->selectAll();
+            return true;
+        }
+    }
     return QDialog::eventFilter(pWatched, pEvent);
+}
+
+void CPortDlg::OnNumberTyped(const QString& strNumber)
+{
+    // A whole number in range shows its device at once; a half-typed one waits for more.
+    if (m_pEdit->hasAcceptableInput())
+        m_pSpin->SetPos(strNumber.toInt());
 }
 
 void CPortDlg::OnPosChanged(int nPos)
 {
-    m_pEdit->setText(QString::number(nPos));
+    if (m_pEdit->text().toInt() != nPos || !m_pEdit->hasAcceptableInput())
+        m_pEdit->setText(QString::number(nPos));
     m_pDeviceLabel->setText(tr("ポート %1 で開くデバイス:").arg(nPos));
     const auto it = m_edits.find(nPos);
     const QString strDevice = it != m_edits.end() ? it->second
@@ -191,6 +210,13 @@ QString CPortDlg::DescribeUnlisted(const QString& strDevice) const
 
 void CPortDlg::accept()
 {
+    // A number out of range (or none) is not taken: the field keeps the focus to be mended.
+    if (!m_pEdit->hasAcceptableInput()) {
+        QApplication::beep();
+        m_pEdit->setFocus(Qt::OtherFocusReason);
+        m_pEdit->selectAll();
+        return;
+    }
     m_nPort = m_pEdit->text().toInt();
     CPortMap portMap;
     for (const auto& [nPort, strDevice] : m_edits)

@@ -1,5 +1,5 @@
 #pragma once
-// The port number dialog: a number from 1 to 16, changed only with its up-down arrows, and
+// The port number dialog: a number from 1 to 16, typed or stepped with its up-down arrows, and
 // the device that number opens on this machine, chosen from the detected serial ports or
 // typed (a path, or a device URL such as rfc2217://host:port), with the modem lines it
 // raises. OK leaves the number in m_nPort and keeps the device choices in the settings.
@@ -35,6 +35,7 @@ public:
     CUpDownCtrl* GetSpin() const { return m_pSpin; }
     QComboBox* GetDeviceBox() const { return m_pDevice; }
     QPushButton* GetOkButton() const { return m_pOk; }
+    QPushButton* GetCancelButton() const { return m_pCancel; }
     QLabel* GetDeviceNote() const { return m_pDeviceNote; }
     QCheckBox* GetRaiseDtrBox() const { return m_pRaiseDtr; }
     QCheckBox* GetRaiseRtsBox() const { return m_pRaiseRts; }
@@ -48,6 +49,7 @@ protected:
 private:
     void FillDetectedPorts();
     void OnPosChanged(int nPos);
+    void OnNumberTyped(const QString& strNumber);
     void OnDeviceEdited(const QString& strDevice);
     void ShowDeviceNote(const QString& strDevice);
     void OnLinesEdited();

@@ -111,7 +111,10 @@ bool CPakrunDoc::OnOpenDocument(const QString& strPath)
     const QByteArray baBytes = QByteArray::fromStdString(*bytes);
     bytes.reset();
     Cp932File decoded = DecodeCp932File(baBytes);
-    if (!decoded.IsValid()) {
+    // A log of this program holds whatever bytes the device sent in its character column;
+    // they are kept as they are, so it opens for editing like any CP932 text.
+    const bool bEditable = decoded.IsValid() || IsPakrunLog(baBytes);
+    if (!bEditable) {
         // A UTF-8 file may become a CP932 document; any other is only shown.
         const std::optional<QString> utf8 = Cp932CapableUtf8(baBytes);
         const EOpenChoice eChoice = utf8 ? OfferCp932Conversion(strPath) : OfferReadOnly(strPath, decoded.nBadLine);
@@ -123,9 +126,8 @@ bool CPakrunDoc::OnOpenDocument(const QString& strPath)
             return true;
         }
     }
-    const bool bValid = decoded.IsValid();
-    TakeDecoded(std::move(decoded), baBytes, bValid);
-    SetReadOnly(!bValid);
+    TakeDecoded(std::move(decoded), baBytes, bEditable);
+    SetReadOnly(!bEditable);
     SetPathName(strPath);
     return true;
 }
@@ -133,7 +135,7 @@ bool CPakrunDoc::OnOpenDocument(const QString& strPath)
 CPakrunDoc::EOpenChoice CPakrunDoc::OfferReadOnly(const QString& strPath, int nBadLine)
 {
     const QString strText = tr("%1 の %2 行目に、CP932 (Shift-JIS) の文字として読めないバイトがあります。\n"
-        "読めないバイトは「\uFFFD」で表示されます。ファイルを守るため、読み取り専用で開きます。")
+        "読めないバイトは四角い印で表示されます。ファイルを守るため、読み取り専用で開きます。")
         .arg(QFileInfo(strPath).fileName()).arg(nBadLine + 1);
     const QStringList buttons{tr("読み取り専用で開く"), tr("キャンセル")};
     const int nChoice = ShowChoiceBox(DialogParent(), QMessageBox::Warning, kAppCaption, strText, buttons);
@@ -327,10 +329,11 @@ QByteArray CPakrunDoc::GetLineBytes(int nLine, const QString& strLine) const
     if (m_bHasOriginal && nLine >= 0 && nLine < m_originalLines->GetLineCount()) {
         const std::string_view line = m_originalLines->LineBytes(nLine);
         const QByteArray baLine(line.data(), static_cast<qsizetype>(line.size()));
-        if (FromCp932(baLine) == strLine)
+        if (DecodeKeepingBytes(baLine.constData(), baLine.size()) == strLine)
             return baLine;
     }
-    // A character without a CP932 form shows as '?' (a run refuses such a text before it starts).
+    // A character without a CP932 form shows as '?' (a run refuses such a text before it
+    // starts); kept bytes are written as they were.
     if (m_format.forms.isEmpty() || FindUnencodable(strLine) >= 0)
         return ToCp932(strLine);
     return EncodeCp932File(strLine, ELineBreak::CrLf, m_format.forms);

@@ -51,8 +51,8 @@ CPakrunView::CPakrunView(CPakrunDoc* pDoc, QWidget* parent)
     // A line edited during a run runs as edited: the relay fetches it again.
     connect(document(), &QTextDocument::contentsChange, this, [this] { m_relay.NoteEdited(); });
     pDoc->AttachView(this);
-    setReadOnly(pDoc->IsReadOnly());
-    connect(pDoc, &CPakrunDoc::ReadOnlyChanged, this, &QPlainTextEdit::setReadOnly);
+    SetViewReadOnly(pDoc->IsReadOnly());
+    connect(pDoc, &CPakrunDoc::ReadOnlyChanged, this, &CPakrunView::SetViewReadOnly);
     m_pLineNumbers = new CLineNumberArea(this);
     connect(this, &QPlainTextEdit::blockCountChanged, this, &CPakrunView::UpdateLineNumberWidth);
     connect(this, &QPlainTextEdit::updateRequest, this, &CPakrunView::UpdateLineNumbers);
@@ -130,6 +130,15 @@ void CPakrunView::OnCreate()
     setPalette(palette);
     setFont(FixedJapaneseFont(12));
     setTabStopDistance(logicalDpiX() / 3.0);
+}
+
+void CPakrunView::SetViewReadOnly(bool bReadOnly)
+{
+    setReadOnly(bReadOnly);
+    // A read-only text still takes the caret keys (Ctrl+End, Shift+arrows), as an editable
+    // one does; QPlainTextEdit leaves it to the mouse alone.
+    if (bReadOnly)
+        setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
 }
 
 bool CPakrunView::IsRunning() const

@@ -94,6 +94,8 @@ protected:
     void resizeEvent(QResizeEvent* pEvent) override;
 
 private:
+    /// Read-only or editable; read-only keeps the caret keys.
+    void SetViewReadOnly(bool bReadOnly);
     void UpdateLineNumberWidth();
     void UpdateLineNumbers(const QRect& rect, int nScrolled);
     void OnCreate();

@@ -1,5 +1,6 @@
 #include "text/Cp932Codec.h"
 
+#include "log/LogFormat.h"
 #include "script/Cp932Bytes.h"
 #include "script/TextLines.h"
 
@@ -9,6 +10,7 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
 
 namespace pakrun {
 
@@ -79,6 +81,42 @@ QByteArray EncodeOne(QStringEncoder& encoder, QStringDecoder& decoder, QStringVi
     return ba;
 }
 
+/// The value that kept bytes at p (nLength 1 or 2 of them) are stored under.
+char32_t KeptCodePoint(const char* p, int nLength)
+{
+    const auto c0 = static_cast<unsigned char>(p[0]);
+    if (nLength == 1)
+        return kKeptByteBase + c0;
+    return kKeptByteBase + (static_cast<char32_t>(c0) << 8) + static_cast<unsigned char>(p[1]);
+}
+
+void AppendCodePoint(QString& str, char32_t nCodePoint)
+{
+    str += QChar(QChar::highSurrogate(nCodePoint));
+    str += QChar(QChar::lowSurrogate(nCodePoint));
+}
+
+/// The bytes that the character at str[i] keeps, when it is one of the kept bytes.
+std::optional<QByteArray> KeptBytesAt(QStringView str, qsizetype i)
+{
+    if (!str[i].isHighSurrogate() || i + 1 >= str.size() || !str[i + 1].isLowSurrogate())
+        return std::nullopt;
+    const char32_t nCodePoint = QChar::surrogateToUcs4(str[i], str[i + 1]);
+    if (!IsKeptBytes(nCodePoint))
+        return std::nullopt;
+    const char32_t nValue = nCodePoint - kKeptByteBase;
+    if (nValue <= 0xFF)
+        return QByteArray(1, static_cast<char>(nValue));
+    const char pair[] = {static_cast<char>(nValue >> 8), static_cast<char>(nValue & 0xFF)};
+    return QByteArray(pair, sizeof pair);
+}
+
+/// A quick test before the slow walk: kept bytes need a high surrogate of plane 15.
+bool MayHoldKeptBytes(QStringView str)
+{
+    return std::any_of(str.begin(), str.end(), [](QChar ch) { return ch.unicode() >= 0xDB80 && ch.unicode() <= 0xDBBF; });
+}
+
 /// What the slow walk over the lines that failed the quick round trip has found.
 struct SlowWalk {
     CCp932CharReader reader;
@@ -140,7 +178,7 @@ void DecodeByLines(const QByteArray& baJoined, Cp932File& file)
             file.strText += strPiece;
         } else {
             AnalyseLine(piece.data(), static_cast<int>(piece.size()), nLine, walk, file);
-            file.strText += FromCp932(piece.toByteArray());
+            file.strText += DecodeKeepingBytes(piece.data(), piece.size());
         }
         nStart = nEnd;
     }
@@ -171,6 +209,10 @@ int FirstUnencodableIn(const QString& str, qsizetype nStart, qsizetype nEnd, QSt
 {
     for (qsizetype i = nStart; i < nEnd;) {
         const qsizetype nLength = CodePointLength(str, i);
+        if (KeptBytesAt(str, i)) {
+            i += nLength;
+            continue;
+        }
         bool bOk = false;
         EncodeOne(encoder, decoder, QStringView(str).mid(i, nLength), bOk);
         if (!bOk)
@@ -213,42 +255,55 @@ QByteArray EncodeCp932File(const QString& strText, ELineBreak eBreak,
 {
     QStringEncoder encoder(kCodecName);
     QByteArray baJoined;
-    if (forms.isEmpty()) {
+    if (forms.isEmpty() && !MayHoldKeptBytes(strText)) {
         baJoined = encoder.encode(strText);
     } else {
+        // The text between the characters written in their own bytes goes through the encoder.
         qsizetype nStart = 0;
         for (qsizetype i = 0; i < strText.size(); ++i) {
-            auto it = forms.find(strText[i].unicode());
-            if (it == forms.end())
-                continue;
+            std::optional<QByteArray> own = KeptBytesAt(strText, i);
+            const qsizetype nLength = own ? 2 : 1;
+            if (!own) {
+                const auto it = forms.find(strText[i].unicode());
+                if (it == forms.end())
+                    continue;
+                own = *it;
+            }
             baJoined += encoder.encode(QStringView(strText).mid(nStart, i - nStart));
-            baJoined += *it;
+            baJoined += *own;
+            i += nLength - 1;
             nStart = i + 1;
         }
         baJoined += encoder.encode(QStringView(strText).mid(nStart));
     }
     if (eBreak == ELineBreak::Lf)
         return baJoined;
-    // LF never occurs inside a double-byte character, so every LF byte is a line break.
+    // LF never occurs inside a double-byte character or kept bytes, so every LF byte is a
+    // line break.
     return baJoined.replace('\n', LineBreakBytes(eBreak));
 }
 
 int FindUnencodable(const QString& str)
 {
-    QStringEncoder encoder(kCodecName);
-    QStringDecoder decoder(kCodecName);
+    std::optional<QStringEncoder> encoder(std::in_place, kCodecName);
+    std::optional<QStringDecoder> decoder(std::in_place, kCodecName);
     // Pieces of a few thousand characters (never splitting a surrogate pair) are checked
-    // whole; only the first piece that fails is walked a character at a time. The error
-    // flags are sound up to that piece, as none was raised before it.
+    // whole; a piece that fails is walked a character at a time. The error flags stay set
+    // once raised, so the converters are made anew after such a piece.
     constexpr qsizetype kPiece = 4096;
     for (qsizetype nStart = 0; nStart < str.size();) {
         qsizetype nEnd = std::min(str.size(), nStart + kPiece);
         if (nEnd < str.size() && str[nEnd - 1].isHighSurrogate())
             ++nEnd;
         const QStringView piece = QStringView(str).mid(nStart, nEnd - nStart);
-        const QByteArray ba = encoder.encode(piece);
-        if (encoder.hasError() || QString(decoder.decode(ba)) != piece || decoder.hasError())
-            return FirstUnencodableIn(str, nStart, nEnd, encoder, decoder);
+        const QByteArray ba = encoder->encode(piece);
+        if (encoder->hasError() || QString(decoder->decode(ba)) != piece || decoder->hasError()) {
+            const int nBad = FirstUnencodableIn(str, nStart, nEnd, *encoder, *decoder);
+            if (nBad >= 0)
+                return nBad;
+            encoder.emplace(kCodecName);
+            decoder.emplace(kCodecName);
+        }
         nStart = nEnd;
     }
     return -1;
@@ -264,6 +319,11 @@ QByteArray ToCp932(const QString& str)
     QStringDecoder decoder(kCodecName);
     for (qsizetype i = 0; i < str.size();) {
         const qsizetype nLength = CodePointLength(str, i);
+        if (const std::optional<QByteArray> kept = KeptBytesAt(str, i)) {
+            ba += *kept;
+            i += nLength;
+            continue;
+        }
         bool bOk = false;
         const QByteArray baOne = EncodeOne(encoder, decoder, QStringView(str).mid(i, nLength), bOk);
         ba += bOk ? baOne : QByteArrayLiteral("?");
@@ -289,6 +349,28 @@ QString FromCp932(const QByteArray& baBytes)
         i += nLength;
     }
     return str;
+}
+
+QString DecodeKeepingBytes(const char* p, qsizetype nSize)
+{
+    QString str;
+    str.reserve(nSize);
+    CCp932CharReader reader;
+    for (qsizetype i = 0; i < nSize;) {
+        int nLength = 1;
+        const QChar ch = reader.Read(p + i, nSize - i, nLength);
+        if (ch == QChar(0xFFFD))
+            AppendCodePoint(str, KeptCodePoint(p + i, nLength));
+        else
+            str += ch;
+        i += nLength;
+    }
+    return str;
+}
+
+bool IsPakrunLog(const QByteArray& baBytes)
+{
+    return baBytes.startsWith(QByteArrayView(logformat::kTitleStart.data(), static_cast<qsizetype>(logformat::kTitleStart.size())));
 }
 
 CCp932CharReader::CCp932CharReader() : m_decoder(kCodecName)

@@ -7,6 +7,7 @@
 #include "ViewTests.h"
 
 #include "app/MainFrame.h"
+#include "app/PakrunApp.h"
 #include "doc/PakrunDoc.h"
 #include "doc/PakrunView.h"
 #include "shell/CommandIds.h"
@@ -15,6 +16,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QFileInfo>
@@ -60,6 +62,8 @@ private slots:
     void OversizedOrSpecialFileIsRefused_data();
     void OversizedOrSpecialFileIsRefused();
     void HandedOverLogSavesItsOwnBytes();
+    void OwnLogOpensEditableAndSavesItsBytes();
+    void ReadOnlyWindowTakesTheCaretKeys();
 
 private:
     QString Path(const QString& strName) const { return m_dir.filePath(strName); }
@@ -72,6 +76,13 @@ void CCp932FileTest::init()
 }
 
 namespace {
+
+/// True when str shows bytes that stand for no CP932 character.
+bool HasKeptBytes(const QString& str)
+{
+    const QList<uint> codePoints = str.toUcs4();
+    return std::any_of(codePoints.begin(), codePoints.end(), [](uint n) { return IsKeptBytes(n); });
+}
 
 /// Files that must come back byte for byte. bEditable: also after an edit elsewhere.
 void AddRoundTripRows(bool bEditableOnly)
@@ -228,7 +239,7 @@ void CCp932FileTest::InvalidFileOpensOnlyWhenAsked()
     AnswerNextBox(QStringLiteral("読み取り専用で開く"));
     QVERIFY(doc.OnOpenDocument(Path("bad.txt")));
     QVERIFY(doc.IsReadOnly());
-    QVERIFY(doc.GetText().contains(QChar(0xFFFD)));
+    QVERIFY(HasKeptBytes(doc.GetText()));
     QCOMPARE(TakeSeenBoxes().size(), 1);
     QCOMPARE(ReadBytes(Path("bad.txt")), baFile);
 }
@@ -240,21 +251,14 @@ void CCp932FileTest::ReadOnlyDocumentNeverOverwritesItsFile()
     CPakrunDoc doc;
     AnswerNextBox(QStringLiteral("読み取り専用で開く"));
     QVERIFY(doc.OnOpenDocument(Path("bad.txt")));
-    // Save goes to Save As; even to the same name, the bytes that are not CP932 stop it.
-    CFileDialog::SetNextFileName(Path("bad.txt"));
-    AnswerNextBox(QStringLiteral("キャンセル"));
+    // Save goes to Save As; the bytes that are not CP932 are written as they were read,
+    // to another name or to its own.
+    CFileDialog::SetNextFileName(Path("copy.txt"));
     doc.OnCommand(ID_FILE_SAVE);
-    QVERIFY(AllAnswered());
+    QCOMPARE(ReadBytes(Path("copy.txt")), baFile);
     QCOMPARE(ReadBytes(Path("bad.txt")), baFile);
-    // Nor as the UTF-8 copy: that must go elsewhere.
-    CFileDialog::SetNextFileName(Path("bad.txt"));
-    AnswerNextBox(QStringLiteral("UTF-8 で別のファイルに書き出す"),
-                  [this] { CFileDialog::SetNextFileName(Path("bad.txt")); });
-    AnswerNextBox();
-    doc.OnCommand(ID_FILE_SAVE);
-    QVERIFY(AllAnswered());
-    QCOMPARE(ReadBytes(Path("bad.txt")), baFile);
-    QCOMPARE(doc.GetPathName(), QFileInfo(Path("bad.txt")).absoluteFilePath());
+    QCOMPARE(doc.GetPathName(), QFileInfo(Path("copy.txt")).absoluteFilePath());
+    QCOMPARE(TakeSeenBoxes().size(), 1);
 }
 
 void CCp932FileTest::Utf8FileIsOfferedAConversion_data()
@@ -301,7 +305,7 @@ void CCp932FileTest::Utf8FileIsOfferedAConversion()
     }
     if (bOpened) {
         QVERIFY(doc.IsReadOnly());
-        QVERIFY(doc.GetText().contains(QChar(0xFFFD)));
+        QVERIFY(HasKeptBytes(doc.GetText()));
     }
     QCOMPARE(ReadBytes(Path("utf8.txt")), baFile);
 }
@@ -427,6 +431,55 @@ void CCp932FileTest::HandedOverLogSavesItsOwnBytes()
     QVERIFY(doc.OnSaveDocument(Path("log.txt")));
     QVERIFY(TakeSeenBoxes().isEmpty());
     QCOMPARE(ReadBytes(Path("log.txt")), baLog);
+}
+
+void CCp932FileTest::OwnLogOpensEditableAndSavesItsBytes()
+{
+    // A log written from a flooding device: its character column holds a pair CP932 does not
+    // map (85 86) and a lead byte before a byte that cannot end a pair.
+    const QByteArray baLog = QByteArray("Pakrun - \x8E\xC0\x8D\x73\x8C\x8B\x89\xCA [ flood.txt ]\r\n\r\n")
+        + "\t0000 ; 85 86 41 E0 7F 42                               : \x85\x86" "A\xE0\x7F" "B\r\n";
+    QVERIFY(WriteBytes(Path("flood.log"), baLog));
+    CPakrunDoc doc;
+    AnswerNextBox(QStringLiteral("キャンセル"));  // ends the test at once should a box come
+    QVERIFY(doc.OnOpenDocument(Path("flood.log")));
+    QVERIFY(TakeSeenBoxes().isEmpty());
+    QVERIFY(!doc.IsReadOnly());
+    QVERIFY(HasKeptBytes(doc.GetText()));
+    QVERIFY(doc.OnSaveDocument(Path("same.log")));
+    QCOMPARE(ReadBytes(Path("same.log")), baLog);
+    // Edited, it goes through the encoder, which writes the kept bytes as they were.
+    QTextCursor cursor(doc.GetTextDocument());
+    cursor.movePosition(QTextCursor::End);
+    cursor.insertText(QStringLiteral("x"));
+    QVERIFY(doc.OnSaveDocument(Path("edited.log")));
+    QCOMPARE(ReadBytes(Path("edited.log")), baLog + "x");
+    QVERIFY(TakeSeenBoxes().isEmpty());
+}
+
+void CCp932FileTest::ReadOnlyWindowTakesTheCaretKeys()
+{
+    QVERIFY(WriteBytes(Path("bad.txt"), QByteArray("first\r\n\x85\x40\r\nthird line")));
+    AnswerNextBox(QStringLiteral("読み取り専用で開く"));
+    const QString strPath = Path("bad.txt");
+    QVERIFY(CPakrunApp::GetApp()->OpenDocumentFile(&strPath));
+    CPakrunView* pView = ActiveView();
+    QVERIFY(pView->isReadOnly());
+    QLabel* pPane = CMainFrame::GetMainFrame()->GetPositionPane();
+    // Opened at its first line.
+    QCOMPARE(pView->textCursor().position(), 0);
+    QTest::keyClick(pView, Qt::Key_End, Qt::ControlModifier);
+    QCOMPARE(pView->textCursor().blockNumber(), 2);
+    QVERIFY(WaitFor([pPane] { return pPane->text() == QStringLiteral("3 行, 11 桁"); }));
+    QTest::keyClick(pView, Qt::Key_Left, Qt::ShiftModifier);
+    QTest::keyClick(pView, Qt::Key_Up, Qt::ShiftModifier);
+    QVERIFY(pView->textCursor().hasSelection());
+    QCOMPARE(pView->textCursor().blockNumber(), 1);
+    QTest::keyClick(pView, Qt::Key_Home, Qt::ControlModifier);
+    QCOMPARE(pView->textCursor().position(), 0);
+    QVERIFY(WaitFor([pPane] { return pPane->text() == QStringLiteral("1 行, 1 桁"); }));
+    QVERIFY(pView->isReadOnly());
+    QCOMPARE(ReadBytes(Path("bad.txt")), QByteArray("first\r\n\x85\x40\r\nthird line"));
 }
 
 void CCp932FileTest::FailedSaveKeepsTheOldFile()

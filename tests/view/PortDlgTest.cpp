@@ -1,5 +1,5 @@
-// The port number dialog: the number it starts at, its arrows without wrap-around, the edit
-// box that passes the focus on, OK and Cancel, and the device the number opens, which the
+// The port number dialog: the number it starts at, its arrows without wrap-around, the
+// number typed or stepped from the keyboard, Tab in reading order, OK and Cancel, and the device the number opens, which the
 // next run then uses.
 
 #include "GuiTestSupport.h"
@@ -60,7 +60,9 @@ private slots:
     void cleanup();
     void ArrowsStepWithoutWrap_data();
     void ArrowsStepWithoutWrap();
-    void TheNumberIsNeverTyped();
+    void TabFollowsReadingOrder();
+    void TheNumberIsTypedOrStepped_data();
+    void TheNumberIsTypedOrStepped();
     void CaptionHasNoCloseBox();
     void ChosenDeviceIsWhatTheNextRunOpens();
     void DeviceUrlsAreKeptAndDescribed_data();
@@ -119,27 +121,63 @@ void CPortDlgTest::ArrowsStepWithoutWrap()
     WithPortDialog([&](CPortDlg* pDlg) { QCOMPARE(pDlg->GetEdit()->text(), QString::number(nAfter)); });
 }
 
-void CPortDlgTest::TheNumberIsNeverTyped()
+void CPortDlgTest::TabFollowsReadingOrder()
 {
     WithPortDialog([](CPortDlg* pDlg) {
-        QVERIFY(WaitFor([pDlg] { return pDlg->GetOkButton()->hasFocus(); }));
-        // A click into the edit box hands the focus to OK; typing goes nowhere.
-        QTest::mouseClick(pDlg->GetEdit(), Qt::LeftButton);
-        QVERIFY(pDlg->GetOkButton()->hasFocus());
-        QTest::keyClicks(pDlg->focusWidget(), QStringLiteral("9"));
-        QCOMPARE(pDlg->GetEdit()->text(), QStringLiteral("1"));
-        // Shift+Tab from OK reaches the arrows, whose arrow keys step the number.
-        QTest::keyClick(pDlg->GetOkButton(), Qt::Key_Backtab);
-        QVERIFY(pDlg->GetSpin()->hasFocus());
-        QTest::keyClick(pDlg->GetSpin(), Qt::Key_Up);
-        QTest::keyClick(pDlg->GetSpin(), Qt::Key_Up);
-        QCOMPARE(pDlg->GetEdit()->text(), QStringLiteral("3"));
-        // Tab from Cancel lands on the edit box and bounces to OK.
-        pDlg->GetOkButton()->setFocus();
-        QTest::keyClick(pDlg->GetOkButton(), Qt::Key_Tab);
-        QTest::keyClick(pDlg->focusWidget(), Qt::Key_Tab);
-        QVERIFY(pDlg->GetOkButton()->hasFocus());
+        // The number has the focus first; Tab visits every field as it is read, and round.
+        QVERIFY(WaitFor([pDlg] { return pDlg->GetEdit()->hasFocus(); }));
+        const QList<QWidget*> order{pDlg->GetSpin(), pDlg->GetDeviceBox(), pDlg->GetRaiseDtrBox(),
+                                    pDlg->GetRaiseRtsBox(), pDlg->GetOkButton(), pDlg->GetCancelButton(),
+                                    pDlg->GetEdit()};
+        for (QWidget* pNext : order) {
+            QTest::keyClick(pDlg->focusWidget(), Qt::Key_Tab);
+            QVERIFY2(pNext->hasFocus() || pNext->isAncestorOf(pDlg->focusWidget()),
+                     qPrintable(pDlg->focusWidget()->metaObject()->className()));
+        }
+        QTest::keyClick(pDlg->focusWidget(), Qt::Key_Tab, Qt::ShiftModifier);
+        QVERIFY2(pDlg->GetCancelButton()->hasFocus(), qPrintable(pDlg->focusWidget()->metaObject()->className()));
     });
+}
+
+void CPortDlgTest::TheNumberIsTypedOrStepped_data()
+{
+    QTest::addColumn<QString>("typed");      // typed over the selected number
+    QTest::addColumn<QList<int>>("keys");    // then these keys in the number
+    QTest::addColumn<bool>("bTaken");        // Enter takes it
+    QTest::addColumn<int>("nAfter");         // the port then in force
+    QTest::newRow("typed 12") << "12" << QList<int>{} << true << 12;
+    QTest::newRow("typed 7, Up twice") << "7" << QList<int>{Qt::Key_Up, Qt::Key_Up} << true << 9;
+    QTest::newRow("Down at 1 stays") << "" << QList<int>{Qt::Key_Down} << true << 1;
+    QTest::newRow("typed 16, Up stays") << "16" << QList<int>{Qt::Key_Up} << true << 16;
+    QTest::newRow("17 is not taken") << "17" << QList<int>{} << false << 1;
+    QTest::newRow("letters cannot be typed") << "ab3" << QList<int>{} << true << 3;
+    QTest::newRow("0 is not taken") << "0" << QList<int>{} << false << 1;
+}
+
+void CPortDlgTest::TheNumberIsTypedOrStepped()
+{
+    QFETCH(QString, typed);
+    QFETCH(QList<int>, keys);
+    QFETCH(bool, bTaken);
+    QFETCH(int, nAfter);
+    CMainFrame* pFrame = CMainFrame::GetMainFrame();
+    pFrame->SetCommPort(1);
+    WithPortDialog([&](CPortDlg* pDlg) {
+        QVERIFY(WaitFor([pDlg] { return pDlg->GetEdit()->hasFocus(); }));
+        QLineEdit* pEdit = pDlg->GetEdit();
+        if (!typed.isEmpty())
+            QTest::keyClicks(pEdit, typed);
+        for (int nKey : keys)
+            QTest::keyClick(pEdit, static_cast<Qt::Key>(nKey));
+        QTest::keyClick(pEdit, Qt::Key_Return);
+        QCOMPARE(pDlg->isVisible(), !bTaken);
+        if (!bTaken) {
+            // Kept open with the number to mend, which still has the focus.
+            QVERIFY(pEdit->hasFocus());
+            pDlg->reject();
+        }
+    });
+    QCOMPARE(pFrame->m_nCommPort, nAfter);
 }
 
 void CPortDlgTest::CaptionHasNoCloseBox()
