@@ -11,6 +11,7 @@
 #       round trip and for 20,000 round trips,
 #   peak memory of pakrun-cli for a 50 MB script of blank lines,
 #   (f) round trip over ser2net: pakrun-cli on rfc2217:// vs a plain TCP client on the raw port,
+#   (h) Pakrun as the device: pakrun-cli and C testers against a pty:// simulator and a C echo,
 #   (g) the desktop program at rest with ten documents under Xvfb + openbox: its CPU over 30 s
 #       and the property changes of its main window (bench/x11/idle_gui.py).
 # Each end-to-end figure is the median of RUNS rounds (default 5; bench/e2e/run_e2e.py).
@@ -46,6 +47,8 @@ echo "== Very large scripts: peak memory of pakrun-cli (bench/large_script.py)"
 "$PYTHON" "$ROOT/bench/large_script.py" "$BUILD_DIR/src/cli/pakrun-cli" 50
 echo
 "$PYTHON" "$ROOT/bench/net/run_net.py" --bench-dir "$BENCH" --cli "$BUILD_DIR/src/cli/pakrun-cli" --runs "$RUNS"
+echo
+"$PYTHON" "$ROOT/bench/lab/run_sim.py" --bench-dir "$BENCH" --cli "$BUILD_DIR/src/cli/pakrun-cli" --runs "$RUNS"
 echo
 echo "== The desktop program at rest (bench/x11/idle_gui.py)"
 "$PYTHON" "$ROOT/bench/x11/idle_gui.py" "$BUILD_DIR/src/app/pakrun" 30

@@ -8,6 +8,7 @@
 #include <QTcpServer>
 
 #include <optional>
+#include <utility>
 
 namespace pakrun {
 
@@ -54,6 +55,15 @@ void CListenPort::ClosePort()
     CSocketPort::ClosePort();
 }
 
+void CListenPort::DiscardInput()
+{
+    if (!std::exchange(m_bJustOpened, false)) {
+        CSocketPort::DiscardInput();
+        return;
+    }
+    Link().CheckUsable();
+}
+
 void CListenPort::ConnectLink()
 {
     const QHostAddress address = AddressOf(m_url.strHost);
@@ -77,6 +87,7 @@ void CListenPort::ConnectLink()
         Link().Fail(Utf8(CCommText::tr("クライアントを待つ間にポートが閉じられました")));
     }
     Link().Adopt(*server.m_descriptor);
+    m_bJustOpened = true;
 }
 
 } // namespace pakrun

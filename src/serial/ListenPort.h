@@ -15,6 +15,9 @@ public:
     CListenPort(std::string strDevice, const DeviceUrl& url, DeviceAnnouncer fnAnnounce);
 
     void ClosePort() override;
+    /// Drops the bytes received, but not at the first call after the open: what the client
+    /// sent as soon as it connected is its request, not stale input.
+    void DiscardInput() override;
 
 protected:
     void ConnectLink() override;
@@ -24,6 +27,7 @@ private:
     DeviceAnnouncer m_fnAnnounce;
     bool m_bWaiting = false;        ///< in ConnectLink, waiting for a client
     bool m_bClosedWaiting = false;  ///< ClosePort came while waiting
+    bool m_bJustOpened = false;     ///< a client taken, and no DiscardInput since
 };
 
 } // namespace pakrun

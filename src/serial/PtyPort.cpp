@@ -13,6 +13,7 @@
 
 #include <chrono>
 #include <thread>
+#include <utility>
 
 #include <fcntl.h>
 #include <poll.h>
@@ -82,6 +83,7 @@ void CPtyPort::OpenPort(int nPort, const std::string& strSettings)
             m_pWriteNotifier->setEnabled(false);
         }
     });
+    m_bJustOpened = true;
     if (m_fnAnnounce)
         m_fnAnnounce("pty: " + m_strSlavePath);
 }
@@ -203,6 +205,9 @@ void CPtyPort::WriteBytes(const unsigned char* pData, int nLength)
 void CPtyPort::DiscardInput()
 {
     CheckOpen();
+    // The run drops what came before it; on a new pty that is the client's first request.
+    if (std::exchange(m_bJustOpened, false))
+        return;
     ReadMaster();
     m_input.Clear();
 }

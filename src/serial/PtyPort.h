@@ -43,6 +43,9 @@ public:
     int OutBufferCount() override;
     int ReadBytes(unsigned char* pDst, int n) override;
     void WriteBytes(const unsigned char* pData, int nLength) override;
+    /// Drops the bytes received, but not at the first call after the open: nothing can
+    /// have come before the client was told where the pty is, so the run's drop of stale
+    /// input keeps what the client sent at once.
     void DiscardInput() override;
 
     /// The path of the other end while open.
@@ -69,6 +72,7 @@ private:
     int m_nSlave = -1;
     std::string m_strSlavePath;
     bool m_bLinkMade = false;
+    bool m_bJustOpened = false;  ///< opened, and no DiscardInput since
     CByteQueue m_input;
     std::string m_strPending;  ///< written bytes the system has not taken yet
     std::unique_ptr<QSocketNotifier> m_pReadNotifier;

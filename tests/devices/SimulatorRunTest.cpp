@@ -18,6 +18,11 @@
 #include <filesystem>
 #include <string>
 
+#include <fcntl.h>
+#include <poll.h>
+#include <termios.h>
+#include <unistd.h>
+
 namespace pakrun {
 namespace {
 
@@ -160,6 +165,62 @@ TEST_F(SimulatorRun, ListenServesTwoClientsOneAfterTheOther)
     QTcpSocket socket;
     socket.connectToHost(QStringLiteral("127.0.0.1"), static_cast<quint16>(nPort));
     EXPECT_FALSE(socket.waitForConnected(kBoundMs));
+}
+
+/// Opens the pty at strPath raw, sends PING at once and reads the answer (bounded).
+std::string AskOverPty(const QString& strPath)
+{
+    const int fd = ::open(strPath.toLocal8Bit().constData(), O_RDWR | O_NOCTTY);
+    if (fd < 0)
+        return "cannot open";
+    termios tio{};
+    ::tcgetattr(fd, &tio);
+    ::cfmakeraw(&tio);
+    ::tcsetattr(fd, TCSANOW, &tio);
+    std::string strAnswer;
+    if (::write(fd, "\x02PING\x03", 6) == 6) {
+        QElapsedTimer timer;
+        timer.start();
+        char buf[64];
+        pollfd readable{fd, POLLIN, 0};
+        while (strAnswer.size() < 6 && !timer.hasExpired(kBoundMs) && ::poll(&readable, 1, 100) >= 0) {
+            const ssize_t n = (readable.revents & POLLIN) ? ::read(fd, buf, sizeof buf) : 0;
+            if (n > 0)
+                strAnswer.append(buf, static_cast<std::size_t>(n));
+        }
+    }
+    ::close(fd);
+    return strAnswer;
+}
+
+TEST_F(SimulatorRun, KeepsARequestSentTheMomentItIsReady)
+{
+    // The run drops stale input when the port opens; a served device has none, so a
+    // client that sends as soon as it is told where the device is must be answered.
+    ASSERT_FALSE(StartPtySimulator().isEmpty()) << m_simulatorErr.toStdString();
+    EXPECT_EQ(AskOverPty(m_strLink), "\x02PONG\x03");
+    EXPECT_EQ(FinishSimulator().nExit, 0);
+
+    const int nPort = CSer2net::FreeTcpPort();
+    m_pSimulator = m_cli.Start({QStringLiteral("--device"), QStringLiteral("listen://:%1").arg(nPort),
+                                m_cli.WriteScript(QStringLiteral("sim.txt"), kSimulator)});
+    m_pSimulator->setReadChannel(QProcess::StandardError);
+    m_simulatorErr.clear();
+    ASSERT_FALSE(WaitForAnnouncement(*m_pSimulator, m_simulatorErr, "listen: ").isEmpty()) << m_simulatorErr.toStdString();
+    QTcpSocket socket;
+    socket.connectToHost(QStringLiteral("127.0.0.1"), static_cast<quint16>(nPort));
+    ASSERT_TRUE(socket.waitForConnected(kBoundMs));
+    socket.write("\x02PING\x03", 6);
+    QByteArray answer;
+    QElapsedTimer timer;
+    timer.start();
+    while (answer.size() < 6 && !timer.hasExpired(kBoundMs) && socket.state() == QAbstractSocket::ConnectedState) {
+        socket.waitForReadyRead(100);
+        answer += socket.readAll();
+    }
+    answer += socket.readAll();
+    EXPECT_EQ(answer, QByteArray("\x02PONG\x03", 6));
+    EXPECT_EQ(FinishSimulator().nExit, 0);
 }
 
 TEST_F(SimulatorRun, ListenWaitsForItsClientOnlyUntilTheTimeout)

@@ -1,0 +1,101 @@
+#!/usr/bin/python3
+"""Pakrun as the device: a tester against a pty:// simulator played by pakrun-cli, against a
+plain C echo on a pseudo-terminal of its own. 2,000 round trips of an 8-byte packet, each
+tester (pakrun-cli and the C write/poll/read loop) against each device, in turn within each
+round; figures are medians over the rounds. The simulator's added time per round trip is
+its round trip less the C echo's, for the same tester; the device's processor time per
+round trip (start-up included) shows its work apart from the machine's load.
+
+  run_sim.py --bench-dir BUILD/bench --cli BUILD/src/cli/pakrun-cli [--runs N]
+"""
+import argparse
+import os
+import signal
+import statistics
+import subprocess
+import tempfile
+import time
+
+ROUND_TRIPS = 2000
+PACKET = "02H,10H,20H,30H,40H,50H,60H,03H"
+
+
+def write_script(path, lines):
+    with open(path, "w", newline="") as f:
+        f.write("".join(line + "\r\n" for line in lines))
+    return path
+
+
+def start_device(command, link):
+    """Starts a device that links its pty at link; waits until it says where it is."""
+    proc = subprocess.Popen(command, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+    line = proc.stderr.readline().decode()
+    if not line.startswith("pty: ") or not os.path.islink(link):
+        proc.kill()
+        raise RuntimeError(f"{command[0]} did not start its pty: {line!r}")
+    return proc
+
+
+def stop_device(proc):
+    """Ends the device; the processor time it used, start-up included."""
+    os.kill(proc.pid, signal.SIGTERM)  # not yet waited for: a simulator that ended is a zombie still
+    _, _, usage = os.wait4(proc.pid, 0)
+    proc.returncode = 0
+    proc.stderr.close()
+    return usage.ru_utime + usage.ru_stime
+
+
+def time_tester(command):
+    start = time.perf_counter()
+    result = subprocess.run(command, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, check=False)
+    seconds = time.perf_counter() - start
+    if result.returncode != 0:
+        raise RuntimeError(f"{' '.join(command)} failed ({result.returncode}): {result.stderr.decode()}")
+    return seconds
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--bench-dir", required=True)
+    parser.add_argument("--cli", required=True)
+    parser.add_argument("--runs", type=int, default=5)
+    args = parser.parse_args()
+    with tempfile.TemporaryDirectory() as work:
+        link = os.path.join(work, "board")
+        tester = write_script(os.path.join(work, "tester.txt"), ["#Pakrun", f"$[0] {PACKET}", f"$[1] {PACKET}", ">START"]
+                              + [">SEND[0]", ">RECEIVE[1]"] * ROUND_TRIPS + [">END"])
+        simulator = write_script(os.path.join(work, "simulator.txt"), ["#Pakrun", f"$[0] {PACKET}", ">START"]
+                                 + [">RECEIVE[0]", ">SEND[0]"] * ROUND_TRIPS + [">END"])
+        devices = {
+            "C echo": [os.path.join(args.bench_dir, "bench_c_pty_echo"), link],
+            "pakrun-cli pty://": [args.cli, "--device", f"pty://{link}", simulator],
+        }
+        testers = {
+            "C write/poll/read": [os.path.join(args.bench_dir, "bench_c_roundtrip"), link, str(ROUND_TRIPS)],
+            "pakrun-cli": [args.cli, "--device", link, tester],
+        }
+        results = {(t, d): [] for t in testers for d in devices}
+        cpu = {(t, d): [] for t in testers for d in devices}
+        for _ in range(args.runs):
+            for t, tester_command in testers.items():
+                for d, device_command in devices.items():
+                    device = start_device(device_command, link)
+                    try:
+                        results[(t, d)].append(time_tester(tester_command))
+                    finally:
+                        cpu[(t, d)].append(stop_device(device))
+    print(f"== Pakrun as the device: {ROUND_TRIPS:,} x 8-byte round trips on a pty (median of {args.runs})")
+    for (t, d), seconds in results.items():
+        s = statistics.median(seconds)
+        c = statistics.median(cpu[(t, d)])
+        print(f"  {t:<18} against {d:<18} {s:8.3f} s {s / ROUND_TRIPS * 1e6:8.1f} us/round trip"
+              f"  (device CPU {c / ROUND_TRIPS * 1e6:.1f} us/round trip)")
+    for t in testers:
+        ratios = [a / b for a, b in zip(results[(t, "pakrun-cli pty://")], results[(t, "C echo")])]
+        added = [(a - b) / ROUND_TRIPS * 1e6 for a, b in zip(results[(t, "pakrun-cli pty://")], results[(t, "C echo")])]
+        print(f"  tester {t}: simulator / C echo {statistics.median(ratios):.2f}x (target <= 1.5x), "
+              f"the simulator adds {statistics.median(added):.1f} us per round trip")
+
+
+if __name__ == "__main__":
+    main()
