@@ -18,6 +18,7 @@ PACKAGES=(
   ser2net
   tshark
   python3-pytest
+  python3-pymodbus python3-serial-asyncio
   xvfb openbox x11-utils xdotool
 )
 

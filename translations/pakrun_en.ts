@@ -1354,6 +1354,10 @@ or a duplicate!</translation>
         <source>行が 64 KiB を超えています</source>
         <translation>the line is longer than 64 KiB</translation>
     </message>
+    <message>
+        <source>★ 「??」を含むパケットは送信できません！</source>
+        <translation>★ A packet holding &quot;??&quot; cannot be sent!</translation>
+    </message>
 </context>
 <context>
     <name>InputFile</name>

@@ -245,7 +245,7 @@ void CRunEngine::ExecuteReceive(const BodyCommand& cmd)
     if (cmd.bPacket) {
         const PacketDef& packet = m_script.m_packets[static_cast<size_t>(cmd.n)];
         m_log.LogReceivePacket(cmd.n);
-        ReceiveUntil(packet.pData.get(), packet.nLength);
+        ReceiveUntil(packet);
     } else if (cmd.n > 0) {
         m_log.LogReceiveCount(cmd.n);
         ReceiveUntil(nullptr, cmd.n);

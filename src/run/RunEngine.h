@@ -77,6 +77,9 @@ public:
     /// when the port failed while it waited. Reaching m_nReceiveLimit bytes without the match
     /// or the count, or running out of memory, logs them with OVERFLOW and throws CRunOverflow.
     void ReceiveUntil(const unsigned char* pExpected, int nCount);
+    /// The same for a packet of the table, whose any-bytes match any byte and whose checked
+    /// checksums must hold over the bytes received.
+    void ReceiveUntil(const PacketDef& packet);
 
     // Port operations of the communicating dialog.
     bool OpenPort(int nPort, const std::string& strSettings);
@@ -131,6 +134,8 @@ private:
     void ExecuteSend(int n);
     void ExecuteReceive(const BodyCommand& cmd);
     void ExecuteWait(unsigned int ms);
+    /// ReceiveUntil with the packet's matcher, or none for a count.
+    void ReceiveWith(CPacketMatcher* pMatcher, int nCount);
     /// Takes the bytes waiting now into received, up to the match or the count; true on a match.
     bool TakeWaiting(std::vector<unsigned char>& received, CPacketMatcher* pMatcher, int nCount);
     /// Appends every byte waiting now to bytes, up to m_nReceiveLimit.

@@ -28,14 +28,27 @@ int SizeOf(const std::vector<unsigned char>& bytes)
 
 void CRunEngine::ReceiveUntil(const unsigned char* pExpected, int nCount)
 {
+    if (pExpected == nullptr) {
+        ReceiveWith(nullptr, nCount);
+        return;
+    }
+    CPacketMatcher matcher(pExpected, nCount);
+    ReceiveWith(&matcher, nCount);
+}
+
+void CRunEngine::ReceiveUntil(const PacketDef& packet)
+{
+    CPacketMatcher matcher(packet);
+    ReceiveWith(&matcher, packet.nLength);
+}
+
+void CRunEngine::ReceiveWith(CPacketMatcher* pMatcher, int nCount)
+{
     if (!m_bCommActive)
         return;
     std::vector<unsigned char> received;
-    const int nFirst = std::min(pExpected != nullptr ? kFirstReceiveBuffer : kLargestCountReserve, m_nReceiveLimit);
+    const int nFirst = std::min(pMatcher != nullptr ? kFirstReceiveBuffer : kLargestCountReserve, m_nReceiveLimit);
     received.reserve(static_cast<size_t>(std::clamp(nCount, 1, std::max(1, nFirst))));
-    std::optional<CPacketMatcher> matcher;
-    if (pExpected != nullptr)
-        matcher.emplace(pExpected, nCount);
 
     bool bOk = false;
     // The time-out runs on the host's wait timer, so the pump blocks until bytes come or it ends.
@@ -50,7 +63,7 @@ void CRunEngine::ReceiveUntil(const unsigned char* pExpected, int nCount)
         // Bytes that came by the time the time-out ran out are still taken.
         while (m_bCommActive) {
             const int nBefore = SizeOf(received);
-            bOk = TakeWaiting(received, matcher ? &*matcher : nullptr, nCount);
+            bOk = TakeWaiting(received, pMatcher, nCount);
             if (SizeOf(received) != nBefore)
                 m_host.OnRunProgress(m_nCurLine, SizeOf(received));
             if (bOk || m_bReceiveTimedOut)

@@ -39,6 +39,9 @@ ParsedLine<int> CScript::ParseSend(const std::string& strLine) const
         return msg::Message(msg::kBadPacketNumber);
     if (!cur.SkipClosingBracket() || !cur.AtLineEndAfterBlanks())
         return msg::Message(msg::kFormatError);
+    // A packet with bytes of any value can only be received.
+    if (m_packets[static_cast<std::size_t>(*nValue)].HasAnyByte())
+        return msg::Message(msg::kSendAnyByte);
     return static_cast<int>(*nValue);
 }
 

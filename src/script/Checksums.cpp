@@ -87,6 +87,13 @@ void ComputeChecksum(EChecksum eKind, const unsigned char* pData, int a, int b, 
     case EChecksum::Crc32:
         StoreLowFirst(Crc<CCrc32>(pFirst, nCount), 4, pDst);
         break;
+    case EChecksum::Bcc: {
+        unsigned char nXor = 0;
+        for (std::size_t i = 0; i < nCount; ++i)
+            nXor = static_cast<unsigned char>(nXor ^ pFirst[i]);
+        pDst[0] = nXor;
+        break;
+    }
     }
 }
 

@@ -7,7 +7,8 @@
 
 namespace pakrun {
 
-enum class EChecksum { Sum, Crc8, Crc16, Ccitt, Crc32 };
+/// Bcc is the XOR of BCC fields (named by kBccKeyword); the others are in kChecksums.
+enum class EChecksum { Sum, Crc8, Crc16, Ccitt, Crc32, Bcc };
 
 struct ChecksumKind {
     EChecksum eKind;
@@ -28,7 +29,7 @@ inline constexpr std::array<ChecksumKind, 5> kChecksums{{
 const ChecksumKind* FindChecksumName(std::string_view field);
 
 /// Computes the checksum over pData[a..b] and stores its nWidth bytes at pDst:
-/// SUM the sum modulo 256; CRC8 CRC-8/SMBUS; CRC16 CRC-16/MODBUS, low byte first;
+/// BCC the XOR; SUM the sum modulo 256; CRC8 CRC-8/SMBUS; CRC16 CRC-16/MODBUS, low byte first;
 /// CCITT CRC-16/IBM-3740, high byte first; CRC32 CRC-32/ISO-HDLC, low byte first.
 void ComputeChecksum(EChecksum eKind, const unsigned char* pData, int a, int b, unsigned char* pDst);
 

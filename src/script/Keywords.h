@@ -20,6 +20,8 @@ inline constexpr std::string_view kWaitKeyword = ">WAIT";
 inline constexpr std::string_view kEndKeyword = ">END";
 /// The XOR field of a packet definition (the other checksums are in Checksums.h).
 inline constexpr std::string_view kBccKeyword = "BCC";
+/// A packet field that stands for one byte of any value (received packets only).
+inline constexpr std::string_view kAnyByteField = "??";
 
 /// What a body line asks for, as the executor recognises it.
 enum class EBodyCommand { Send, Receive, Wait, End, Timeout, Comment, Unknown };

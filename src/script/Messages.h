@@ -64,6 +64,7 @@ inline constexpr const char* kPacketFormat = PAKRUN_TRANSLATE_NOOP("Engine", "�
 inline constexpr const char* kWaitError = PAKRUN_TRANSLATE_NOOP("Engine", "★ >WAIT：指定ミスがあります。");
 inline constexpr const char* kTimeoutError = PAKRUN_TRANSLATE_NOOP("Engine", "★ $Timeout：指定ミスがあります。");
 inline constexpr const char* kBadPacketNumber = PAKRUN_TRANSLATE_NOOP("Engine", "★ パケット番号が不適当です！");
+inline constexpr const char* kSendAnyByte = PAKRUN_TRANSLATE_NOOP("Engine", "★ 「??」を含むパケットは送信できません！");
 inline constexpr const char* kBadReceive = PAKRUN_TRANSLATE_NOOP("Engine", "★ 受信待ちコマンドの指定が不適当です！");
 inline constexpr const char* kReceiveBuffer = PAKRUN_TRANSLATE_NOOP("Engine", "★ 受信バッファの獲得に失敗しました！");
 

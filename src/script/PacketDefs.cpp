@@ -156,8 +156,15 @@ std::optional<msg::Message> CScript::CompilePacket(const std::string& strText)
         return msg::Message(msg::kFormatError);
     cur.SkipBlanks();
     const std::string strData(cur.Rest());
-    if (!IsNumberStart(strData))
-        return msg::Message(msg::kFormatError);
+    if (!IsNumberStart(strData)) {
+        // An any-byte may be the first field too, a form the plain language refuses.
+        std::size_t nPos = 0;
+        const std::string_view data = strData;
+        if (!IsAnyByteField(TrimText(NextField(data.substr(0, FindDataComment(data)), ',', nPos))))
+            return msg::Message(msg::kFormatError);
+        if (std::optional<msg::Message> refusal = RefuseExtension(kAnyByteField))
+            return std::move(*refusal);
+    }
     return CompileData(n, strData);
 }
 
@@ -212,6 +219,15 @@ const char* CScript::StoreField(const std::string& strField, int n, int& i)
         i += static_cast<int>(strQuoted.size());
         return nullptr;
     }
+    if (IsAnyByteField(strField)) {
+        if (nLeft < 1)
+            return msg::kPacketFormat;
+        if (!packet.HasAnyByte())
+            packet.anyBytes.assign(static_cast<std::size_t>(packet.nLength), false);
+        packet.anyBytes[static_cast<std::size_t>(i)] = true;
+        ++i;
+        return nullptr;
+    }
     if (StartsWithKeyword(strField, kBccKeyword)) {
         if (nLeft < 1)
             return msg::kPacketFormat;
@@ -247,7 +263,13 @@ ParsedLine<int> CScript::ChecksumExtraBytes(std::string_view fieldText, int nFie
     int nExtra = 0;
     std::size_t nFieldPos = 0;
     for (int f = 0; f < nFields; ++f) {
-        const ChecksumKind* pKind = FindChecksumField(TrimText(NextField(fieldText, ',', nFieldPos)));
+        const std::string strField = TrimText(NextField(fieldText, ',', nFieldPos));
+        if (IsAnyByteField(strField)) {
+            if (std::optional<msg::Message> refusal = RefuseExtension(kAnyByteField))
+                return std::move(*refusal);
+            continue;
+        }
+        const ChecksumKind* pKind = FindChecksumField(strField);
         if (pKind == nullptr)
             continue;
         if (std::optional<msg::Message> refusal = RefuseExtension(pKind->pszName))
@@ -262,6 +284,11 @@ const ChecksumKind* FindChecksumField(const std::string& strField)
     if (!ExtractBetween(strField, '"', '"', false).empty() || HasHexSuffix(strField))
         return nullptr;
     return FindChecksumName(strField);
+}
+
+bool IsAnyByteField(std::string_view field)
+{
+    return field == kAnyByteField;
 }
 
 int CScript::GetQuotedLength(const std::string& strData, const std::string& strEmptied, int& nTotal)
@@ -294,7 +321,7 @@ bool CScript::ParseBcc(const std::string& strField, int n, int nPos)
     PacketDef& packet = m_packets[static_cast<std::size_t>(n)];
     if (!packet.pData || nPos >= packet.nLength)
         return false;
-    packet.pData[static_cast<std::size_t>(nPos)] = XorBytes(packet.pData.get(), a, b);
+    StoreChecksum(EChecksum::Bcc, n, a, b, nPos, 1);
     return true;
 }
 
@@ -309,8 +336,24 @@ bool CScript::ParseChecksum(const std::string& strField, const ChecksumKind& kin
     PacketDef& packet = m_packets[static_cast<std::size_t>(n)];
     if (!packet.pData || nPos < 0 || nPos + kind.nWidth > packet.nLength)
         return false;
-    ComputeChecksum(kind.eKind, packet.pData.get(), a, b, packet.pData.get() + nPos);
+    StoreChecksum(kind.eKind, n, a, b, nPos, kind.nWidth);
     return true;
+}
+
+void CScript::StoreChecksum(EChecksum eKind, int n, int a, int b, int nPos, int nWidth)
+{
+    PacketDef& packet = m_packets[static_cast<std::size_t>(n)];
+    bool bKnown = true;
+    for (int i = a; i <= b && bKnown; ++i)
+        bKnown = !packet.IsAnyByte(i);
+    if (bKnown) {
+        ComputeChecksum(eKind, packet.pData.get(), a, b, packet.pData.get() + nPos);
+        return;
+    }
+    // Its bytes are unknown until they arrive: a later checksum over them is checked too.
+    for (int i = nPos; i < nPos + nWidth; ++i)
+        packet.anyBytes[static_cast<std::size_t>(i)] = true;
+    packet.checkedSums.push_back({eKind, a, b, nPos, nWidth});
 }
 
 void CScript::FreePackets()
@@ -318,6 +361,8 @@ void CScript::FreePackets()
     for (PacketDef& packet : m_packets) {
         packet.pData.reset();
         packet.nLength = 0;
+        packet.anyBytes.clear();
+        packet.checkedSums.clear();
     }
 }
 

@@ -6,6 +6,7 @@
 // or the msg::Message of a line's parser), never by throwing and never by showing anything;
 // what shows the message is the host's business.
 
+#include "script/Checksums.h"
 #include "script/Keywords.h"
 #include "script/ScriptError.h"
 #include "script/ScriptText.h"
@@ -15,13 +16,32 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace pakrun {
 
+/// A checksum of a packet whose range holds an any-byte: it cannot be computed when the
+/// packet is compiled, so a receive checks it over the bytes that arrived.
+struct CheckedSum {
+    EChecksum eKind;
+    int a;       ///< first byte of the range
+    int b;       ///< last byte of the range
+    int nPos;    ///< where its nWidth bytes stand in the packet
+    int nWidth;
+};
+
 /// One packet definition: nLength bytes at pData (null when the entry is empty).
+/// A packet to be received may hold bytes of any value ("??" fields, and the checksums over
+/// them): anyBytes marks them (empty when there are none; their pData bytes are 0), and
+/// checkedSums lists the checksums a match must hold, in the order of their fields.
 struct PacketDef {
     int nLength = 0;
     std::unique_ptr<unsigned char[]> pData;
+    std::vector<bool> anyBytes;
+    std::vector<CheckedSum> checkedSums;
+
+    bool HasAnyByte() const { return !anyBytes.empty(); }
+    bool IsAnyByte(int i) const { return HasAnyByte() && anyBytes[static_cast<std::size_t>(i)]; }
 };
 
 inline constexpr int kMaxPackets = 50;
@@ -34,8 +54,6 @@ struct BodyCommand {
     bool bPacket = false;  ///< Receive: the bracket form
     unsigned int ms = 0;   ///< Wait, Timeout: milliseconds
 };
-
-struct ChecksumKind;
 
 /// What a line's parser gives: its result, or the message of what is wrong with the line.
 template <class T>
@@ -124,8 +142,11 @@ private:
     /// the message to report when the field is refused, else nullptr.
     const char* StoreField(const std::string& strField, int n, int& i);
     /// Bytes that the checksum fields among the first nFields fields add beyond one byte
-    /// each, or the refusal of a checksum that --strict refuses.
+    /// each, or the refusal of an extension field ("??", a checksum) that --strict refuses.
     ParsedLine<int> ChecksumExtraBytes(std::string_view fieldText, int nFields) const;
+    /// A checksum of nWidth bytes at nPos over a..b of packet n: stored when its range is
+    /// known, else marked as any-bytes and checked on receipt.
+    void StoreChecksum(EChecksum eKind, int n, int a, int b, int nPos, int nWidth);
     /// The refusal of an extension of the language when strict.
     std::optional<msg::Message> RefuseExtension(std::string_view name) const;
 
@@ -142,6 +163,8 @@ bool IsNumberStart(const std::string& strText);
 /// text, carries no hexadecimal mark (which makes it a number, as "CRC16H" is 0CH) and
 /// begins with a checksum name as a whole word.
 const ChecksumKind* FindChecksumField(const std::string& strField);
+/// A "??" field: one byte of any value in a received packet.
+bool IsAnyByteField(std::string_view field);
 unsigned char XorBytes(const unsigned char* pData, int a, int b);
 
 } // namespace pakrun

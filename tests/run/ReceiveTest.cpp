@@ -105,6 +105,107 @@ TEST(ReceiveMatch, CountTakesExactlyItsBytes)
         CheckOneRandomReceive(rng, false);
 }
 
+/// A packet with any-bytes as the reference search sees it: each byte a value or -1 for
+/// "??", and when bSum a SUM over all of them after them.
+struct AnyPacket {
+    std::vector<int> bytes;
+    bool bSum = false;
+
+    size_t Length() const { return bytes.size() + (bSum ? 1 : 0); }
+    bool MatchesAt(const Bytes& stream, size_t nStart) const
+    {
+        unsigned int nSum = 0;
+        for (size_t i = 0; i < bytes.size(); ++i) {
+            if (bytes[i] >= 0 && stream[nStart + i] != bytes[i])
+                return false;
+            nSum += stream[nStart + i];
+        }
+        return !bSum || stream[nStart + bytes.size()] == static_cast<unsigned char>(nSum);
+    }
+    std::string Line() const
+    {
+        std::string strLine = "$[0] ";
+        for (int b : bytes)
+            strLine += (b < 0 ? std::string("??") : std::to_string(b)) + ",";
+        if (bSum)
+            strLine += "SUM(0:" + std::to_string(bytes.size() - 1) + ")";
+        return strLine;
+    }
+};
+
+// A packet with "??" fields (and a SUM checked over the bytes received) is found where a
+// byte-by-byte search of the stream finds it first, in pieces of any size, and no byte
+// after it is taken.
+TEST(ReceiveMatch, AnyBytesAndCheckedSumsFoundWhereAByteByByteSearchFindsThem)
+{
+    CLcg rng(1999);
+    for (int nCase = 0; nCase < 600; ++nCase) {
+        AnyPacket packet;
+        packet.bytes.resize(static_cast<size_t>(1 + rng.Next(5)));
+        for (int& b : packet.bytes)
+            b = rng.Next(3) == 0 ? -1 : rng.Next(3);
+        packet.bSum = packet.bytes.size() >= 2 && rng.Next(2) == 0;
+        if (std::none_of(packet.bytes.begin(), packet.bytes.end(), [](int b) { return b < 0; }))
+            packet.bytes[0] = -1;
+        Bytes stream(static_cast<size_t>(rng.Next(40)));
+        for (auto& b : stream)
+            b = static_cast<unsigned char>(rng.Next(3));
+
+        const std::vector<std::string> header = {packet.Line()};
+        SCOPED_TRACE(header[0]);
+        CRunRig rig(MakeScript(header, {">RECEIVE[0]"}));
+        std::vector<std::function<void()>> events;
+        for (size_t nPos = 0; nPos < stream.size();) {
+            const size_t nLength = std::min(stream.size() - nPos, static_cast<size_t>(1 + rng.Next(6)));
+            Bytes piece(stream.begin() + static_cast<long>(nPos), stream.begin() + static_cast<long>(nPos + nLength));
+            events.push_back([&rig, piece] { rig.m_port.Arrive(piece); });
+            nPos += nLength;
+        }
+        events.push_back([&rig] { rig.m_engine.OnCommCancel(); });
+        rig.m_host.AtLine(BodyLine(header, 0), std::move(events));
+        rig.Run();
+
+        Bytes taken = stream;
+        bool bFound = false;
+        for (size_t nEnd = packet.Length(); nEnd <= stream.size() && !bFound; ++nEnd) {
+            if (packet.MatchesAt(stream, nEnd - packet.Length())) {
+                taken.assign(stream.begin(), stream.begin() + static_cast<long>(nEnd));
+                bFound = true;
+            }
+        }
+        ASSERT_EQ(rig.MaskedLog(), CExpectedLog().ReceivePacket(0).Result(taken, bFound).Text());
+        Bytes delivered = taken;
+        const Bytes left = rig.m_port.Waiting();
+        delivered.insert(delivered.end(), left.begin(), left.end());
+        // What arrived and was not taken is still in the port, in order.
+        ASSERT_TRUE(delivered.size() <= stream.size() && std::equal(delivered.begin(), delivered.end(), stream.begin()));
+    }
+}
+
+// A Modbus reply of unknown register values matches only with its CRC right, wherever it
+// stands; a reply with one byte changed is no match.
+TEST(ReceiveMatch, ModbusReplyMatchesOnlyWithItsCrc)
+{
+    const std::vector<std::string> header = {"$[0] 01H,03H,04H,??,??,??,??,CRC16(0:6)"};
+    const Bytes reply = {0x01, 0x03, 0x04, 0x00, 0x0A, 0x01, 0x02, 0x5A, 0x60};
+    Bytes corrupted = reply;
+    corrupted[4] = 0x0B;
+    struct Case {
+        Bytes stream;
+        bool bFound;
+    };
+    Bytes noisy = {0x01, 0x03, 0x04};
+    noisy.insert(noisy.end(), reply.begin(), reply.end());
+    const Case cases[] = {{reply, true}, {corrupted, false}, {noisy, true}};
+    for (const Case& c : cases) {
+        CRunRig rig(MakeScript(header, {">RECEIVE[0]"}));
+        rig.m_host.AtLine(BodyLine(header, 0), {[&rig, &c] { rig.m_port.Arrive(c.stream); },
+                                                 [&rig] { rig.m_engine.OnCommCancel(); }});
+        rig.Run();
+        EXPECT_EQ(rig.MaskedLog(), CExpectedLog().ReceivePacket(0).Result(c.stream, c.bFound).Text());
+    }
+}
+
 // Everything waiting is taken in one pass: one read for a count, one pump for a packet
 // behind a long run of noise; the bytes after the match stay.
 TEST(ReceiveBatch, WaitingBytesTakenInOnePass)

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 namespace pakrun::test {
 namespace {
 
@@ -105,6 +107,103 @@ TEST(Extensions, StrictRefusesEachExtensionOnItsLine)
         const std::optional<ScriptError> plainError = plain.script.CheckBeforeRun();
         EXPECT_EQ(!plainError, c.bPlainPasses) << TextOf(plainError);
     }
+}
+
+/// The packet's bytes as "01 ?? 03": "??" where a byte of any value is matched.
+std::string PatternOf(const PacketDef& packet)
+{
+    std::string strOut;
+    for (int i = 0; i < packet.nLength; ++i) {
+        char sz[4];
+        std::snprintf(sz, sizeof sz, "%02X", packet.pData[static_cast<std::size_t>(i)]);
+        strOut += (i > 0 ? " " : "") + (packet.IsAnyByte(i) ? std::string("??") : std::string(sz));
+    }
+    return strOut;
+}
+
+TEST(Extensions, AnyBytesAndTheChecksumsOverThem)
+{
+    struct Case {
+        const char* pszLine;
+        const char* pszPattern;  // the compiled packet, or "" when refused
+        const char* pszMessage;
+        int nChecked;            // checksums checked on receipt
+    };
+    const Case cases[] = {
+        {"$[0] 01H,??,03H", "01 ?? 03", "", 0},
+        {"$[0] ??,02H", "?? 02", "", 0},  // the first field may be an any-byte
+        {"$[0]  ?? ,?? # two", "?? ??", "", 0},
+        {"$[0] 1,\"??\"", "01 3F 3F", "", 0},  // quoted, it stays text
+        {"$[0] 1,2,BCC(0:1),??", "01 02 03 ??", "", 0},  // a range without ?? is computed
+        {"$[0] 01H,03H,04H,??,??,??,??,CRC16(0:6)", "01 03 04 ?? ?? ?? ?? ?? ??", "", 1},
+        {"$[0] 1,??,BCC(0:1)", "01 ?? ??", "", 1},
+        {"$[0] ??,2,SUM(0:1),CRC32(0:2)", "?? 02 ?? ?? ?? ?? ??", "", 2},  // over a checked byte
+        {"$[0] 1,??,CCITT(0:1),CRC8(0:1),SUM(0:3)", "01 ?? ?? ?? ?? ??", "", 3},
+        {"$[0] 1,???", "", msg::kPacketDataRead, 0},
+        {"$[0] 1,?", "", msg::kPacketDataRead, 0},
+        {"$[0] 1,??H", "", msg::kPacketDataRead, 0},
+        {"$[0] ???,1", "", msg::kFormatError, 0},
+        {"$[0] ?,1", "", msg::kFormatError, 0},
+        {"$[0] # ??", "", msg::kFormatError, 0},
+        {"$[0] 1,??,BCC(1:2)", "", msg::kBccError, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pszLine);
+        CScriptFixture f(std::string("#Pakrun\r\n") + c.pszLine + "\r\n>START\r\n");
+        const std::optional<ScriptError> error = f.script.CheckBeforeRun();
+        EXPECT_EQ(TextOf(error), c.pszMessage);
+        if (*c.pszMessage == '\0') {
+            EXPECT_EQ(PatternOf(f.script.m_packets[0]), c.pszPattern);
+            EXPECT_EQ(f.script.m_packets[0].checkedSums.size(), static_cast<std::size_t>(c.nChecked));
+        }
+    }
+}
+
+TEST(Extensions, APacketWithAnyBytesIsReceivedNeverSent)
+{
+    const std::string strHeader = "#Pakrun\r\n$[0] 1,2\r\n$[1] 1,??\r\n>START\r\n";
+    struct Case {
+        const char* pszBody;
+        const char* pszMessage;
+        int nLine;
+    };
+    const Case cases[] = {
+        {">SEND[0]\r\n>RECEIVE[1]\r\n>END\r\n", "", -1},
+        {">RECEIVE[1]\r\n>send [1] # no\r\n", msg::kSendAnyByte, 5},
+        {">END\r\n>SEND[1]\r\n", "", -1},  // after >END a line is never reached
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pszBody);
+        CScriptFixture f(strHeader + c.pszBody);
+        const std::optional<ScriptError> error = f.script.CheckBeforeRun();
+        EXPECT_EQ(TextOf(error), c.pszMessage);
+        EXPECT_EQ(LineOf(error), c.nLine);
+    }
+}
+
+TEST(Extensions, StrictRefusesAnyBytesWhereverTheyStand)
+{
+    for (const char* pszLine : {"$[0] 1,??", "$[0] ??,1", "$[0] 1,??,CRC16(0:1)"}) {
+        SCOPED_TRACE(pszLine);
+        CScriptFixture f(std::string("#Pakrun\r\n") + pszLine + "\r\n>START\r\n");
+        f.script.m_bStrict = true;
+        const std::optional<ScriptError> error = f.script.CheckBeforeRun();
+        EXPECT_EQ(TextOf(error), msg::Compose(msg::StrictRefusal("??")));
+        EXPECT_EQ(LineOf(error), 1);
+    }
+    // A quoted "??" is text, in the plain language too.
+    CScriptFixture quoted("#Pakrun\r\n$[0] 1,\"??\"\r\n>START\r\n>SEND[0]\r\n");
+    quoted.script.m_bStrict = true;
+    EXPECT_EQ(TextOf(quoted.script.CheckBeforeRun()), "");
+}
+
+TEST(Extensions, FreePacketsForgetsAnyBytes)
+{
+    CScriptFixture f("#Pakrun\r\n$[0] 1,??,SUM(0:1)\r\n>START\r\n");
+    ASSERT_EQ(TextOf(f.script.CheckBeforeRun()), "");
+    f.script.FreePackets();
+    EXPECT_FALSE(f.script.m_packets[0].HasAnyByte());
+    EXPECT_TRUE(f.script.m_packets[0].checkedSums.empty());
 }
 
 } // namespace
