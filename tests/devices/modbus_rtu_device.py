@@ -1,4 +1,4 @@
-#!/usr/bin/python3
+#!/usr/bin/env python3
 """A Modbus RTU device on a pseudo-terminal: the real pymodbus serial server behind a relay.
 
 The server opens one pseudo-terminal; the program under test opens another, whose path is

@@ -1,4 +1,4 @@
-#!/usr/bin/python3
+#!/usr/bin/env python3
 """pakrun-cli reads holding registers of the real pymodbus RTU server on a pseudo-terminal:
 the reply, whose register values the script does not know, matches by its "??" fields and
 its checked CRC16; a reply with one byte changed on the line does not match and times out.
@@ -32,7 +32,7 @@ SCRIPT = "\r\n".join([
 
 class ModbusRtu(unittest.TestCase):
     def run_against_device(self, device_args):
-        device = subprocess.Popen(["/usr/bin/python3", os.path.join(HERE, "modbus_rtu_device.py")] + device_args,
+        device = subprocess.Popen([sys.executable, os.path.join(HERE, "modbus_rtu_device.py")] + device_args,
                                   stdin=subprocess.PIPE, stdout=subprocess.PIPE)
         try:
             path = device.stdout.readline().decode().strip()
