@@ -1733,6 +1733,18 @@ Cause: %1</translation>
         <source>(USB ID で探すデバイス: 今は %1)</source>
         <translation>(a device found by its USB ids: now %1)</translation>
     </message>
+    <message>
+        <source>待たない</source>
+        <translation>No wait</translation>
+    </message>
+    <message>
+        <source> 秒</source>
+        <translation> s</translation>
+    </message>
+    <message>
+        <source>デバイスが現れるまで待つ:</source>
+        <translation>Wait for the device to appear:</translation>
+    </message>
 </context>
 <context>
     <name>pakrun::CPortPane</name>

@@ -19,6 +19,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QVBoxLayout>
 
 namespace pakrun {
@@ -29,7 +30,7 @@ CPortDlg::CPortDlg(int nPort, QWidget* pParent)
       m_pCancel(new QPushButton(tr("キャンセル"), this)), m_pEdit(new QLineEdit(this)),
       m_pSpin(new CUpDownCtrl(this)), m_pDeviceLabel(new QLabel(this)), m_pDevice(new QComboBox(this)),
       m_pDeviceNote(new QLabel(this)), m_pRaiseDtr(new QCheckBox(tr("開くとき DTR を上げる"), this)),
-      m_pRaiseRts(new QCheckBox(tr("開くとき RTS を上げる"), this))
+      m_pRaiseRts(new QCheckBox(tr("開くとき RTS を上げる"), this)), m_pWait(new QSpinBox(this))
 {
     setWindowTitle(QString::fromLatin1(kAppName));
     setFont(ProportionalJapaneseFont(11));
@@ -46,6 +47,10 @@ CPortDlg::CPortDlg(int nPort, QWidget* pParent)
     m_pDevice->setMinimumContentsLength(24);
     m_pDevice->setInsertPolicy(QComboBox::NoInsert);
     m_pDeviceNote->setWordWrap(true);
+    // For boards that re-enumerate after a reset: the open waits for the device to appear.
+    m_pWait->setRange(0, CPortMap::kMaxWaitSeconds);
+    m_pWait->setSpecialValueText(tr("待たない"));
+    m_pWait->setSuffix(tr(" 秒"));
     FillDetectedPorts();
 
     auto* pNumber = new QHBoxLayout;
@@ -70,6 +75,11 @@ CPortDlg::CPortDlg(int nPort, QWidget* pParent)
     pLayout->addWidget(m_pDeviceNote);
     pLayout->addWidget(m_pRaiseDtr);
     pLayout->addWidget(m_pRaiseRts);
+    auto* pWait = new QHBoxLayout;
+    pWait->addWidget(new QLabel(tr("デバイスが現れるまで待つ:"), this));
+    pWait->addWidget(m_pWait);
+    pWait->addStretch();
+    pLayout->addLayout(pWait);
     pLayout->addSpacing(6);
     pLayout->addLayout(pButtons);
     pLayout->setSizeConstraint(QLayout::SetFixedSize);
@@ -79,7 +89,8 @@ CPortDlg::CPortDlg(int nPort, QWidget* pParent)
     setTabOrder(m_pSpin, m_pDevice);
     setTabOrder(m_pDevice, m_pRaiseDtr);
     setTabOrder(m_pRaiseDtr, m_pRaiseRts);
-    setTabOrder(m_pRaiseRts, m_pOk);
+    setTabOrder(m_pRaiseRts, m_pWait);
+    setTabOrder(m_pWait, m_pOk);
     setTabOrder(m_pOk, m_pCancel);
     setTabOrder(m_pCancel, m_pEdit);
 
@@ -90,6 +101,7 @@ CPortDlg::CPortDlg(int nPort, QWidget* pParent)
     connect(m_pDevice, &QComboBox::editTextChanged, this, &CPortDlg::OnDeviceEdited);
     connect(m_pRaiseDtr, &QCheckBox::toggled, this, &CPortDlg::OnLinesEdited);
     connect(m_pRaiseRts, &QCheckBox::toggled, this, &CPortDlg::OnLinesEdited);
+    connect(m_pWait, &QSpinBox::valueChanged, this, &CPortDlg::OnWaitEdited);
 }
 
 void CPortDlg::FillDetectedPorts()
@@ -146,6 +158,8 @@ void CPortDlg::OnPosChanged(int nPos)
     m_pDevice->setEditText(strDevice);
     m_pRaiseDtr->setChecked(lines.bRaiseDtr);
     m_pRaiseRts->setChecked(lines.bRaiseRts);
+    const auto itWait = m_waitEdits.find(nPos);
+    m_pWait->setValue(itWait != m_waitEdits.end() ? itWait->second : CPortMap().WaitSecondsFor(nPos));
     m_bShowingPort = false;
     ShowDeviceNote(strDevice);
 }
@@ -158,6 +172,12 @@ void CPortDlg::OnLinesEdited()
     lines.bRaiseDtr = m_pRaiseDtr->isChecked();
     lines.bRaiseRts = m_pRaiseRts->isChecked();
     m_lineEdits[m_pSpin->GetPos()] = lines;
+}
+
+void CPortDlg::OnWaitEdited(int nSeconds)
+{
+    if (!m_bShowingPort)
+        m_waitEdits[m_pSpin->GetPos()] = nSeconds;
 }
 
 void CPortDlg::OnDeviceEdited(const QString& strDevice)
@@ -223,6 +243,8 @@ void CPortDlg::accept()
         portMap.SetDevice(nPort, strDevice.toStdString());
     for (const auto& [nPort, lines] : m_lineEdits)
         portMap.SetLines(nPort, lines);
+    for (const auto& [nPort, nSeconds] : m_waitEdits)
+        portMap.SetWaitSeconds(nPort, nSeconds);
     QDialog::accept();
 }
 

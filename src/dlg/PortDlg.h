@@ -2,7 +2,7 @@
 // The port number dialog: a number from 1 to 16, typed or stepped with its up-down arrows, and
 // the device that number opens on this machine, chosen from the detected serial ports or
 // typed (a path, or a device URL such as rfc2217://host:port), with the modem lines it
-// raises. OK leaves the number in m_nPort and keeps the device choices in the settings.
+// raises and how long its open waits for the device to appear. OK leaves the number in m_nPort and keeps the device choices in the settings.
 
 #include "serial/ModemLines.h"
 
@@ -15,6 +15,7 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QSpinBox;
 
 namespace pakrun {
 
@@ -39,6 +40,7 @@ public:
     QLabel* GetDeviceNote() const { return m_pDeviceNote; }
     QCheckBox* GetRaiseDtrBox() const { return m_pRaiseDtr; }
     QCheckBox* GetRaiseRtsBox() const { return m_pRaiseRts; }
+    QSpinBox* GetWaitBox() const { return m_pWait; }
 
     void accept() override;
 
@@ -53,6 +55,7 @@ private:
     void OnDeviceEdited(const QString& strDevice);
     void ShowDeviceNote(const QString& strDevice);
     void OnLinesEdited();
+    void OnWaitEdited(int nSeconds);
     QString DescribeUnlisted(const QString& strDevice) const;
 
     int m_nStartPort;
@@ -65,8 +68,10 @@ private:
     QLabel* m_pDeviceNote;
     QCheckBox* m_pRaiseDtr;
     QCheckBox* m_pRaiseRts;
+    QSpinBox* m_pWait;
     std::map<int, QString> m_edits;  ///< devices chosen in this dialog, by port number
     std::map<int, ModemLines> m_lineEdits;  ///< modem lines chosen in this dialog, by port number
+    std::map<int, int> m_waitEdits;  ///< waits (seconds) chosen in this dialog, by port number
     bool m_bShowingPort = false;     ///< the device box is being filled, not edited
 };
 

@@ -3,6 +3,8 @@
 #include "serial/AppSettings.h"
 
 #include <QSettings>
+
+#include <algorithm>
 #include <QString>
 
 namespace pakrun {
@@ -62,6 +64,19 @@ ModemLines CPortMap::LinesFor(int nPort) const
     lines.bRaiseDtr = settings.value(LineKey(nPort, "DTR"), true).toBool();
     lines.bRaiseRts = settings.value(LineKey(nPort, "RTS"), true).toBool();
     return lines;
+}
+
+int CPortMap::WaitSecondsFor(int nPort) const
+{
+    return std::clamp(OpenAppSettings().value(LineKey(nPort, "Wait"), 0).toInt(), 0, kMaxWaitSeconds);
+}
+
+void CPortMap::SetWaitSeconds(int nPort, int nSeconds)
+{
+    if (nSeconds <= 0)
+        OpenAppSettings().remove(LineKey(nPort, "Wait"));
+    else
+        OpenAppSettings().setValue(LineKey(nPort, "Wait"), std::min(nSeconds, kMaxWaitSeconds));
 }
 
 void CPortMap::SetLines(int nPort, ModemLines lines)

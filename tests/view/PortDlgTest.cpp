@@ -21,6 +21,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTest>
 #include <QToolButton>
 
@@ -70,6 +71,7 @@ private slots:
     void UnlistedPathSaysWhetherItExists_data();
     void UnlistedPathSaysWhetherItExists();
     void ModemLinesAreKeptWithTheEntry();
+    void TheWaitForTheDeviceIsKeptWithTheEntry();
 };
 
 void CPortDlgTest::init()
@@ -82,6 +84,7 @@ void CPortDlgTest::cleanup()
     for (int nPort = CPortMap::kFirstPort; nPort <= CPortMap::kLastPort; ++nPort) {
         CPortMap().ResetDevice(nPort);
         CPortMap().SetLines(nPort, ModemLines());
+        CPortMap().SetWaitSeconds(nPort, 0);
     }
 }
 
@@ -127,7 +130,7 @@ void CPortDlgTest::TabFollowsReadingOrder()
         // The number has the focus first; Tab visits every field as it is read, and round.
         QVERIFY(WaitFor([pDlg] { return pDlg->GetEdit()->hasFocus(); }));
         const QList<QWidget*> order{pDlg->GetSpin(), pDlg->GetDeviceBox(), pDlg->GetRaiseDtrBox(),
-                                    pDlg->GetRaiseRtsBox(), pDlg->GetOkButton(), pDlg->GetCancelButton(),
+                                    pDlg->GetRaiseRtsBox(), pDlg->GetWaitBox(), pDlg->GetOkButton(), pDlg->GetCancelButton(),
                                     pDlg->GetEdit()};
         for (QWidget* pNext : order) {
             QTest::keyClick(pDlg->focusWidget(), Qt::Key_Tab);
@@ -227,6 +230,9 @@ void CPortDlgTest::DeviceUrlsAreKeptAndDescribed_data()
     QTest::newRow("socket") << "socket://192.0.2.7:4001" << "TCP 192.0.2.7:4001";
     QTest::newRow("replay") << "replay:///srv/logs/board.log" << "/srv/logs/board.log";
     QTest::newRow("malformed") << "rfc2217://rack-3" << "この URL は使えません";
+    QTest::newRow("pty") << "pty:///tmp/board" << "疑似端末";
+    QTest::newRow("listen") << "listen://:5000" << "127.0.0.1:5000";
+    QTest::newRow("usb, none here") << "usb:fffe:fffd" << "usb:fffe:fffd に当たる USB シリアルデバイスがありません";
 }
 
 void CPortDlgTest::DeviceUrlsAreKeptAndDescribed()
@@ -287,6 +293,28 @@ void CPortDlgTest::ModemLinesAreKeptWithTheEntry()
         pDlg->reject();
     });
     QVERIFY(!CPortMap().LinesFor(1).bRaiseDtr);
+}
+
+void CPortDlgTest::TheWaitForTheDeviceIsKeptWithTheEntry()
+{
+    WithPortDialog([](CPortDlg* pDlg) {
+        QCOMPARE(pDlg->GetWaitBox()->text(), QStringLiteral("待たない"));
+        pDlg->GetWaitBox()->setValue(30);
+        ClickArrow(pDlg, 1);
+        QCOMPARE(pDlg->GetWaitBox()->value(), 0);
+        ClickArrow(pDlg, -1);
+        QCOMPARE(pDlg->GetWaitBox()->text(), QStringLiteral("30 秒"));
+        pDlg->GetOkButton()->click();
+    });
+    // The run opens port 1 waiting up to 30 s for its device, as --wait-device 30 does.
+    QCOMPARE(CPortMap().ChoiceFor(1).nWaitDeviceMs, 30000);
+    QCOMPARE(CPortMap().ChoiceFor(2).nWaitDeviceMs, 0);
+    WithPortDialog([](CPortDlg* pDlg) {
+        QCOMPARE(pDlg->GetWaitBox()->value(), 30);
+        pDlg->GetWaitBox()->setValue(0);
+        pDlg->GetOkButton()->click();
+    });
+    QCOMPARE(CPortMap().WaitSecondsFor(1), 0);
 }
 
 int RunPortDlgTests(int argc, char** argv)
