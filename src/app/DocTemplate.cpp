@@ -90,6 +90,7 @@ CPakrunDoc* CDocTemplate::OpenDocument(const QString* pPath, const QByteArray* p
     connect(pView, &CPakrunView::RunLogReady, this, [this, pDoc](const QByteArray& baLog) {
         HandOverText(baLog, CLogFolder::ScriptName(pDoc->GetPathName(), pDoc->GetTitle()));
     });
+    connect(pView, &CPakrunView::DeviceServed, m_pMainFrame, &CMainFrame::ShowServedDevice);
     CMainFrame* pMainFrame = m_pMainFrame;
     pView->SetCommPortSource([pMainFrame] { return pMainFrame->m_nCommPort; });
     // A text set after the view was made leaves its caret at the end: a window opens at its

@@ -211,6 +211,15 @@ void CMainFrame::ShowLogKeepFailure(const QString& strError)
     m_pMessagePane->setToolTip(strError);
 }
 
+void CMainFrame::ShowServedDevice(const QString& strWhere)
+{
+    // Letting go restores the pane only when it still shows the device.
+    if (strWhere.isEmpty() && m_pMessagePane->text() != m_strServed)
+        return;
+    m_strServed = strWhere;
+    m_pMessagePane->setText(strWhere.isEmpty() ? CommandText(kReadyText) : strWhere);
+}
+
 bool CMainFrame::SendCommand(int nID)
 {
     bool bHandled = true;

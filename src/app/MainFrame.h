@@ -88,6 +88,9 @@ public:
     /// Tells in the message pane that a run's log could not be kept in the log folder, and
     /// why (strError); an empty strError takes that back.
     void ShowLogKeepFailure(const QString& strError);
+    /// Shows where the running script's served device is reached ("pty: /dev/pts/7") in the
+    /// message pane, until it is let go (empty).
+    void ShowServedDevice(const QString& strWhere);
     QLabel* GetMessagePane() const { return m_pMessagePane; }
     QLabel* GetPositionPane() const { return m_pPositionPane; }
     QLabel* GetPortPane() const;
@@ -151,6 +154,7 @@ private:
     QMdiArea* m_pMdiArea;
     CWindowPlacer* m_pPlacer;
     QLabel* m_pMessagePane = nullptr;
+    QString m_strServed;  ///< the served device shown in the message pane, if any
     QLabel* m_pPositionPane = nullptr;
     CPortPane* m_pPortPane = nullptr;
     std::map<int, QAction*> m_actions;

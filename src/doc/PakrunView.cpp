@@ -268,7 +268,14 @@ void CPakrunView::OnCommStart()
     s_pRunningView = this;
     // The port number is the GUI's: the run gets the device it stands for. The command
     // returns at once; the run goes on its own thread and reports by signals.
-    m_pRun->Start(CPortMap().ChoiceFor(m_fnCommPort ? m_fnCommPort() : CPortMap::kFirstPort));
+    DeviceChoice choice = CPortMap().ChoiceFor(m_fnCommPort ? m_fnCommPort() : CPortMap::kFirstPort);
+    // Told on the run's thread; the session, and so the run, ends before the view goes.
+    choice.fnAnnounce = [this](const std::string& strWhere) {
+        QMetaObject::invokeMethod(
+            this, [this, strServed = QString::fromStdString(strWhere)] { emit DeviceServed(strServed); },
+            Qt::QueuedConnection);
+    };
+    m_pRun->Start(choice);
 }
 
 bool CPakrunView::CheckEncodable()
@@ -312,6 +319,7 @@ void CPakrunView::OnRunReleased()
     m_pCommDlg = nullptr;
     if (s_pRunningView == this)
         s_pRunningView = nullptr;
+    emit DeviceServed(QString());
 }
 
 void CPakrunView::OnRunEnded(const RunOutcome& outcome)

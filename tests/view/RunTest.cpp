@@ -20,6 +20,8 @@
 
 #include <QAction>
 #include <QDir>
+#include <QFileInfo>
+#include <QLabel>
 #include <QMdiArea>
 #include <QPixmap>
 #include <QProcess>
@@ -112,6 +114,7 @@ private slots:
     void init();
     void cleanup();
     void RunOpensTheLogWindow();
+    void AServedDeviceIsToldInTheStatusBar();
     void CancelDuringReceiveShowsTheLog();
     void CancelGoesToTheRunningView();
     void EscCancelsAndEnterDoesNot();
@@ -191,6 +194,34 @@ void CRunTest::RunOpensTheLogWindow()
     QVERIFY(IsCommandEnabled(ID_CLOSE_NOSAVE));
     CMainFrame::GetMainFrame()->GetMdiArea()->setActiveSubWindow(CChildFrame::FromWidget(pScript));
     QVERIFY(!IsCommandEnabled(ID_CLOSE_NOSAVE));
+}
+
+void CRunTest::AServedDeviceIsToldInTheStatusBar()
+{
+    QTemporaryDir dir;
+    const QString strLink = dir.filePath(QStringLiteral("board"));
+    CPortMap().SetDevice(1, "pty://" + strLink.toStdString());
+    QLabel* pPane = CMainFrame::GetMainFrame()->GetMessagePane();
+    const QString strReady = pPane->text();
+    CPakrunView* pScript = NewScriptWindow();
+    // The script plays the device on a new pty: where it is shows while the run waits.
+    QString strShown;
+    WhenRunning(
+        pScript,
+        [pScript, pPane, strLink] {
+            return ProgressShows(pScript, QStringLiteral(">RECEIVE[1]")) && pPane->text().startsWith(QLatin1String("pty: "))
+                && QFileInfo(strLink).isSymLink();
+        },
+        [pScript, pPane, &strShown] {
+            strShown = pPane->text();
+            PressCancel(pScript);
+        });
+    Trigger(ID_COMM_START);
+    QVERIFY(WaitForRunEnd());
+    QVERIFY(WaitForLogWindow(1));
+    QVERIFY2(strShown.startsWith(QLatin1String("pty: /dev/pts/")), qPrintable(strShown));
+    QTRY_COMPARE(pPane->text(), strReady);
+    QVERIFY(!QFileInfo(strLink).isSymLink());
 }
 
 void CRunTest::CancelDuringReceiveShowsTheLog()
