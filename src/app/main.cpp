@@ -3,6 +3,7 @@
 #include "app/PakrunApp.h"
 #include "app/SelfCheck.h"
 #include "lang/Translation.h"
+#include "serial/Leftovers.h"
 #include "PakrunConfig.h"
 
 #include <QCoreApplication>
@@ -60,6 +61,8 @@ int main(int argc, char** argv)
         return 0;
     }
 
+    // A signal that ends the program leaves no link of a pty:// run behind.
+    pakrun::RemoveLeftoversOnSignals();
     const bool bSelfCheck = HasOption(argc, argv, "--self-check");
     pakrun::CPakrunApp::setDesktopFileName(QStringLiteral("org.example.pakrun"));
     pakrun::CPakrunApp app(argc, argv);

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #ifdef Q_OS_UNIX
+#include <csignal>
 #include <unistd.h>
 #endif
 
@@ -48,6 +49,34 @@ void ForgetLeftover(const std::string& strPath)
         if (slot.bUsed.load() && strPath == slot.szPath)
             slot.bUsed.store(false);
     }
+}
+
+#ifdef Q_OS_UNIX
+namespace {
+
+extern "C" void RemoveLeftoversAndDie(int nSignal)
+{
+    RemoveLeftoversNow();
+    ::raise(nSignal);  // the handler was reset: the signal now ends the program
+}
+
+} // namespace
+#endif
+
+void RemoveLeftoversOnSignals()
+{
+#ifdef Q_OS_UNIX
+    for (const int nSignal : {SIGINT, SIGTERM, SIGHUP}) {
+        struct sigaction old {};
+        if (::sigaction(nSignal, nullptr, &old) != 0 || old.sa_handler != SIG_DFL)
+            continue;
+        struct sigaction action {};
+        action.sa_handler = RemoveLeftoversAndDie;
+        action.sa_flags = SA_RESETHAND;
+        sigemptyset(&action.sa_mask);
+        ::sigaction(nSignal, &action, nullptr);
+    }
+#endif
 }
 
 void RemoveLeftoversNow() noexcept

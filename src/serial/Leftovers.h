@@ -14,5 +14,9 @@ bool RememberLeftover(const std::string& strPath);
 void ForgetLeftover(const std::string& strPath);
 /// Removes every file noted. Async-signal-safe: only unlink(2) on prepared paths.
 void RemoveLeftoversNow() noexcept;
+/// For a program that lets SIGINT, SIGTERM and SIGHUP end it (the desktop program): each of
+/// them, where it still has its default action, removes the files noted first and then ends
+/// the program as it would have.
+void RemoveLeftoversOnSignals();
 
 } // namespace pakrun
