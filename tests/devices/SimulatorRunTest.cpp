@@ -281,7 +281,7 @@ TEST_F(SimulatorRun, NeverReplacesAFileOfTheLinkName)
     }
 }
 
-TEST_F(SimulatorRun, WaitDeviceOpensALinkThatAppearsLateAndGivesUpAfterItsBound)
+TEST_F(SimulatorRun, WaitDeviceOpensALinkThatAppearsLateAndGivesUpAfterItsBoundOrACancel)
 {
     const QString strLink = m_cli.Path(QStringLiteral("sim-link"));
     const QString strScript = m_cli.WriteScript(QStringLiteral("tester.txt"), Tester(QStringLiteral("PING")));
@@ -292,6 +292,12 @@ TEST_F(SimulatorRun, WaitDeviceOpensALinkThatAppearsLateAndGivesUpAfterItsBound)
     EXPECT_GE(timer.elapsed(), 1000);
     EXPECT_EQ(missing.nExit, 2);
     EXPECT_TRUE(missing.err.contains("is not there (waited 1 s)")) << missing.err.toStdString();
+    // A cancel ends the wait at once, whatever its bound.
+    timer.restart();
+    const CliResult cancelled = m_cli.Run({QStringLiteral("--device"), strLink, QStringLiteral("--wait-device"),
+                                           QStringLiteral("600"), QStringLiteral("--timeout"), QStringLiteral("0.5"), strScript});
+    EXPECT_LT(timer.elapsed(), kBoundMs);
+    EXPECT_EQ(cancelled.nExit, 3) << cancelled.err.toStdString();
 
     const auto pTester = m_cli.Start({QStringLiteral("--device"), strLink, QStringLiteral("--wait-device"),
                                       QStringLiteral("20"), strScript});
