@@ -9,6 +9,7 @@
 #include "cli/ExitCodes.h"
 #include "cli/RepeatRuns.h"
 #include "cli/RunCancel.h"
+#include "cli/ReportSpool.h"
 #include "cli/RunReport.h"
 #include "cli/ScriptSource.h"
 #include "lang/Translation.h"
@@ -19,7 +20,6 @@
 
 #include <QEventLoop>
 #include <QFileInfo>
-#include <QTemporaryFile>
 
 #include <algorithm>
 #include <memory>
@@ -48,14 +48,6 @@ QString PortFailure(const RunOutcome& outcome)
     return QStringLiteral("%1: %2").arg(QString::fromStdString(outcome.strDevice), QString::fromStdString(outcome.strCause));
 }
 
-/// A new temporary file, open; null when none can be made (the report then lacks what
-/// it would hold).
-std::shared_ptr<QTemporaryFile> OpenTemporary()
-{
-    auto pFile = std::make_shared<QTemporaryFile>();
-    return pFile->open() ? pFile : nullptr;
-}
-
 /// Starts session and handles this thread's events until its run has ended; its outcome.
 RunOutcome RunToEnd(CRunSession& session, CRunSession::PortMaker fnMakePort)
 {
@@ -81,10 +73,11 @@ RunOutcome RunToEnd(CRunSession& session, CRunSession::PortMaker fnMakePort)
 /// report says of it.
 class CScriptRun {
 public:
+    /// pSpool (null without a report) keeps what the report carries of the run.
     CScriptRun(const CliOptions& opts, const QString& strScript, const QString& strLogFile, CRunCancel& cancel,
-               bool bRecord)
+               CReportSpool* pSpool)
         : m_opts(opts), m_device(ChooseDevice(opts)), m_strScript(strScript), m_strLogFile(strLogFile),
-          m_cancel(cancel), m_bRecord(bRecord)
+          m_cancel(cancel), m_pSpool(pSpool)
     {
         m_record.strFile = strScript;
         m_record.strDevice = QString::fromStdString(m_device.strDevice);
@@ -112,12 +105,7 @@ public:
     /// Captures the bytes of the run into pCapture (--capture); it must outlive the run.
     void CaptureInto(CCaptureFile* pCapture) { m_pCapture = pCapture; }
 
-    ScriptRecord TakeRecord()
-    {
-        m_record.pSteps = std::move(m_pStepCopy);
-        m_record.pLog = std::move(m_pLogCopy);
-        return std::move(m_record);
-    }
+    ScriptRecord TakeRecord() { return std::move(m_record); }
 
 private:
     /// Reads and checks the script, then runs it.
@@ -188,12 +176,12 @@ private:
     /// own; this one meanwhile takes the signals and the time-out that cancel it.
     RunOutcome RunOnPort(CScript& script, CConsoleAlerts& alerts, CAtomicFile* pLogFile, int& nLine)
     {
-        // A JUnit report carries the log, a JSON report the steps: they go to a temporary
-        // file as the run makes them, never to memory.
-        if (m_bRecord)
-            (IsJunitPath(m_opts.strReport) ? m_pLogCopy : m_pStepCopy) = OpenTemporary();
-        CCliLogSink sink(pLogFile, m_pLogCopy.get());
-        CCliRunWatch watch(sink, m_pStepCopy.get());
+        // A JUnit report carries the log, a JSON report the steps: they go to the report's
+        // spool as the run makes them, never to memory.
+        const bool bJunit = IsJunitPath(m_opts.strReport);
+        QIODevice* pPart = m_pSpool != nullptr ? m_pSpool->BeginPart() : nullptr;
+        CCliLogSink sink(pLogFile, bJunit ? pPart : nullptr);
+        CCliRunWatch watch(sink, bJunit ? nullptr : pPart);
         CRunSession session(script, alerts, TitleOf(m_strScript), &sink, &watch);
         if (m_opts.nReceiveLimit > 0)
             session.SetReceiveLimit(m_opts.nReceiveLimit);
@@ -203,6 +191,8 @@ private:
         alerts.SetBeforeAlert(nullptr);
         m_cancel.SetHandler(nullptr);
         sink.Flush(true);
+        if (m_pSpool != nullptr)
+            (bJunit ? m_record.pLog : m_record.pSteps) = m_pSpool->EndPart();
         nLine = session.CurrentLine() + 1;
         m_slowest = watch.Slowest();
         return outcome;
@@ -272,12 +262,10 @@ private:
     QString m_strScript;
     QString m_strLogFile;
     CRunCancel& m_cancel;
-    bool m_bRecord;
+    CReportSpool* m_pSpool;
     CCaptureFile* m_pCapture = nullptr;
     std::optional<RunStep> m_slowest;
     ScriptRecord m_record;
-    std::shared_ptr<QTemporaryFile> m_pStepCopy;  ///< the steps for a JSON report
-    std::shared_ptr<QTemporaryFile> m_pLogCopy;  ///< the log for a JUnit report
 };
 
 /// The log file of strScript's run in pass nPass (0: the call does not repeat).
@@ -341,6 +329,9 @@ int RunScripts(const CliOptions& opts)
             return cancel.IsCancelled() ? kExitCancelled : kExitIoFailed;
         }
     }
+    CReportSpool spool;
+    if (pReport)
+        spool.Open();
     std::vector<ScriptRecord> records;
     int nExit = kExitOk;
     const bool bRepeat = opts.nRepeat != 1;
@@ -351,7 +342,8 @@ int RunScripts(const CliOptions& opts)
             if (nPass > 1 || i > 0)
                 cancel.NextRun();
             const int nRunPass = bRepeat ? nPass : 0;
-            CScriptRun run(opts, opts.scripts[i], LogFileOf(opts, opts.scripts[i], nRunPass), cancel, pReport != nullptr);
+            CScriptRun run(opts, opts.scripts[i], LogFileOf(opts, opts.scripts[i], nRunPass), cancel,
+                           pReport ? &spool : nullptr);
             run.CaptureInto(pCapture.get());
             if (bRepeat)
                 run.AsPass(nPass);

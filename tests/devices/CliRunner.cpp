@@ -17,9 +17,11 @@ QString CCliRunner::WriteScript(const QString& strName, const QStringList& lines
     return file.fileName();
 }
 
-std::unique_ptr<QProcess> CCliRunner::Start(const QStringList& args) const
+std::unique_ptr<QProcess> CCliRunner::Start(const QStringList& args, const std::function<void()>& fnInChild) const
 {
     auto pProcess = std::make_unique<QProcess>();
+    if (fnInChild)
+        pProcess->setChildProcessModifier(fnInChild);
     // The causes of port failures are checked in English, as in the tests of the port.
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("PAKRUN_LANG"), QStringLiteral("en"));

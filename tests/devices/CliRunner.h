@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include <functional>
 #include <memory>
 
 namespace pakrun::test {
@@ -23,8 +24,9 @@ public:
     QString WriteScript(const QString& strName, const QStringList& lines);
     QString Path(const QString& strName) const { return m_dir.filePath(strName); }
 
-    /// Starts pakrun-cli with the arguments; the caller waits with Finish.
-    std::unique_ptr<QProcess> Start(const QStringList& args) const;
+    /// Starts pakrun-cli with the arguments; the caller waits with Finish. fnInChild, when
+    /// given, runs in the child before the program (to set its limits).
+    std::unique_ptr<QProcess> Start(const QStringList& args, const std::function<void()>& fnInChild = {}) const;
     /// Waits (bounded) for a started run to end.
     static CliResult Finish(QProcess& process);
     CliResult Run(const QStringList& args) const;

@@ -13,6 +13,8 @@
 #include <QRegularExpression>
 #include <QXmlStreamReader>
 
+#include <sys/resource.h>
+
 #include <chrono>
 #include <csignal>
 #include <string>
@@ -146,6 +148,45 @@ TEST(RepeatUntilCancelled, RunsUntilASignalAndCountsOnlyThePassesItFinished)
     const std::string strExpected = "pakrun-cli: " + std::to_string(nFinished) + " runs: " + std::to_string(nFinished)
         + " finished, 0 did not finish";
     EXPECT_EQ(Summary(result.err).substr(0, strExpected.size()), strExpected);
+}
+
+/// The runs of a JUnit report that carry their log, and of a JSON report that carry steps.
+int RunsWithTheirRecord(const QByteArray& report, bool bJunit)
+{
+    int nWith = 0;
+    if (!bJunit) {
+        const QJsonArray runs = QJsonDocument::fromJson(report).object()[QStringLiteral("scripts")].toArray();
+        for (const QJsonValue& run : runs)
+            nWith += !run[QStringLiteral("steps")].toArray().isEmpty();
+        return nWith;
+    }
+    QXmlStreamReader reader(report);
+    while (!reader.atEnd()) {
+        if (reader.readNext() == QXmlStreamReader::StartElement && reader.name() == QLatin1String("system-out"))
+            nWith += reader.readElementText().startsWith(QLatin1String("Pakrun - "));
+    }
+    return nWith;
+}
+
+TEST(RepeatWithReport, ManyPassesFitInAFewFileDescriptors)
+{
+    // Far more passes than the child may open files: a pass that kept one open would run out.
+    constexpr int nPasses = 300;
+    for (const char* pszReport : {"r.xml", "r.json"}) {
+        CCliRunner cli;
+        const QString strReport = cli.Path(QString::fromLatin1(pszReport));
+        const auto pProcess = cli.Start({QStringLiteral("--device"), QStringLiteral("loop://"), QStringLiteral("--repeat"),
+                                         QString::number(nPasses), QStringLiteral("--report"), strReport,
+                                         cli.WriteScript(QStringLiteral("a.txt"), kPasses)},
+                                        [] {
+                                            const rlimit limit{64, 64};
+                                            ::setrlimit(RLIMIT_NOFILE, &limit);
+                                        });
+        const CliResult result = CCliRunner::Finish(*pProcess);
+        EXPECT_EQ(result.nExit, 0) << pszReport << ": " << result.err.toStdString();
+        EXPECT_EQ(RunsWithTheirRecord(CCliRunner::ReadFile(strReport), strReport.endsWith(QLatin1String(".xml"))), nPasses)
+            << pszReport;
+    }
 }
 
 } // namespace
