@@ -21,20 +21,39 @@ void CCapturePort::OpenPort(int nPort, const std::string& strSettings)
 {
     m_held.Clear();
     m_failure.reset();
+    m_sending.reset();
     m_line.OpenPort(nPort, strSettings);
 }
 
 void CCapturePort::ClosePort()
 {
-    // What came in after the last read is part of the conversation too.
+    // What came in after the last read is part of the conversation too. It goes after the
+    // last write, which may still be leaving: the closed port tells how much of it left.
+    std::vector<unsigned char> received;
     try {
         if (m_line.IsOpen() && !m_failure)
-            PullReceived();
+            received = TakeReceived();
     } catch (const CCommError&) {
     }
+    const std::uint64_t nReceivedTime = received.empty() ? 0 : m_fnClock();
+    m_line.ClosePort();
+    CaptureSent();
+    Capture(ECaptureDirection::Received, nReceivedTime, received.data(), static_cast<int>(received.size()));
     m_held.Clear();
     m_failure.reset();
-    m_line.ClosePort();
+}
+
+int CCapturePort::OutBufferCount()
+{
+    try {
+        const int nUnsent = m_line.OutBufferCount();
+        if (nUnsent <= 0)
+            CaptureSent();
+        return nUnsent;
+    } catch (const CCommError&) {
+        CaptureSent();
+        throw;
+    }
 }
 
 int CCapturePort::InBufferCount()
@@ -54,8 +73,10 @@ int CCapturePort::ReadBytes(unsigned char* pDst, int n)
 
 void CCapturePort::WriteBytes(const unsigned char* pData, int nLength)
 {
+    CaptureSent();
     m_line.WriteBytes(pData, nLength);
-    Capture(ECaptureDirection::Sent, pData, nLength);
+    if (nLength > 0)
+        m_sending = Sending{std::vector<unsigned char>(pData, pData + nLength), m_fnClock()};
 }
 
 void CCapturePort::DiscardInput()
@@ -68,17 +89,14 @@ void CCapturePort::DiscardInput()
 
 void CCapturePort::PullReceived()
 {
+    // Bytes that came in while a write was leaving go after it.
+    CaptureSent();
     if (m_failure)
         return;
     try {
-        const int nRoom = kMaxHeld - m_held.Count();
-        const int nWaiting = std::min(m_line.InBufferCount(), nRoom);
-        if (nWaiting <= 0)
-            return;
-        std::vector<unsigned char> bytes(static_cast<std::size_t>(nWaiting));
-        const int nGot = std::clamp(m_line.ReadBytes(bytes.data(), nWaiting), 0, nWaiting);
-        m_held.Append(reinterpret_cast<const char*>(bytes.data()), static_cast<std::size_t>(nGot));
-        Capture(ECaptureDirection::Received, bytes.data(), nGot);
+        const std::vector<unsigned char> bytes = TakeReceived();
+        if (!bytes.empty())
+            Capture(ECaptureDirection::Received, m_fnClock(), bytes.data(), static_cast<int>(bytes.size()));
     } catch (const CCommError& error) {
         // The bytes held stay readable first, as the wrapped port's own would.
         if (m_held.Size() == 0)
@@ -87,16 +105,40 @@ void CCapturePort::PullReceived()
     }
 }
 
+std::vector<unsigned char> CCapturePort::TakeReceived()
+{
+    const int nRoom = kMaxHeld - m_held.Count();
+    const int nWaiting = std::min(m_line.InBufferCount(), nRoom);
+    if (nWaiting <= 0)
+        return {};
+    std::vector<unsigned char> bytes(static_cast<std::size_t>(nWaiting));
+    const int nGot = std::clamp(m_line.ReadBytes(bytes.data(), nWaiting), 0, nWaiting);
+    bytes.resize(static_cast<std::size_t>(nGot));
+    m_held.Append(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    return bytes;
+}
+
+void CCapturePort::CaptureSent()
+{
+    if (!m_sending)
+        return;
+    const Sending sending = std::move(*m_sending);
+    m_sending.reset();
+    const int nLength = static_cast<int>(sending.bytes.size());
+    const int nLeft = std::clamp(m_line.SentOfLastWrite().value_or(nLength), 0, nLength);
+    Capture(ECaptureDirection::Sent, sending.nTime, sending.bytes.data(), nLeft);
+}
+
 void CCapturePort::ThrowWhenDrained()
 {
     if (m_failure && m_held.Size() == 0)
         throw *m_failure;
 }
 
-void CCapturePort::Capture(ECaptureDirection eDirection, const unsigned char* pData, int nLength)
+void CCapturePort::Capture(ECaptureDirection eDirection, std::uint64_t nTime, const unsigned char* pData, int nLength)
 {
     if (nLength > 0)
-        m_fnOut(PcapngPackets(eDirection, m_fnClock(), pData, static_cast<std::size_t>(nLength)));
+        m_fnOut(PcapngPackets(eDirection, nTime, pData, static_cast<std::size_t>(nLength)));
 }
 
 } // namespace pakrun

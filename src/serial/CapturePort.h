@@ -3,7 +3,9 @@
 // written or received is handed to a capture (pcapng blocks, see log/Pcapng.h) with the time
 // the run saw it. Received bytes are taken from the wrapped port as soon as the run asks
 // how many wait, and held here until read, so that they carry the time they were first seen,
-// and bytes that a discard or a close drops are captured too.
+// and bytes that a discard or a close drops are captured too. A write is captured with the
+// time it was made once it has left, or was cut short: then only the bytes that left, as
+// the port tells them (the whole packet when it cannot tell), as the log shows them.
 
 #include "log/Pcapng.h"
 #include "run/CommPort.h"
@@ -14,6 +16,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace pakrun {
 
@@ -35,7 +38,7 @@ public:
     bool IsOpen() const override { return m_line.IsOpen(); }
     std::string DeviceName() const override { return m_line.DeviceName(); }
     int InBufferCount() override;
-    int OutBufferCount() override { return m_line.OutBufferCount(); }
+    int OutBufferCount() override;
     int ReadBytes(unsigned char* pDst, int n) override;
     void WriteBytes(const unsigned char* pData, int nLength) override;
     void DiscardInput() override;
@@ -52,9 +55,19 @@ private:
     /// Moves what the wrapped port has received into the held bytes, capturing it. A lost
     /// line is kept for when the held bytes have been read.
     void PullReceived();
+    /// Moves what the wrapped port has received into the held bytes; what it moved.
+    std::vector<unsigned char> TakeReceived();
+    /// Captures the last write, if not yet done, with the bytes of it that have left.
+    void CaptureSent();
     /// Throws the kept failure of the wrapped port once nothing is held any more.
     void ThrowWhenDrained();
-    void Capture(ECaptureDirection eDirection, const unsigned char* pData, int nLength);
+    void Capture(ECaptureDirection eDirection, std::uint64_t nTime, const unsigned char* pData, int nLength);
+
+    /// A write not yet captured: its bytes and when it was made.
+    struct Sending {
+        std::vector<unsigned char> bytes;
+        std::uint64_t nTime = 0;
+    };
 
     std::unique_ptr<ICommPort> m_pLine;
     ICommPort& m_line;
@@ -62,6 +75,7 @@ private:
     Clock m_fnClock;
     CByteQueue m_held;
     std::optional<CCommError> m_failure;  ///< the wrapped port's error while bytes were held
+    std::optional<Sending> m_sending;
 };
 
 } // namespace pakrun

@@ -9,7 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
+#include <tuple>
+#include <vector>
 
 namespace pakrun {
 namespace {
@@ -94,6 +97,58 @@ TEST(CapturePort, ALostLineHandsOverTheHeldBytesFirst)
     }
     rig.m_port.ClosePort();
     EXPECT_EQ(rig.m_strCaptured, CaptureRig::Expected({{kReceived, 1, "abc"}}));
+}
+
+TEST(CapturePort, AWriteIsCapturedWithTheBytesThatLeft)
+{
+    // nPeerTook: what a port that can tell says has left; none for one that cannot.
+    const struct {
+        const char* pszName;
+        std::optional<int> nPeerTook;
+        bool bLineLost;  ///< else the run cancels, closing the port
+        std::string strCaptured;
+    } cases[] = {
+        {"line lost after 3 bytes", 3, true, "012"},
+        {"cancelled after 4 bytes", 4, false, "0123"},
+        {"lost before any left", 0, true, ""},
+        {"cancelled on a port that cannot tell", std::nullopt, false, "0123456789"},
+    };
+    for (const auto& c : cases) {
+        CaptureRig rig;
+        rig.m_line.m_nPeerTook = c.nPeerTook;
+        rig.m_line.m_nOutExtra = 1;  // the write never finishes leaving
+        Write(rig.m_port, "0123456789");
+        EXPECT_GT(rig.m_port.OutBufferCount(), 0) << c.pszName;
+        EXPECT_EQ(rig.m_strCaptured, "") << c.pszName << ": nothing is captured while the write is leaving";
+        rig.m_line.Arrive({'r'});
+        if (c.bLineLost) {
+            rig.m_line.Fail("closed by the peer");
+            EXPECT_THROW(rig.m_port.OutBufferCount(), CCommError) << c.pszName;
+        }
+        rig.m_port.ClosePort();
+        EXPECT_EQ(rig.m_port.SentOfLastWrite(), c.nPeerTook) << c.pszName;
+        // A lost line drops what came in after the last read.
+        std::vector<std::tuple<ECaptureDirection, std::uint64_t, std::string>> expected;
+        if (!c.strCaptured.empty())
+            expected.emplace_back(kSent, 1, c.strCaptured);
+        if (!c.bLineLost)
+            expected.emplace_back(kReceived, 2, "r");
+        EXPECT_EQ(rig.m_strCaptured, CaptureRig::Expected(expected)) << c.pszName;
+    }
+}
+
+TEST(CapturePort, AWriteThatLeftIsCapturedBeforeWhatCameInAfter)
+{
+    CaptureRig rig;
+    rig.m_line.m_nPeerTook = 0;
+    Write(rig.m_port, "ab");
+    EXPECT_GT(rig.m_port.OutBufferCount(), 0);
+    rig.m_line.m_nPeerTook = 2;
+    rig.m_line.Transmit();
+    rig.m_line.Arrive({'c'});
+    EXPECT_EQ(rig.m_port.OutBufferCount(), 0);
+    EXPECT_EQ(rig.m_port.InBufferCount(), 1);
+    EXPECT_EQ(rig.m_strCaptured, CaptureRig::Expected({{kSent, 1, "ab"}, {kReceived, 2, "c"}}));
 }
 
 TEST(CapturePort, HoldsNoMoreThanItsBound)
