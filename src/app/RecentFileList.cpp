@@ -1,5 +1,7 @@
 #include "app/RecentFileList.h"
 
+#include "text/FileName.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QSettings>
@@ -33,7 +35,10 @@ void CRecentFileList::ReadList(QSettings& settings)
     m_files.clear();
     settings.beginGroup(kSection);
     for (int i = 0; i < m_nSize; ++i) {
-        const QString strFile = settings.value(QStringLiteral("File%1").arg(i + 1)).toString();
+        const QVariant value = settings.value(QStringLiteral("File%1").arg(i + 1));
+        // A name that is not UTF-8 is kept as its bytes.
+        const QString strFile = value.typeId() == QMetaType::QByteArray ? FileNameFromBytes(value.toByteArray())
+                                                                         : value.toString();
         if (!strFile.isEmpty() && !m_files.contains(strFile))
             m_files.append(strFile);
     }
@@ -45,7 +50,9 @@ void CRecentFileList::WriteList(QSettings& settings) const
     settings.beginGroup(kSection);
     for (int i = 0; i < m_nSize; ++i) {
         const QString strKey = QStringLiteral("File%1").arg(i + 1);
-        if (i < m_files.size())
+        if (i < m_files.size() && HasKeptBytes(m_files[i]))
+            settings.setValue(strKey, FileNameBytes(m_files[i]));
+        else if (i < m_files.size())
             settings.setValue(strKey, m_files[i]);
         else
             settings.remove(strKey);
@@ -59,7 +66,7 @@ QString CRecentFileList::GetMenuText(int nIndex, const QString& strCurDir) const
     QString strName = info.absoluteFilePath();
     if (!strCurDir.isEmpty() && QDir(strCurDir) == info.absoluteDir())
         strName = info.fileName();
-    strName = AbbreviateName(strName, m_nMaxDisplayLength, true);
+    strName = AbbreviateName(ShownFileName(strName), m_nMaxDisplayLength, true);
     strName.replace(QLatin1Char('&'), QStringLiteral("&&"));
     return QStringLiteral("&%1 %2").arg(nIndex + 1).arg(strName);
 }

@@ -4,6 +4,7 @@
 #include "app/SelfCheck.h"
 #include "lang/Translation.h"
 #include "serial/Leftovers.h"
+#include "text/FileName.h"
 #include "PakrunConfig.h"
 
 #include <QCoreApplication>
@@ -47,6 +48,23 @@ bool HasOption(int argc, char** argv, const char* pszOption)
     return false;
 }
 
+/// The arguments after the program's name, once the application has taken its own. On Unix
+/// they are the system's bytes, so that a file name that is not UTF-8 still names its file.
+QStringList ArgumentsOf(const QCoreApplication& app, int argc, char** argv)
+{
+#ifdef Q_OS_UNIX
+    (void)app;
+    QStringList args;
+    for (int i = 1; i < argc; ++i)
+        args.append(pakrun::FileNameFromBytes(QByteArray(argv[i])));
+    return args;
+#else
+    (void)argc;
+    (void)argv;
+    return app.arguments().mid(1);
+#endif
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -66,7 +84,7 @@ int main(int argc, char** argv)
     const bool bSelfCheck = HasOption(argc, argv, "--self-check");
     pakrun::CPakrunApp::setDesktopFileName(QStringLiteral("org.example.pakrun"));
     pakrun::CPakrunApp app(argc, argv);
-    if (!app.InitInstance(bSelfCheck ? QStringList() : app.arguments().mid(1))) {
+    if (!app.InitInstance(bSelfCheck ? QStringList() : ArgumentsOf(app, argc, argv))) {
         app.ExitInstance();
         return 1;
     }

@@ -1,6 +1,7 @@
 #include "doc/LogFolder.h"
 
 #include "lang/SystemText.h"
+#include "text/FileName.h"
 #include "text/OutputFile.h"
 
 #include <QCoreApplication>
@@ -88,7 +89,8 @@ QString CLogFolder::Keep(const QString& strScriptName, const QByteArray& baLog, 
 
 QString CLogFolder::ScriptName(const QString& strPathName, const QString& strTitle)
 {
-    return strPathName.isEmpty() ? strTitle : QFileInfo(strPathName).completeBaseName();
+    // A byte of a name that is not UTF-8 as \xNN: Qt writes the log, and it cannot write such a name.
+    return strPathName.isEmpty() ? strTitle : ShownFileName(QFileInfo(strPathName).completeBaseName());
 }
 
 QString CLogFolder::SafeName(const QString& strScriptName)

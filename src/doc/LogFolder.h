@@ -28,8 +28,8 @@ public:
     QString Keep(const QString& strScriptName, const QByteArray& baLog, const QDateTime& when,
                  QString& strError) const;
 
-    /// The name a script gives its logs: the file's name without its extension, or the
-    /// document's title when it has no file.
+    /// The name a script gives its logs: the file's name without its extension (a byte of a
+    /// name that is not UTF-8 as \xNN), or the document's title when it has no file.
     static QString ScriptName(const QString& strPathName, const QString& strTitle);
     /// strScriptName made safe as part of a file name on every platform: no path separators,
     /// no control characters or characters Windows refuses, no leading or trailing dots and

@@ -6,6 +6,7 @@
 #include "serial/AppSettings.h"
 #include "shell/CommandIds.h"
 #include "shell/FileDialog.h"
+#include "text/FileName.h"
 #include "text/InputFile.h"
 #include "text/OutputFile.h"
 
@@ -15,7 +16,6 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QPlainTextDocumentLayout>
-#include <QSaveFile>
 #include <QStringDecoder>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -104,7 +104,7 @@ bool CPakrunDoc::OnOpenDocument(const QString& strPath)
     std::optional<std::string> bytes = ReadRegularInputFile(strPath, failure);
     if (!bytes) {
         ShowChoiceBox(DialogParent(), QMessageBox::Critical, kAppCaption,
-                      tr("%1 を開けません。\n%2").arg(strPath, OpenFailureText(failure)),
+                      tr("%1 を開けません。\n%2").arg(ShownFileName(strPath), OpenFailureText(failure)),
                       {QStringLiteral("OK")});
         return false;
     }
@@ -136,7 +136,7 @@ CPakrunDoc::EOpenChoice CPakrunDoc::OfferReadOnly(const QString& strPath, int nB
 {
     const QString strText = tr("%1 の %2 行目に、CP932 (Shift-JIS) の文字として読めないバイトがあります。\n"
         "読めないバイトは四角い印で表示されます。ファイルを守るため、読み取り専用で開きます。")
-        .arg(QFileInfo(strPath).fileName()).arg(nBadLine + 1);
+        .arg(ShownFileName(QFileInfo(strPath).fileName())).arg(nBadLine + 1);
     const QStringList buttons{tr("読み取り専用で開く"), tr("キャンセル")};
     const int nChoice = ShowChoiceBox(DialogParent(), QMessageBox::Warning, kAppCaption, strText, buttons);
     return nChoice == 0 ? EOpenChoice::ReadOnly : EOpenChoice::Cancel;
@@ -146,7 +146,7 @@ CPakrunDoc::EOpenChoice CPakrunDoc::OfferCp932Conversion(const QString& strPath)
 {
     const QString strText = tr("%1 は UTF-8 のテキストです。CP932 (Shift-JIS) に変換して編集できます。\n"
         "変換すると、保存したときに CP932 で書き込まれます。変換しなければ、読み取り専用で開きます。")
-        .arg(QFileInfo(strPath).fileName());
+        .arg(ShownFileName(QFileInfo(strPath).fileName()));
     const QStringList buttons{tr("CP932 に変換して開く"), tr("読み取り専用で開く"), tr("キャンセル")};
     const int nChoice = ShowChoiceBox(DialogParent(), QMessageBox::Question, kAppCaption, strText, buttons);
     return nChoice == 0 ? EOpenChoice::Convert : nChoice == 1 ? EOpenChoice::ReadOnly : EOpenChoice::Cancel;
@@ -240,7 +240,7 @@ void CPakrunDoc::OfferUtf8Copy(int nBadChar, const QString& strText)
         return;
     if (!m_strPathName.isEmpty() && QFileInfo(strPath) == QFileInfo(m_strPathName)) {
         ShowChoiceBox(DialogParent(), QMessageBox::Warning, kAppCaption,
-                      tr("元のファイル %1 には UTF-8 で書き出せません。別の名前を選んでください。").arg(strPath),
+                      tr("元のファイル %1 には UTF-8 で書き出せません。別の名前を選んでください。").arg(ShownFileName(strPath)),
                       {QStringLiteral("OK")});
         return;
     }
@@ -252,20 +252,9 @@ void CPakrunDoc::OfferUtf8Copy(int nBadChar, const QString& strText)
 
 bool CPakrunDoc::WriteFile(const QString& strPath, const QByteArray& baBytes)
 {
-    // QSaveFile writes beside the target and renames at the end, so a failure mid-way
-    // leaves the old file whole. Unbuffered, so that the disk's refusal comes from this write.
-    QSaveFile file(strPath);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
-        ShowSaveFailure(strPath, file.errorString());
-        return false;
-    }
     QString strCause;
-    const bool bWritten = WriteAll(file, baBytes.constData(), baBytes.size(), strCause);
-    if (bWritten && file.commit())
+    if (SaveWholeFile(strPath, baBytes, strCause))
         return true;
-    if (bWritten)
-        strCause = file.errorString();
-    file.cancelWriting();
     ShowSaveFailure(strPath, strCause);
     return false;
 }
@@ -273,7 +262,7 @@ bool CPakrunDoc::WriteFile(const QString& strPath, const QByteArray& baBytes)
 void CPakrunDoc::ShowSaveFailure(const QString& strPath, const QString& strCause)
 {
     ShowChoiceBox(DialogParent(), QMessageBox::Critical, kAppCaption,
-                  tr("%1 に保存できません。\n%2").arg(strPath, CSystemText::FileCause(strCause)), {QStringLiteral("OK")});
+                  tr("%1 に保存できません。\n%2").arg(ShownFileName(strPath), CSystemText::FileCause(strCause)), {QStringLiteral("OK")});
 }
 
 void CPakrunDoc::SetTitle(const QString& strTitle)
@@ -286,7 +275,13 @@ void CPakrunDoc::SetPathName(const QString& strPath)
 {
     m_strPathName = QFileInfo(strPath).absoluteFilePath();
     emit PathNameChanged(m_strPathName);
-    SetTitle(QFileInfo(strPath).fileName());
+    SetTitle(ShownFileName(QFileInfo(strPath).fileName()));
+}
+
+QByteArray CPakrunDoc::GetLogTitle() const
+{
+    const QString strName = QFileInfo(m_strPathName).fileName();
+    return !m_strPathName.isEmpty() && HasKeptBytes(strName) ? FileNameBytes(strName) : ToCp932(m_strTitle);
 }
 
 bool CPakrunDoc::IsModified() const

@@ -32,8 +32,12 @@ public:
     /// Writes the text to strPath as CP932, atomically; false (after a box) when not written.
     bool OnSaveDocument(const QString& strPath);
 
+    /// The title as shown: a byte of a file name that is not UTF-8 as \xNN (ShownFileName).
     QString GetTitle() const { return m_strTitle; }
     void SetTitle(const QString& strTitle);
+    /// The title as a run's log has it: CP932, and a file name that is not UTF-8 (a CP932
+    /// name from Windows) as the bytes it is.
+    QByteArray GetLogTitle() const;
     QString GetPathName() const { return m_strPathName; }
     /// Sets the file of the document; its title becomes the file's name.
     void SetPathName(const QString& strPath);

@@ -254,7 +254,7 @@ void CPakrunView::OnCommStart()
         ShowScriptError(*error);
         return;
     }
-    m_pRun = std::make_unique<CRunSession>(m_script, m_relay, ToCp932(m_pDoc->GetTitle()).toStdString(), nullptr,
+    m_pRun = std::make_unique<CRunSession>(m_script, m_relay, m_pDoc->GetLogTitle().toStdString(), nullptr,
                                            nullptr, &m_relay);
     connect(m_pRun.get(), &CRunSession::ActiveChanged, this, &CPakrunView::OnRunActiveChanged);
     connect(m_pRun.get(), &CRunSession::Progress, this, &CPakrunView::OnRunProgress);

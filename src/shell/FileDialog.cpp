@@ -1,6 +1,9 @@
 #include "shell/FileDialog.h"
 
+#include "text/FileName.h"
+
 #include <QCoreApplication>
+#include <QFile>
 #include <QFileDialog>
 
 namespace pakrun {
@@ -13,19 +16,22 @@ static const char* const kAllFilesFilter = QT_TRANSLATE_NOOP("CFileDialog", "す
 
 QString CFileDialog::GetOpenFileName(QWidget* pParent)
 {
+    // The dialog shows a name that is not UTF-8 as Qt decodes it; its file is found again.
     if (auto next = TakeNextFileName())
-        return *next;
-    return QFileDialog::getOpenFileName(pParent, QCoreApplication::translate("CFileDialog", "開く"), QString(),
-                                        QCoreApplication::translate("CFileDialog", kAllFilesFilter));
+        return FileNameOnDisk(*next);
+    return FileNameOnDisk(QFileDialog::getOpenFileName(pParent, QCoreApplication::translate("CFileDialog", "開く"),
+                                                       QString(), QCoreApplication::translate("CFileDialog", kAllFilesFilter)));
 }
 
 QString CFileDialog::GetSaveFileName(QWidget* pParent, const QString& strPath)
 {
     s_strLastProposed = strPath;
     if (auto next = TakeNextFileName())
-        return *next;
-    return QFileDialog::getSaveFileName(pParent, QCoreApplication::translate("CFileDialog", "名前を付けて保存"), strPath,
-                                        QCoreApplication::translate("CFileDialog", kAllFilesFilter));
+        return FileNameOnDisk(*next);
+    // A name that is not UTF-8 is proposed as the dialog shows it; chosen, it is found again.
+    const QString strShown = HasKeptBytes(strPath) ? QFile::decodeName(FileNameBytes(strPath)) : strPath;
+    return FileNameOnDisk(QFileDialog::getSaveFileName(pParent, QCoreApplication::translate("CFileDialog", "名前を付けて保存"),
+                                                       strShown, QCoreApplication::translate("CFileDialog", kAllFilesFilter)));
 }
 
 void CFileDialog::SetNextFileName(const QString& strName)

@@ -1,6 +1,12 @@
 #include "text/FileName.h"
 
 #include <QFile>
+#include <QFileInfo>
+
+#ifdef Q_OS_UNIX
+#include <dirent.h>
+#include <sys/stat.h>
+#endif
 
 namespace pakrun {
 
@@ -67,6 +73,60 @@ int KeptByte(const QString& strName, qsizetype i)
     const char16_t ch = strName[i].unicode();
     const bool bAfterHigh = i > 0 && strName[i - 1].isHighSurrogate();
     return ch >= kKeptBase + 0x80 && ch <= kKeptBase + 0xFF && !bAfterHigh ? ch - kKeptBase : -1;
+}
+
+bool HasKeptBytes(const QString& strName)
+{
+    for (qsizetype i = 0; i < strName.size(); ++i) {
+        if (KeptByte(strName, i) >= 0)
+            return true;
+    }
+    return false;
+}
+
+QString ShownFileName(const QString& strName)
+{
+    QString strShown;
+    strShown.reserve(strName.size());
+    for (qsizetype i = 0; i < strName.size(); ++i) {
+        const int nByte = KeptByte(strName, i);
+        if (nByte >= 0)
+            strShown += QStringLiteral("\\x") + QString::number(nByte, 16).toUpper();
+        else
+            strShown += strName[i];
+    }
+    return strShown;
+}
+
+QString FileNameOnDisk(const QString& strPath)
+{
+#ifdef Q_OS_UNIX
+    struct stat st {};
+    if (!strPath.contains(QChar::ReplacementCharacter) || ::lstat(FileNameBytes(strPath).constData(), &st) == 0)
+        return strPath;
+    const QFileInfo info(strPath);
+    const QString strDir = FileNameOnDisk(info.path());
+    const QString strName = info.fileName();
+    DIR* pDir = ::opendir(FileNameBytes(strDir).constData());
+    if (pDir == nullptr)
+        return strPath;
+    // Only a name that no other entry shares: two names Qt shows alike are not told apart.
+    QByteArray baFound;
+    int nFound = 0;
+    while (const dirent* pEntry = ::readdir(pDir)) {
+        const QByteArray baEntry(pEntry->d_name);
+        if (QFile::decodeName(baEntry) == strName) {
+            baFound = baEntry;
+            ++nFound;
+        }
+    }
+    ::closedir(pDir);
+    if (nFound != 1)
+        return strPath;
+    return strDir + (strDir.endsWith(u'/') ? QString() : QStringLiteral("/")) + FileNameFromBytes(baFound);
+#else
+    return strPath;
+#endif
 }
 
 QByteArray FileNameBytes(const QString& strName)

@@ -16,5 +16,15 @@ QString FileNameFromBytes(const QByteArray& baName);
 QByteArray FileNameBytes(const QString& strName);
 /// The byte a character of such a name stands for (a lone U+DC80..U+DCFF), or -1.
 int KeptByte(const QString& strName, qsizetype i);
+/// True when strName holds a byte kept by FileNameFromBytes: Qt's own file classes, which
+/// encode names as UTF-8, cannot reach its file.
+bool HasKeptBytes(const QString& strName);
+/// strName as a person reads it in a title or a message: every kept byte as \xNN.
+QString ShownFileName(const QString& strName);
+/// The file a file dialog chose, by its system bytes: Qt shows a byte that is no part of
+/// valid UTF-8 as U+FFFD, so such a path names no file. When it does not, the one entry of
+/// its folder (and so on up) that Qt shows under that name is taken instead. Any other path
+/// is given back as it is.
+QString FileNameOnDisk(const QString& strPath);
 
 } // namespace pakrun

@@ -18,6 +18,7 @@
 #include "shell/CommandIds.h"
 #include "shell/FileDialog.h"
 #include "text/Cp932Codec.h"
+#include "text/FileName.h"
 
 #include <QAbstractEventDispatcher>
 #include <QAction>
@@ -29,6 +30,10 @@
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace pakrun::test {
 
@@ -57,6 +62,7 @@ private slots:
     void abbreviateName();
     void commandLine_data();
     void commandLine();
+    void fileNameThatIsNotUtf8();
 
 private:
     /// A file in the test's folder holding bytes; its path.
@@ -518,6 +524,108 @@ void CDocumentTest::commandLine()
         shown.append(pChild->windowTitle());
     QCOMPARE(shown.join(QLatin1Char(' ')), titles);
     QVERIFY(m_pFrame->windowState() & Qt::WindowMaximized);
+}
+
+namespace {
+
+/// Writes bytes to the file of the name's own bytes, which Qt could not reach.
+bool WriteByName(const QByteArray& baPath, const QByteArray& baBytes)
+{
+    const int fd = ::open(baPath.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    const bool bOk = fd >= 0 && ::write(fd, baBytes.constData(), static_cast<size_t>(baBytes.size())) == baBytes.size();
+    return fd >= 0 && ::close(fd) == 0 && bOk;
+}
+
+QByteArray ReadByName(const QByteArray& baPath)
+{
+    QByteArray baBytes;
+    const int fd = ::open(baPath.constData(), O_RDONLY | O_CLOEXEC);
+    char buffer[4096];
+    for (ssize_t n = fd < 0 ? 0 : ::read(fd, buffer, sizeof buffer); n > 0; n = ::read(fd, buffer, sizeof buffer))
+        baBytes.append(buffer, n);
+    if (fd >= 0)
+        ::close(fd);
+    return baBytes;
+}
+
+/// The entries of a folder, by their bytes (Qt lists no name it cannot reach).
+int CountEntries(const QString& strDir)
+{
+    int nCount = 0;
+    DIR* pDir = ::opendir(QFile::encodeName(strDir).constData());
+    while (const dirent* pEntry = pDir ? ::readdir(pDir) : nullptr)
+        nCount += pEntry->d_name[0] != '.';
+    if (pDir)
+        ::closedir(pDir);
+    return nCount;
+}
+
+} // namespace
+
+void CDocumentTest::fileNameThatIsNotUtf8()
+{
+    // "テスト.txt" in CP932, as a file from Windows is named: not UTF-8, so Qt shows each
+    // stray byte as U+FFFD and cannot reach the file by that text. Qt cannot remove it either.
+    struct CRemoveByName {
+        QByteArray baPath;
+        ~CRemoveByName() { ::unlink(baPath.constData()); }
+    };
+    const QByteArray baPath = QFile::encodeName(m_pDir->path()) + "/\x83\x65\x83\x58\x83\x67.txt";
+    const QString strShownTitle = QStringLiteral("\\x83e\\x83X\\x83g.txt");
+    const CRemoveByName removeAtEnd{baPath};
+    QVERIFY(WriteByName(baPath, "#Pakrun\r\n"));
+    const QString strPath = FileNameFromBytes(baPath);
+    auto activeDocument = [this] { return m_pFrame->MDIGetActive() ? m_pFrame->MDIGetActive()->GetDocument() : nullptr; };
+
+    // Open: the dialog gives the name as Qt shows it; the file it means is opened.
+    OpenThroughDialog(QFile::decodeName(baPath));
+    QVERIFY(activeDocument());
+    QCOMPARE(activeDocument()->GetPathName(), strPath);
+    QCOMPARE(m_pFrame->MDIGetActive()->windowTitle(), strShownTitle);
+    QVERIFY2(m_pFrame->windowTitle().contains(strShownTitle), qPrintable(m_pFrame->windowTitle()));
+    QCOMPARE(activeDocument()->GetLogTitle(), QByteArray("\x83\x65\x83\x58\x83\x67.txt"));
+
+    // Save writes that file, and no other.
+    CPakrunView* pView = m_pFrame->MDIGetActive()->GetActiveView();
+    pView->moveCursor(QTextCursor::End);
+    pView->insertPlainText(QStringLiteral(">END"));
+    Trigger(ID_FILE_SAVE);
+    QVERIFY(WaitForIdle());
+    QVERIFY(!activeDocument()->IsModified());
+    QCOMPARE(ReadByName(baPath), QByteArray("#Pakrun\r\n>END"));
+    QCOMPARE(CountEntries(m_pDir->path()), 1);
+
+    // Save As onto it, chosen in the dialog, from another document.
+    Trigger(ID_FILE_NEW);
+    QVERIFY(WaitForIdle());
+    m_pFrame->MDIGetActive()->GetActiveView()->setPlainText(QStringLiteral("#Pakrun2"));
+    CFileDialog::SetNextFileName(QFile::decodeName(baPath));
+    Trigger(ID_FILE_SAVE_AS);
+    QVERIFY(WaitForIdle());
+    QCOMPARE(activeDocument()->GetPathName(), strPath);
+    QCOMPARE(ReadByName(baPath), QByteArray("#Pakrun2"));
+    QCOMPARE(CountEntries(m_pDir->path()), 1);
+
+    // The recent files keep the name through the settings, and reopen it.
+    QCOMPARE(m_pApp->GetRecentFileList().GetFile(0), strPath);
+    QVERIFY2(RecentMenuTexts().value(0).endsWith(strShownTitle), qPrintable(RecentMenuTexts().value(0)));
+    m_pApp->ExitInstance();
+    QVERIFY(m_pApp->InitInstance(QStringList()));
+    m_pFrame = m_pApp->GetMainWnd();
+    QVERIFY(WaitForIdle());
+    QCOMPARE(m_pApp->GetRecentFileList().GetFile(0), strPath);
+    Trigger(ID_FILE_MRU_FILE1);
+    QVERIFY(WaitForIdle());
+    QVERIFY(activeDocument());
+    QCOMPARE(activeDocument()->GetPathName(), strPath);
+
+    // The command line names it by its bytes.
+    m_pApp->ExitInstance();
+    QVERIFY(m_pApp->InitInstance(QStringList{strPath}));
+    m_pFrame = m_pApp->GetMainWnd();
+    QVERIFY(WaitForIdle());
+    QVERIFY(activeDocument());
+    QCOMPARE(m_pFrame->MDIGetActive()->windowTitle(), strShownTitle);
 }
 
 int RunDocumentTests(int argc, char** argv)

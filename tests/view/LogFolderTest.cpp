@@ -14,6 +14,7 @@
 #include "app/PakrunApp.h"
 #include "dlg/CommDlg.h"
 #include "doc/LogFolder.h"
+#include "text/FileName.h"
 #include "doc/LogWindowText.h"
 #include "doc/PakrunDoc.h"
 #include "doc/PakrunView.h"
@@ -179,6 +180,8 @@ void CLogFolderTest::NamesOfTheFiles_data()
                                                       << QStringLiteral("a_b_c_d_e_f_g_h_i");
     QTest::newRow("control characters") << QString() << QStringLiteral("tab\there\nnew\x7f") << QStringLiteral("tab_here_new_");
     QTest::newRow("dots and blanks at the ends") << QString() << QStringLiteral(" ..x.. ") << QStringLiteral("x");
+    QTest::newRow("a name that is not UTF-8") << FileNameFromBytes("/w/\x83" "e\x83X\x83g.txt")
+                                              << QStringLiteral("\\x83e\\x83X\\x83g.txt") << QStringLiteral("_x83e_x83X_x83g");
     QTest::newRow("nothing left") << QStringLiteral("/w/.txt") << QString() << QStringLiteral("Pakrun");
     QTest::newRow("only dots") << QString() << QStringLiteral("...") << QStringLiteral("Pakrun");
     QTest::newRow("long") << QString() << QString(100, QLatin1Char('x')) << QString(64, QLatin1Char('x'));
