@@ -647,11 +647,11 @@ on stderr, the log printed and saved); 64 bad command line.
         <translation>the host name cannot be resolved</translation>
     </message>
     <message>
-        <source>%1 から %2 以内に応答がありません（接続中）</source>
+        <source>%1 から %2以内に応答がありません（接続中）</source>
         <translation>no answer from %1 within %2 (connecting)</translation>
     </message>
     <message>
-        <source>回線が切れました。%1 が %2 の間データを受け取りませんでした</source>
+        <source>回線が切れました。%1 が %2の間データを受け取りませんでした</source>
         <translation>the line was lost: %1 took no data for %2</translation>
     </message>
     <message>
@@ -671,7 +671,7 @@ on stderr, the log printed and saved); 64 bad command line.
         <translation>unknown host &quot;%1&quot;: its name cannot be resolved</translation>
     </message>
     <message>
-        <source>%1 から %2 以内に応答がありません</source>
+        <source>%1 から %2以内に応答がありません</source>
         <translation>no answer from %1 within %2</translation>
     </message>
     <message>

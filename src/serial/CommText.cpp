@@ -33,4 +33,24 @@ QString CCommText::CauseOfQtText(const QString& strText)
     return nErrno != 0 ? SystemCause(nErrno) : strText;
 }
 
+namespace {
+
+QString Seconds(std::chrono::milliseconds bound)
+{
+    return CCommText::tr("%1 秒").arg(bound.count() / 1000);
+}
+
+} // namespace
+
+QString CCommText::NoAnswerWithin(const QString& strHostPort, std::chrono::milliseconds bound, bool bConnecting)
+{
+    return bConnecting ? tr("%1 から %2以内に応答がありません（接続中）").arg(strHostPort, Seconds(bound))
+                       : tr("%1 から %2以内に応答がありません").arg(strHostPort, Seconds(bound));
+}
+
+QString CCommText::TookNoDataFor(const QString& strHostPort, std::chrono::milliseconds bound)
+{
+    return tr("回線が切れました。%1 が %2の間データを受け取りませんでした").arg(strHostPort, Seconds(bound));
+}
+
 } // namespace pakrun

@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QString>
 
+#include <chrono>
 #include <string>
 
 namespace pakrun {
@@ -23,6 +24,11 @@ public:
     /// The cause behind a text of Qt: SystemCause when it is the text of an errno, else the
     /// text itself.
     static QString CauseOfQtText(const QString& strText);
+    /// A peer that did not answer within bound: "HOST:PORT から 5 秒以内に応答がありません",
+    /// with "（接続中）" after it while connecting.
+    static QString NoAnswerWithin(const QString& strHostPort, std::chrono::milliseconds bound, bool bConnecting);
+    /// A peer that took no data for bound: "回線が切れました。HOST:PORT が 5 秒の間データを受け取りませんでした".
+    static QString TookNoDataFor(const QString& strHostPort, std::chrono::milliseconds bound);
 };
 
 /// A translated text as the UTF-8 a CCommError carries.

@@ -32,11 +32,6 @@ bool PumpUntil(const std::function<bool()>& fnDone, const QDeadlineTimer& deadli
     return CEventWait::WaitUntil(fnDone, deadline);
 }
 
-QString Seconds(std::chrono::milliseconds bound)
-{
-    return CCommText::tr("%1 秒").arg(bound.count() / 1000);
-}
-
 /// Why a connection failed or was lost, as the socket tells it: our words for the common
 /// causes, else the socket's own text.
 QString SocketCause(const QTcpSocket& socket)
@@ -126,8 +121,7 @@ void CTcpLink::ConnectSocket()
         return;
     }
     const std::string strCause = bSettled ? DescribeConnectFailure()
-                                          : Utf8(CCommText::tr("%1 から %2 以内に応答がありません（接続中）")
-                                                     .arg(FromUtf8(HostPort()), Seconds(kAnswerBound)));
+                                          : Utf8(CCommText::NoAnswerWithin(FromUtf8(HostPort()), kAnswerBound, true));
     Abort();
     Fail(strCause);
 }
@@ -191,8 +185,7 @@ int CTcpLink::BytesUnsent()
         m_lastSendProgress = now;
     m_nLastUnsent = nUnsent;
     if (nUnsent > 0 && now - m_lastSendProgress > kAnswerBound) {
-        m_strFailure = Utf8(CCommText::tr("回線が切れました。%1 が %2 の間データを受け取りませんでした")
-                                .arg(FromUtf8(HostPort()), Seconds(kAnswerBound)));
+        m_strFailure = Utf8(CCommText::TookNoDataFor(FromUtf8(HostPort()), kAnswerBound));
         Abort();
         CheckUsable();
     }
@@ -299,7 +292,7 @@ std::string CTcpLink::DescribeConnectFailure() const
     case QAbstractSocket::HostNotFoundError:
         return Utf8(CCommText::tr("ホスト名 \"%1\" を解決できません").arg(FromUtf8(m_url.strHost)));
     case QAbstractSocket::SocketTimeoutError:
-        return Utf8(CCommText::tr("%1 から %2 以内に応答がありません").arg(strHostPort, Seconds(kAnswerBound)));
+        return Utf8(CCommText::NoAnswerWithin(strHostPort, kAnswerBound, false));
     default:
         return Utf8(CCommText::tr("%1 に接続できません（%2）").arg(strHostPort, SocketCause(m_socket)));
     }

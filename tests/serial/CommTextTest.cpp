@@ -174,6 +174,30 @@ INSTANTIATE_TEST_SUITE_P(
                       SystemCauseCase{EPROTO, "", ""}, SystemCauseCase{ENOSPC, "", ""}),
     [](const ::testing::TestParamInfo<SystemCauseCase>& info) { return CSystemText::ErrnoName(info.param.nErrno).toStdString(); });
 
+TEST(NetworkCause, TellsTheBoundInEachLanguage)
+{
+    using namespace std::chrono_literals;
+    const struct {
+        ELanguage eLanguage;
+        QString strNoAnswer;
+        QString strConnecting;
+        QString strTookNoData;
+    } cases[] = {
+        {ELanguage::Japanese, QStringLiteral("h:1 から 5 秒以内に応答がありません"),
+         QStringLiteral("h:1 から 5 秒以内に応答がありません（接続中）"),
+         QStringLiteral("回線が切れました。h:1 が 5 秒の間データを受け取りませんでした")},
+        {ELanguage::English, QStringLiteral("no answer from h:1 within 5 seconds"),
+         QStringLiteral("no answer from h:1 within 5 seconds (connecting)"),
+         QStringLiteral("the line was lost: h:1 took no data for 5 seconds")},
+    };
+    for (const auto& c : cases) {
+        const CLanguageScope language(c.eLanguage);
+        EXPECT_EQ(CCommText::NoAnswerWithin(QStringLiteral("h:1"), 5000ms, false), c.strNoAnswer);
+        EXPECT_EQ(CCommText::NoAnswerWithin(QStringLiteral("h:1"), 5000ms, true), c.strConnecting);
+        EXPECT_EQ(CCommText::TookNoDataFor(QStringLiteral("h:1"), 5000ms), c.strTookNoData);
+    }
+}
+
 TEST(SystemCause, NamesTheErrorOfTheRest)
 {
     EXPECT_EQ(CSystemText::ErrnoName(EPROTO), QStringLiteral("EPROTO"));
