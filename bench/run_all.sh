@@ -28,7 +28,7 @@ GENERATOR=()
 [ -f "$BUILD_DIR/CMakeCache.txt" ] || GENERATOR=(-G Ninja)
 cmake -S "$ROOT" -B "$BUILD_DIR" "${GENERATOR[@]}" -DCMAKE_BUILD_TYPE=Release \
   -DPAKRUN_BUILD_BENCH=ON -DPAKRUN_BUILD_TESTS=OFF >/dev/null
-cmake --build "$BUILD_DIR" -j2 --target bench_hexdump bench_cp932 bench_e2e_all pakrun >/dev/null
+cmake --build "$BUILD_DIR" -j2 --target bench_hexdump bench_cp932 bench_match bench_e2e_all pakrun >/dev/null
 
 BENCH="$BUILD_DIR/bench"
 
@@ -40,7 +40,13 @@ echo "== CP932 to UTF-8 of printed logs (bench_cp932)"
 "$BENCH/bench_cp932" --benchmark_min_time=0.2 2>/dev/null | grep -E '^(BM_|Benchmark|-)' || true
 echo
 
+echo "== >RECEIVE[n] over a 16 MiB flood: exact against \"??\" with a checked CRC16 (bench_match)"
+"$BENCH/bench_match" --benchmark_min_time=0.5 2>/dev/null | grep -E '^(BM_|Benchmark|-)' || true
+echo
+
 "$PYTHON" "$ROOT/bench/e2e/run_e2e.py" --bench-dir "$BENCH" --cli "$BUILD_DIR/src/cli/pakrun-cli" --runs "$RUNS"
+echo
+"$PYTHON" "$ROOT/bench/e2e/run_repeat.py" --bench-dir "$BENCH" --cli "$BUILD_DIR/src/cli/pakrun-cli" --runs "$RUNS"
 
 echo
 echo "== Very large scripts: peak memory of pakrun-cli (bench/large_script.py)"

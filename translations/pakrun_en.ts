@@ -1358,6 +1358,22 @@ or a duplicate!</translation>
         <source>★ 「??」を含むパケットは送信できません！</source>
         <translation>★ A packet holding &quot;??&quot; cannot be sent!</translation>
     </message>
+    <message>
+        <source>★ &gt;REPEAT：回数は 1～1000000 で指定して下さい！</source>
+        <translation>★ &gt;REPEAT: give a count from 1 to 1000000!</translation>
+    </message>
+    <message>
+        <source>★ &gt;REPEAT の入れ子は 8 段までです！</source>
+        <translation>★ &gt;REPEAT may be nested at most 8 deep!</translation>
+    </message>
+    <message>
+        <source>★ &gt;REPEAT に対応する &gt;NEXT がありません！</source>
+        <translation>★ This &gt;REPEAT has no &gt;NEXT!</translation>
+    </message>
+    <message>
+        <source>★ &gt;REPEAT のない &gt;NEXT です！</source>
+        <translation>★ This &gt;NEXT has no &gt;REPEAT!</translation>
+    </message>
 </context>
 <context>
     <name>InputFile</name>
@@ -1441,6 +1457,10 @@ Opens the Pakrun script editor, with the script FILE if given.
     <message>
         <source>%1 / %2 バイト</source>
         <translation>%1 / %2 bytes</translation>
+    </message>
+    <message>
+        <source>%1/%2 回目 %3</source>
+        <translation>pass %1/%2 %3</translation>
     </message>
 </context>
 <context>

@@ -123,12 +123,18 @@ void CCommDlg::closeEvent(QCloseEvent* pEvent)
 
 void CCommDlg::ShowLine(int nLine, const QString& strLine)
 {
-    const QString strLineText = tr("%1 行目: %2").arg(nLine + 1).arg(strLine);
-    SetLabelText(m_pLine, m_pLine->fontMetrics().elidedText(strLineText, Qt::ElideRight, kProgressWidth));
+    m_strLineText = tr("%1 行目: %2").arg(nLine + 1).arg(strLine);
+    SetLabelText(m_pLine, m_pLine->fontMetrics().elidedText(m_strLineText, Qt::ElideRight, kProgressWidth));
     m_deadlineMs.reset();
     m_nExpected = -1;
     m_nReceived = -1;
     UpdateTimes();
+}
+
+void CCommDlg::ShowPass(unsigned int nPass, unsigned int nCount)
+{
+    const QString strText = tr("%1/%2 回目 %3").arg(nPass).arg(nCount).arg(m_strLineText);
+    SetLabelText(m_pLine, m_pLine->fontMetrics().elidedText(strText, Qt::ElideRight, kProgressWidth));
 }
 
 void CCommDlg::ShowWait(std::chrono::milliseconds length)

@@ -35,6 +35,9 @@ public:
     /// A new script line is carried out (0-based nLine and its text); what the last line
     /// waited for is no longer shown.
     void ShowLine(int nLine, const QString& strLine);
+    /// The line is carried out in pass nPass (from 1) of nCount of the innermost >REPEAT
+    /// around it; shown after the line until the next line.
+    void ShowPass(unsigned int nPass, unsigned int nCount);
     /// The line is a >WAIT of length: its time left counts down from now.
     void ShowWait(std::chrono::milliseconds length);
     /// The line is a waiting receive of nExpected bytes (-1: of a packet, whose bytes are
@@ -77,6 +80,7 @@ private:
     QElapsedTimer m_run;        ///< since the dialog was made: the time the run has taken
     std::optional<qint64> m_deadlineMs;  ///< on m_run's clock: when the wait or time-out ends
     int m_nExpected = -1;       ///< the count of a counted receive, else -1
+    QString m_strLineText;      ///< what ShowLine shows
     int m_nReceived = -1;       ///< bytes taken by the running wait, -1 when none waits
 };
 

@@ -377,6 +377,8 @@ void CPakrunView::OnRunStepStarted(const StepStart& step)
     if (!m_pCommDlg)
         return;
     const std::chrono::milliseconds timeout(step.nTimeoutMs);
+    if (step.nPasses > 0)
+        m_pCommDlg->ShowPass(step.nPass, step.nPasses);
     if (step.eKind == EBodyCommand::Wait)
         m_pCommDlg->ShowWait(std::chrono::milliseconds(step.nWaitMs));
     else if (step.eKind == EBodyCommand::Receive && (step.bPacket || step.nExpected > 0))

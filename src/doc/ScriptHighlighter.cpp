@@ -102,6 +102,8 @@ void CScriptHighlighter::highlightBlock(const QString& strText)
         HighlightBodyCommand(strText, nStart, Length(kStartKeyword));
     } else if (const BodyKeyword* pKeyword = FindBodyKeyword(line)) {
         HighlightBodyCommand(strText, nStart, Length(pKeyword->name));
+    } else if (const BodyKeyword* pExtension = FindExtensionKeyword(line)) {
+        HighlightBodyCommand(strText, nStart, Length(pExtension->name));
     }
 }
 

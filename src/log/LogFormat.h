@@ -52,6 +52,9 @@ inline constexpr std::string_view kReceiveCountHead = ">RECEIVE ";  ///< ">RECEI
 inline constexpr std::string_view kReceiveBareHead = ">RECEIVE";
 inline constexpr std::string_view kWaitHead = ">WAIT  ";             ///< ">WAIT  ms"
 inline constexpr std::string_view kEndHead = ">END  at ";            ///< ">END  at TIME STAMP"
+/// A pass of >REPEAT begins: ">REPEAT  PASS/COUNT" (the pass from 1).
+inline constexpr std::string_view kRepeatHead = ">REPEAT  ";
+inline constexpr std::string_view kPassSeparator = "/";
 
 // What a receive, drain or wait took: "\t<< N byte(s) received." with " Status:WORD" when the
 // wait had a status, then the bytes as a dump framed by dash rules, all behind a tab.
@@ -91,6 +94,7 @@ enum class EEntry {
     ReceiveBare,    ///< ">RECEIVE"
     Wait,           ///< ">WAIT  ms"
     Received,       ///< the count line of a receive, drain or wait, and the dump of the bytes
+    Repeat,         ///< ">REPEAT  PASS/COUNT"
     End,            ///< ">END  at TIME STAMP"
 };
 
@@ -107,6 +111,7 @@ inline constexpr EntryHead kEntryHeads[] = {
     {EEntry::ReceiveBare, kReceiveBareHead},
     {EEntry::Wait, kWaitHead},
     {EEntry::Received, kCountHead},
+    {EEntry::Repeat, kRepeatHead},
     {EEntry::End, kEndHead},
 };
 static_assert(std::size(kEntryHeads) == static_cast<std::size_t>(EEntry::End) + 1, "a head for every entry kind");

@@ -155,6 +155,11 @@ void CResultLog::LogEnd(const std::string& strTimeStamp)
     AppendLine({kEndHead, strTimeStamp});
 }
 
+void CResultLog::LogRepeatPass(unsigned int nPass, unsigned int nCount)
+{
+    AppendLine({kRepeatHead, std::to_string(nPass), kPassSeparator, std::to_string(nCount)});
+}
+
 void CResultLog::AppendCountLine(int nCount, std::optional<EReceiveStatus> status)
 {
     const std::string strCount = std::to_string(nCount);

@@ -40,6 +40,8 @@ public:
     void LogDrainResult(int nWaiting, const unsigned char* pData, int nRead,
                         std::optional<EReceiveStatus> status = std::nullopt);
     void LogEnd(const std::string& strTimeStamp);
+    /// Pass nPass (from 1) of nCount of a >REPEAT begins.
+    void LogRepeatPass(unsigned int nPass, unsigned int nCount);
 
 private:
     void Append(const std::string& str) { m_sink.Append(str.data(), str.size()); }

@@ -81,6 +81,7 @@ bool CRunEngine::ExecuteBody(int nCommPort)
 {
     m_nCurLine = m_script.m_nBodyLine;
     m_nReceiveTimeout = m_script.m_nHeaderTimeout;
+    m_repeats.clear();
     try {
         OpenPort(nCommPort, m_script.m_strSettings);
         m_log.LogStart(m_host.GetTitle(), m_script.m_strSettings, GetTimeStamp('-'));
@@ -110,11 +111,46 @@ bool CRunEngine::WalkBody()
             ShowError(cmd.Error());
             return false;
         }
+        if (cmd->eKind == EBodyCommand::Repeat || cmd->eKind == EBodyCommand::Next) {
+            if (!ExecuteRepeat(*cmd))
+                return false;
+            ++m_nCurLine;
+            continue;
+        }
         if (!ExecuteStep(*cmd, strLine))
             return true;
         ++m_nCurLine;
     }
     return true;
+}
+
+bool CRunEngine::ExecuteRepeat(const BodyCommand& cmd)
+{
+    if (std::optional<msg::Message> error = CheckRepeatNesting(cmd.eKind, static_cast<int>(m_repeats.size()))) {
+        ShowError({m_nCurLine, std::move(*error)});
+        return false;
+    }
+    if (cmd.eKind == EBodyCommand::Repeat) {
+        m_repeats.push_back({m_nCurLine, cmd.ms, 1});
+        BeginPass();
+        return true;
+    }
+    RepeatPass& repeat = m_repeats.back();
+    if (repeat.nPass >= repeat.nCount) {
+        m_repeats.pop_back();
+        return true;
+    }
+    ++repeat.nPass;
+    m_nCurLine = repeat.nLine;
+    BeginPass();
+    return true;
+}
+
+void CRunEngine::BeginPass()
+{
+    const RepeatPass& repeat = m_repeats.back();
+    m_log.LogRepeatPass(repeat.nPass, repeat.nCount);
+    m_host.OnRepeatPass(repeat.nLine, repeat.nPass, repeat.nCount);
 }
 
 bool CRunEngine::ExecuteStep(const BodyCommand& cmd, const std::string& strLine)
@@ -170,6 +206,10 @@ StepStart CRunEngine::DescribeStep(const BodyCommand& cmd) const
     StepStart step;
     step.nLine = m_nCurLine;
     step.eKind = cmd.eKind;
+    if (!m_repeats.empty()) {
+        step.nPass = m_repeats.back().nPass;
+        step.nPasses = m_repeats.back().nCount;
+    }
     const auto PacketLength = [this](int n) { return m_script.m_packets[static_cast<size_t>(n)].nLength; };
     if (cmd.eKind == EBodyCommand::Send) {
         step.nExpected = PacketLength(cmd.n);
@@ -203,6 +243,8 @@ bool CRunEngine::ExecuteCommand(const BodyCommand& cmd)
     case EBodyCommand::Timeout:
         m_nReceiveTimeout = cmd.ms;
         break;
+    case EBodyCommand::Repeat:
+    case EBodyCommand::Next:
     case EBodyCommand::Comment:
     case EBodyCommand::Unknown:
         break;

@@ -129,6 +129,12 @@ private:
     /// Logs the bytes a receive (or a >WAIT when bDrain) kept with OVERFLOW and throws
     /// CRunOverflow with strCause.
     [[noreturn]] void StopOnOverflow(const std::vector<unsigned char>& received, bool bDrain, const std::string& strCause);
+    /// >REPEAT opens its first pass; >NEXT opens the next pass of the innermost one (moving
+    /// m_nCurLine back to its line) or closes it after its last. False, with the box shown,
+    /// for a nesting the check refuses (the text may have been edited since).
+    bool ExecuteRepeat(const BodyCommand& cmd);
+    /// Logs the beginning of the innermost >REPEAT's pass and tells the host.
+    void BeginPass();
     /// Carries out one recognised line; false when the run stops there (>END).
     bool ExecuteCommand(const BodyCommand& cmd);
     void ExecuteSend(int n);
@@ -152,6 +158,14 @@ private:
     CResultLog m_log;
     LineSettings m_lineSettings;  ///< of the open port: how fast its line sends
     RunStep m_step;  ///< the step being carried out; the commands fill in bytes and status
+
+    /// A >REPEAT being carried out: its line, its count and the pass under way (from 1).
+    struct RepeatPass {
+        int nLine;
+        unsigned int nCount;
+        unsigned int nPass;
+    };
+    std::vector<RepeatPass> m_repeats;  ///< innermost last; at most kMaxRepeatDepth
 };
 
 } // namespace pakrun

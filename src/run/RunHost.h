@@ -36,6 +36,8 @@ struct StepStart {
                                  ///< >RECEIVE n; 0 for a bare >RECEIVE
     unsigned int nWaitMs = 0;     ///< >WAIT: its length
     unsigned int nTimeoutMs = 0;  ///< a waiting receive: its time-out (0: none)
+    unsigned int nPass = 0;       ///< inside a >REPEAT: the innermost one's pass (from 1)
+    unsigned int nPasses = 0;     ///< inside a >REPEAT: its count; 0 outside every one
 };
 
 class IRunHost : public IPump {
@@ -49,6 +51,13 @@ public:
     /// a waiting receive or >WAIT has taken so far: 0 as it starts waiting, then once per
     /// batch read from the port, never per byte.
     virtual void OnRunProgress(int nLine, int nReceived) { (void)nLine; (void)nReceived; }
+    /// Pass nPass (from 1) of nCount of the >REPEAT on line nLine begins.
+    virtual void OnRepeatPass(int nLine, unsigned int nPass, unsigned int nCount)
+    {
+        (void)nLine;
+        (void)nPass;
+        (void)nCount;
+    }
     /// A body command is about to be carried out (after OnRunProgress of its line).
     virtual void OnStepStart(const StepStart& step) { (void)step; }
     /// A body command has been carried out (also one cut short by a cancel, a time-out or a

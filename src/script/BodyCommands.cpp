@@ -3,6 +3,7 @@
 #include "script/ScriptScan.h"
 
 #include <climits>
+#include <vector>
 
 namespace pakrun {
 
@@ -85,6 +86,26 @@ ParsedLine<unsigned int> CScript::ParseTimeout(const std::string& strLine) const
     return static_cast<unsigned int>(*nValue);
 }
 
+ParsedLine<unsigned int> CScript::ParseRepeat(const std::string& strLine) const
+{
+    CLineCursor cur(strLine, kRepeatKeyword.size());
+    if (!cur.AtBlank())
+        return msg::Message(msg::kRepeatError);
+    cur.SkipBlanks();
+    const std::optional<unsigned long long> nValue = cur.ReadDigits(kMaxRepeatCount);
+    if (!nValue || *nValue == 0 || !cur.AtLineEndAfterBlanks())
+        return msg::Message(msg::kRepeatError);
+    return static_cast<unsigned int>(*nValue);
+}
+
+ParsedLine<EBodyCommand> CScript::ParseNext(const std::string& strLine) const
+{
+    CLineCursor cur(strLine, kNextKeyword.size());
+    if (!cur.AtLineEndAfterBlanks())
+        return msg::Message(msg::kFormatError);
+    return EBodyCommand::Next;
+}
+
 namespace {
 
 /// The command of kind eKind with the value a parser gave it, or that parser's error at nLine.
@@ -120,6 +141,14 @@ Expected<BodyCommand> CScript::ParseBodyLine(const std::string& strLine, int nLi
         }
         }
     }
+    if (const BodyKeyword* pKeyword = FindExtensionKeyword(strLine)) {
+        if (std::optional<msg::Message> refusal = RefuseExtension(pKeyword->name))
+            return ScriptError{nLine, std::move(*refusal)};
+        if (pKeyword->eKind == EBodyCommand::Repeat)
+            return CommandOf(EBodyCommand::Repeat, ParseRepeat(strLine), nLine,
+                             [](BodyCommand& cmd, unsigned int n) { cmd.ms = n; });
+        return CommandOf(EBodyCommand::Next, ParseNext(strLine), nLine, [](BodyCommand&, EBodyCommand) {});
+    }
     if (IsTimeoutLine(strLine)) {
         if (std::optional<msg::Message> refusal = RefuseExtension(kTimeoutKeyword))
             return ScriptError{nLine, std::move(*refusal)};
@@ -138,6 +167,7 @@ std::optional<ScriptError> CScript::CheckBody() const
 {
     const int nLines = GetLineCount();
     std::string strLine;
+    std::vector<int> repeats;  // the lines of the >REPEAT commands not yet closed
     for (int nLine = m_nBodyLine; nLine < nLines; ++nLine) {
         GetScriptLine(nLine, strLine);
         const Expected<BodyCommand> cmd = ParseBodyLine(strLine, nLine);
@@ -145,7 +175,24 @@ std::optional<ScriptError> CScript::CheckBody() const
             return cmd.Error();
         if (cmd->eKind == EBodyCommand::End)
             break;
+        if (std::optional<msg::Message> error = CheckRepeatNesting(cmd->eKind, static_cast<int>(repeats.size()))) 
+            return ScriptError{nLine, std::move(*error)};
+        if (cmd->eKind == EBodyCommand::Repeat)
+            repeats.push_back(nLine);
+        else if (cmd->eKind == EBodyCommand::Next)
+            repeats.pop_back();
     }
+    if (!repeats.empty())
+        return ScriptError{repeats.back(), msg::kRepeatWithoutNext};
+    return std::nullopt;
+}
+
+std::optional<msg::Message> CheckRepeatNesting(EBodyCommand eKind, int nOpen)
+{
+    if (eKind == EBodyCommand::Repeat && nOpen >= kMaxRepeatDepth)
+        return msg::Message(msg::kRepeatDepth);
+    if (eKind == EBodyCommand::Next && nOpen == 0)
+        return msg::Message(msg::kNextWithoutRepeat);
     return std::nullopt;
 }
 

@@ -28,10 +28,15 @@ bool StartsWithKeyword(std::string_view strText, std::string_view keyword)
     return true;
 }
 
+bool StartsWithWord(std::string_view strText, std::string_view keyword)
+{
+    return StartsWithKeyword(strText, keyword)
+           && (strText.size() == keyword.size() || !IsWordChar(strText[keyword.size()]));
+}
+
 bool IsTimeoutLine(std::string_view strLine)
 {
-    return StartsWithKeyword(strLine, kTimeoutKeyword)
-           && (strLine.size() == kTimeoutKeyword.size() || !IsWordChar(strLine[kTimeoutKeyword.size()]));
+    return StartsWithWord(strLine, kTimeoutKeyword);
 }
 
 bool HasSignature(std::string_view strLine0)
@@ -43,6 +48,15 @@ const BodyKeyword* FindBodyKeyword(std::string_view strLine)
 {
     for (const BodyKeyword& keyword : kBodyKeywords) {
         if (StartsWithKeyword(strLine, keyword.name))
+            return &keyword;
+    }
+    return nullptr;
+}
+
+const BodyKeyword* FindExtensionKeyword(std::string_view strLine)
+{
+    for (const BodyKeyword& keyword : kExtensionKeywords) {
+        if (StartsWithWord(strLine, keyword.name))
             return &keyword;
     }
     return nullptr;

@@ -18,13 +18,16 @@ inline constexpr std::string_view kSendKeyword = ">SEND";
 inline constexpr std::string_view kReceiveKeyword = ">RECEIVE";
 inline constexpr std::string_view kWaitKeyword = ">WAIT";
 inline constexpr std::string_view kEndKeyword = ">END";
+/// The extensions of the body, each a whole word (see kExtensionKeywords).
+inline constexpr std::string_view kRepeatKeyword = ">REPEAT";
+inline constexpr std::string_view kNextKeyword = ">NEXT";
 /// The XOR field of a packet definition (the other checksums are in Checksums.h).
 inline constexpr std::string_view kBccKeyword = "BCC";
 /// A packet field that stands for one byte of any value (received packets only).
 inline constexpr std::string_view kAnyByteField = "??";
 
 /// What a body line asks for, as the executor recognises it.
-enum class EBodyCommand { Send, Receive, Wait, End, Timeout, Comment, Unknown };
+enum class EBodyCommand { Send, Receive, Wait, End, Timeout, Repeat, Next, Comment, Unknown };
 
 struct BodyKeyword {
     std::string_view name;
@@ -40,6 +43,18 @@ inline constexpr std::array<BodyKeyword, 4> kBodyKeywords{{
     {kEndKeyword, EBodyCommand::End},
 }};
 
+/// The body commands that extend the language, each compared as a whole word after the
+/// specified ones have been tested (none of these begins with one of them).
+inline constexpr std::array<BodyKeyword, 2> kExtensionKeywords{{
+    {kRepeatKeyword, EBodyCommand::Repeat},
+    {kNextKeyword, EBodyCommand::Next},
+}};
+
+/// The deepest nesting of >REPEAT.
+inline constexpr int kMaxRepeatDepth = 8;
+/// The most passes of one >REPEAT.
+inline constexpr unsigned int kMaxRepeatCount = 1000000;
+
 /// Letters, digits and '_': the characters that make a word go on.
 bool IsWordChar(char ch);
 /// Where the text of a line begins after its leading white space (space, tab, CR, LF,
@@ -53,5 +68,9 @@ bool IsTimeoutLine(std::string_view strLine);
 bool HasSignature(std::string_view strLine0);
 /// The body keyword of kBodyKeywords that strLine begins with, or nullptr.
 const BodyKeyword* FindBodyKeyword(std::string_view strLine);
+/// Case-insensitive test that strText begins with the keyword as a whole word.
+bool StartsWithWord(std::string_view strText, std::string_view keyword);
+/// The keyword of kExtensionKeywords that strLine begins with as a whole word, or nullptr.
+const BodyKeyword* FindExtensionKeyword(std::string_view strLine);
 
 } // namespace pakrun

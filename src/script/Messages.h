@@ -65,6 +65,10 @@ inline constexpr const char* kWaitError = PAKRUN_TRANSLATE_NOOP("Engine", "★ >
 inline constexpr const char* kTimeoutError = PAKRUN_TRANSLATE_NOOP("Engine", "★ $Timeout：指定ミスがあります。");
 inline constexpr const char* kBadPacketNumber = PAKRUN_TRANSLATE_NOOP("Engine", "★ パケット番号が不適当です！");
 inline constexpr const char* kSendAnyByte = PAKRUN_TRANSLATE_NOOP("Engine", "★ 「??」を含むパケットは送信できません！");
+inline constexpr const char* kRepeatError = PAKRUN_TRANSLATE_NOOP("Engine", "★ >REPEAT：回数は 1～1000000 で指定して下さい！");
+inline constexpr const char* kRepeatDepth = PAKRUN_TRANSLATE_NOOP("Engine", "★ >REPEAT の入れ子は 8 段までです！");
+inline constexpr const char* kRepeatWithoutNext = PAKRUN_TRANSLATE_NOOP("Engine", "★ >REPEAT に対応する >NEXT がありません！");
+inline constexpr const char* kNextWithoutRepeat = PAKRUN_TRANSLATE_NOOP("Engine", "★ >REPEAT のない >NEXT です！");
 inline constexpr const char* kBadReceive = PAKRUN_TRANSLATE_NOOP("Engine", "★ 受信待ちコマンドの指定が不適当です！");
 inline constexpr const char* kReceiveBuffer = PAKRUN_TRANSLATE_NOOP("Engine", "★ 受信バッファの獲得に失敗しました！");
 

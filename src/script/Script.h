@@ -52,7 +52,7 @@ struct BodyCommand {
     EBodyCommand eKind = EBodyCommand::Unknown;
     int n = 0;             ///< packet number (Send, Receive with bPacket) or byte count (Receive)
     bool bPacket = false;  ///< Receive: the bracket form
-    unsigned int ms = 0;   ///< Wait, Timeout: milliseconds
+    unsigned int ms = 0;   ///< Wait, Timeout: milliseconds; Repeat: the count of passes
 };
 
 /// What a line's parser gives: its result, or the message of what is wrong with the line.
@@ -85,7 +85,8 @@ public:
     /// packet table is empty again.
     [[nodiscard]] std::optional<ScriptError> CheckBeforeRun();
     /// Parses each body line from m_nBodyLine up to the first >END (or the end of the text)
-    /// as the executor will; the error of the first rejected line. The executor still
+    /// as the executor will; the error of the first rejected line. >REPEAT and >NEXT must
+    /// pair up, nested at most kMaxRepeatDepth deep, before that end. The executor still
     /// parses each line when it reaches it: the text may change meanwhile.
     [[nodiscard]] std::optional<ScriptError> CheckBody() const;
 
@@ -110,8 +111,13 @@ public:
     ParsedLine<BodyCommand> ParseReceive(const std::string& strLine) const;
     /// A "$Timeout" line (header or body): the milliseconds.
     ParsedLine<unsigned int> ParseTimeout(const std::string& strLine) const;
+    /// ">REPEAT n": the count of passes, 1 to kMaxRepeatCount.
+    ParsedLine<unsigned int> ParseRepeat(const std::string& strLine) const;
+    /// ">NEXT": nothing after it but blanks and a comment.
+    ParsedLine<EBodyCommand> ParseNext(const std::string& strLine) const;
     /// Recognises body line nLine as fetched (kBodyKeywords by prefix, in their order;
-    /// "$Timeout"; comments and blank lines) and parses its arguments.
+    /// "$Timeout" and kExtensionKeywords as whole words; comments and blank lines) and
+    /// parses its arguments.
     Expected<BodyCommand> ParseBodyLine(const std::string& strLine, int nLine) const;
 
     std::string m_strSettings;
@@ -163,6 +169,9 @@ bool IsNumberStart(const std::string& strText);
 /// text, carries no hexadecimal mark (which makes it a number, as "CRC16H" is 0CH) and
 /// begins with a checksum name as a whole word.
 const ChecksumKind* FindChecksumField(const std::string& strField);
+/// What is wrong with a >REPEAT or >NEXT (eKind) met with nOpen passes open: a nesting
+/// deeper than kMaxRepeatDepth, or a >NEXT that closes nothing.
+std::optional<msg::Message> CheckRepeatNesting(EBodyCommand eKind, int nOpen);
 /// A "??" field: one byte of any value in a received packet.
 bool IsAnyByteField(std::string_view field);
 unsigned char XorBytes(const unsigned char* pData, int a, int b);

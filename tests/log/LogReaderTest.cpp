@@ -168,6 +168,7 @@ std::vector<EntryWriter> WritersOf(logformat::EEntry eEntry, const std::string& 
     case EEntry::ReceiveBare: return {[](CResultLog& log, RecordedRun&) { log.LogReceiveBare(); }};
     case EEntry::Wait: return {[](CResultLog& log, RecordedRun&) { log.LogWait(4294967295u); }};
     case EEntry::End: return {[](CResultLog& log, RecordedRun&) { log.LogEnd("2003-03-05 14:07:10.250"); }};
+    case EEntry::Repeat: return {[](CResultLog& log, RecordedRun&) { log.LogRepeatPass(999999, 1000000); }};
     case EEntry::Received: {
         std::vector<EntryWriter> writers = {
             [=](CResultLog& log, RecordedRun& run) {

@@ -26,6 +26,7 @@ public:
     CExpectedLog& Wait(unsigned int ms) { m_log.LogWait(ms); return *this; }
     CExpectedLog& Drain(const Bytes& bytes, std::optional<EReceiveStatus> status = std::nullopt);
     CExpectedLog& End();
+    CExpectedLog& Pass(unsigned int nPass, unsigned int nCount) { m_log.LogRepeatPass(nPass, nCount); return *this; }
     const std::string& Text() const { return m_strText; }
 
 private:

@@ -109,6 +109,53 @@ TEST(Extensions, StrictRefusesEachExtensionOnItsLine)
     }
 }
 
+TEST(Extensions, RepeatAndNextPairUpBeforeThePortOpens)
+{
+    struct Case {
+        const char* pszBody;     // body lines after >START (line 2 is the first)
+        const char* pszMessage;  // "" when the check passes
+        int nLine;
+    };
+    const Case cases[] = {
+        {">REPEAT 1\r\n>NEXT\r\n", "", -1},
+        {">repeat\t1000000 # soak\r\n  >next # end\r\n>END\r\n", "", -1},
+        {">REPEAT 2\r\n>REPEAT 3\r\n>NEXT\r\n>NEXT\r\n>REPEAT 4\r\n>NEXT\r\n", "", -1},
+        {">REPEAT 1\r\n>REPEAT 1\r\n>REPEAT 1\r\n>REPEAT 1\r\n>REPEAT 1\r\n>REPEAT 1\r\n>REPEAT 1\r\n"
+         ">REPEAT 1\r\n>NEXT\r\n>NEXT\r\n>NEXT\r\n>NEXT\r\n>NEXT\r\n>NEXT\r\n>NEXT\r\n>NEXT\r\n", "", -1},
+        {">REPEAT 1\r\n>REPEAT 1\r\n>REPEAT 1\r\n>REPEAT 1\r\n>REPEAT 1\r\n>REPEAT 1\r\n>REPEAT 1\r\n"
+         ">REPEAT 1\r\n>REPEAT 1\r\n", msg::kRepeatDepth, 10},
+        {">END\r\n>NEXT\r\n", "", -1},  // never reached
+        {">NEXT\r\n", msg::kNextWithoutRepeat, 2},
+        {">REPEAT 2\r\n>NEXT\r\n>NEXT\r\n", msg::kNextWithoutRepeat, 4},
+        {">REPEAT 2\r\n>RECEIVE 1\r\n", msg::kRepeatWithoutNext, 2},
+        {">REPEAT 2\r\n>REPEAT 2\r\n>NEXT\r\n>END\r\n>NEXT\r\n", msg::kRepeatWithoutNext, 2},
+        {">REPEAT 0\r\n>NEXT\r\n", msg::kRepeatError, 2},
+        {">REPEAT 1000001\r\n>NEXT\r\n", msg::kRepeatError, 2},
+        {">REPEAT\r\n>NEXT\r\n", msg::kRepeatError, 2},
+        {">REPEAT -1\r\n>NEXT\r\n", msg::kRepeatError, 2},
+        {">REPEAT 5x\r\n>NEXT\r\n", msg::kRepeatError, 2},
+        {">REPEAT5\r\n", msg::kUnknownLine, 2},  // whole words only
+        {">REPEATS 5\r\n", msg::kUnknownLine, 2},
+        {">NEXTX\r\n", msg::kUnknownLine, 2},
+        {">REPEAT 2\r\n>NEXT 1\r\n", msg::kFormatError, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pszBody);
+        CScriptFixture f(std::string("#Pakrun\r\n>START\r\n") + c.pszBody);
+        const std::optional<ScriptError> error = f.script.CheckBeforeRun();
+        EXPECT_EQ(TextOf(error), c.pszMessage);
+        EXPECT_EQ(LineOf(error), c.nLine);
+
+        f.script.m_bStrict = true;
+        const std::optional<ScriptError> strict = f.script.CheckBeforeRun();
+        const std::string strBody = c.pszBody;
+        if (strBody.rfind(">REPEAT ", 0) == 0 || strBody.rfind(">repeat\t", 0) == 0) {
+            EXPECT_EQ(TextOf(strict), msg::Compose(msg::StrictRefusal(">REPEAT")));
+            EXPECT_EQ(LineOf(strict), 2);
+        }
+    }
+}
+
 /// The packet's bytes as "01 ?? 03": "??" where a byte of any value is matched.
 std::string PatternOf(const PacketDef& packet)
 {
