@@ -10,11 +10,29 @@ namespace pakrun::cli {
 
 namespace {
 
-/// A CP932 dump as console text with LF line ends.
+/// Writes "??" over the hex cells of the packet's any-bytes in its dump (lines of
+/// "OFFSET ; CELLS : CHARACTERS", sixteen cells of three characters a line).
+void MarkAnyBytes(const PacketDef& packet, std::string& strDump)
+{
+    std::size_t nLineStart = 0;
+    for (int nFirst = 0; nFirst < packet.nLength; nFirst += 16) {
+        const std::size_t nCells = strDump.find(" ; ", nLineStart) + 3;
+        for (int i = nFirst; i < packet.nLength && i < nFirst + 16; ++i) {
+            if (packet.IsAnyByte(i))
+                strDump.replace(nCells + 3 * static_cast<std::size_t>(i - nFirst), 2, "??");
+        }
+        nLineStart = strDump.find('\n', nLineStart) + 1;
+    }
+}
+
+/// A CP932 dump as console text with LF line ends; the hex cell of a byte of any value
+/// ("??", or a checksum checked on receipt) shows "??".
 QString DumpText(const PacketDef& packet)
 {
     std::string strDump;
     HexDump(packet.pData.get(), packet.nLength, strDump, nullptr);
+    if (packet.HasAnyByte())
+        MarkAnyBytes(packet, strDump);
     QString str = FromCp932(strDump);
     str.remove(u'\r');
     return str;

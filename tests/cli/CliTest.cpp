@@ -241,6 +241,9 @@ void TestCli::checkAcceptsExamples()
     QCOMPARE(QString::fromUtf8(result.err), QString());
     QCOMPARE(result.nExit, 0);
     QVERIFY(result.out.startsWith("$Setting \""));
+    // A received packet shows its bytes of any value as "??".
+    if (path.endsWith(QLatin1String("modbus_read.txt")))
+        QVERIFY2(result.out.contains("$[1] 9 byte(s)\n0000 ; 01 03 04 ?? ?? ?? ?? ?? ??                      : "), result.out.constData());
 }
 
 void TestCli::checkReportsFirstError_data()
@@ -288,6 +291,14 @@ void TestCli::checkReportsFirstError_data()
     QTest::newRow("wait syntax") << QByteArray("#Pakrun\r\n>START\r\n>WAIT100\r\n") << QStringLiteral(":3")
                                  << QStringLiteral("★ >WAIT：指定ミスがあります。")
                                  << QStringLiteral("★ >WAIT: given wrongly.");
+    QTest::newRow("send of a packet with any-bytes") << QByteArray("#Pakrun\r\n$[0] 1,??\r\n>START\r\n>RECEIVE[0]\r\n>SEND[0]\r\n")
+                                                    << QStringLiteral(":5")
+                                                    << QStringLiteral("★ 「??」を含むパケットは送信できません！")
+                                                    << QStringLiteral("★ A packet holding \"??\" cannot be sent!");
+    QTest::newRow("repeat without next") << QByteArray("#Pakrun\r\n>START\r\n>REPEAT 3\r\n>RECEIVE 1\r\n>END\r\n")
+                                         << QStringLiteral(":3")
+                                         << QStringLiteral("★ >REPEAT に対応する >NEXT がありません！")
+                                         << QStringLiteral("★ This >REPEAT has no >NEXT!");
     QTest::newRow("unknown body line, last line without break")
         << QByteArray("#Pakrun\r\n>START\r\n  # ok\r\n$[0] 1") << QStringLiteral(":4")
         << QStringLiteral("★ 認識不能なパラメータです！")

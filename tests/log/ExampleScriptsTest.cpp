@@ -106,8 +106,8 @@ TEST_P(ExampleScripts, PassTheChecksOfARun)
 }
 
 INSTANTIATE_TEST_SUITE_P(Examples, ExampleScripts,
-                         ::testing::Values("loopback.txt", "modbus_crc.txt", "polling.txt",
-                                           "startup_message.txt", "stx_etx_ack.txt"),
+                         ::testing::Values("loopback.txt", "modbus_crc.txt", "modbus_read.txt", "polling.txt",
+                                           "soak.txt", "startup_message.txt", "stx_etx_ack.txt"),
                          [](const auto& info) {
                              std::string strName = info.param;
                              return strName.substr(0, strName.find('.'));
@@ -162,6 +162,25 @@ TEST(ExampleScripts, ModbusRequestCarriesItsCrcAndComesBack)
     EXPECT_EQ(alerts.m_strAlerts, "");
     EXPECT_NE(strLog.find("0000 ; 01 03 00 00 00 02 C4 0B "), std::string::npos);
     EXPECT_EQ(CountOf(strLog, " Status:OK\r\n"), 1u);
+}
+
+TEST(ExampleScripts, SoakRunsItsThousandPassesOnAnEchoingDevice)
+{
+    CTextLines text(ReadExample("soak.txt"));
+    CRecordedAlerts alerts;
+    CScript script(text);
+    ASSERT_FALSE(script.CheckBeforeRun());
+    CEchoPort port;
+    CInstantHost host;
+    std::string strLog;
+    CRunEngine engine(script, port, host, alerts, strLog);
+
+    EXPECT_EQ(engine.RunBody(1).eEnd, ERunEnd::Finished);
+    EXPECT_EQ(alerts.m_strAlerts, "");
+    EXPECT_EQ(CountOf(strLog, "\r\n>REPEAT  "), 1000u);
+    EXPECT_EQ(CountOf(strLog, " Status:OK\r\n"), 1000u);
+    EXPECT_NE(strLog.find("\r\n>REPEAT  1000/1000\r\n>SEND[0]\r\n"), std::string::npos);
+    EXPECT_NE(strLog.find(">END  at "), std::string::npos);
 }
 
 } // namespace
