@@ -243,7 +243,8 @@ void TestCli::checkAcceptsExamples()
     QVERIFY(result.out.startsWith("$Setting \""));
     // A received packet shows its bytes of any value as "??".
     if (path.endsWith(QLatin1String("modbus_read.txt")))
-        QVERIFY2(result.out.contains("$[1] 9 byte(s)\n0000 ; 01 03 04 ?? ?? ?? ?? ?? ??                      : "), result.out.constData());
+        QVERIFY2(result.out.contains("$[1] 9 byte(s)\n0000 ; 01 03 04 ?? ?? ?? ?? ?? ??" + QByteArray(23, ' ') + ": "),
+                 result.out.constData());
 }
 
 void TestCli::checkReportsFirstError_data()
