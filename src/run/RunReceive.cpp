@@ -58,7 +58,10 @@ void CRunEngine::ReceiveWith(CPacketMatcher* pMatcher, int nCount)
         m_host.StartWaitTimer(m_nReceiveTimeout, [this] { m_bReceiveTimedOut = true; });
     try {
         m_host.OnRunProgress(m_nCurLine, 0);
-        m_host.PumpOneMessage();
+        // Bytes that came while the send waited for its peer are taken at once: no event
+        // of theirs is left to end a pump, which would sleep until its wake-up bound.
+        if (m_port.InBufferCount() == 0)
+            m_host.PumpOneMessage();
         // The flag is tested before each use of the port: a cancel closes it inside the pump.
         // Bytes that came by the time the time-out ran out are still taken.
         while (m_bCommActive) {

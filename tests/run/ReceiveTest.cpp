@@ -206,8 +206,9 @@ TEST(ReceiveMatch, ModbusReplyMatchesOnlyWithItsCrc)
     }
 }
 
-// Everything waiting is taken in one pass: one read for a count, one pump for a packet
-// behind a long run of noise; the bytes after the match stay.
+// Everything waiting is taken in one pass: one read for a count, and for a packet behind a
+// long run of noise no pump at all (bytes that are there already need no sleep, which no
+// event of theirs would end); the bytes after the match stay.
 TEST(ReceiveBatch, WaitingBytesTakenInOnePass)
 {
     {
@@ -224,7 +225,7 @@ TEST(ReceiveBatch, WaitingBytesTakenInOnePass)
         flood.insert(flood.end(), {0xFE, 0xFF, 1, 2});
         rig.m_host.AtLineStart(BodyLine(header, 0), [&rig, flood] { rig.m_port.Arrive(flood); });
         ASSERT_EQ(rig.Run().eEnd, ERunEnd::Finished);
-        EXPECT_EQ(rig.m_host.m_nPumps, 1);
+        EXPECT_EQ(rig.m_host.m_nPumps, 0);
         EXPECT_EQ(rig.m_port.Waiting(), (Bytes{1, 2}));
         EXPECT_EQ(rig.MaskedLog(), CExpectedLog().ReceivePacket(0).Result(Bytes(flood.begin(), flood.end() - 2), true).Text());
     }
