@@ -3,8 +3,10 @@
 client doing the same exchange on the same port (the exchange has no IAC byte, so the plain
 client needs no Telnet), and pakrun-cli on socket:// against the plain client on ser2net's
 raw port of the same device. The device is the echo of bench_e2e on a pseudo-terminal;
-each figure is the span from the first byte echoed to the last, the median over the rounds,
-and each ratio the median of the rounds' ratios. The contenders take turns in every round.
+each figure is the span from the first byte echoed to the last. The contenders take turns in
+every round; the table gives the minimum and the median over the rounds side by side, and
+each ratio the median of the rounds' ratios and the ratio of the minimums (on a busy machine
+the minimums are the steadier figure).
 
   run_net.py --bench-dir BUILD/bench --cli BUILD/src/cli/pakrun-cli [--runs N]
 """
@@ -52,15 +54,15 @@ def main():
         for _ in range(args.runs):
             for name, command in contenders.items():
                 results[name].append(measure(args.bench_dir, command))
-    print(f"== Round trip over ser2net: {ROUND_TRIPS:,} x 8-byte packet to an echo and back (median of {args.runs})")
+    print(f"== Round trip over ser2net: {ROUND_TRIPS:,} x 8-byte packet to an echo and back ({args.runs} rounds)")
+    print(f"  {'per round trip (us)':32s} {'min':>7s} {'median':>7s}")
     for name, figures in results.items():
-        median = statistics.median(figures)
-        print(f"  {name:32s} {median:7.3f} s  {median / ROUND_TRIPS * 1e6:7.1f} us per round trip")
-    for ours, base in (("pakrun-cli rfc2217://", "plain TCP client (rfc2217 port)"),
-                       ("pakrun-cli socket://", "plain TCP client (raw port)")):
+        print(f"  {name:32s} {min(figures) / ROUND_TRIPS * 1e6:7.1f} {statistics.median(figures) / ROUND_TRIPS * 1e6:7.1f}")
+    for ours, base in (("pakrun-cli socket://", "plain TCP client (raw port)"),
+                       ("pakrun-cli rfc2217://", "plain TCP client (rfc2217 port)")):
         ratio = statistics.median(o / b for o, b in zip(results[ours], results[base]))
-        print(f"  {ours} / {base}: {ratio:.2f}x (goal: at most 1.5x)")
-
+        print(f"  {ours} / {base}: {ratio:.2f}x median, {min(results[ours]) / min(results[base]):.2f}x of the minimums"
+              " (goal: at most 1.3x)")
 
 if __name__ == "__main__":
     main()
