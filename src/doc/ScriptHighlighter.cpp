@@ -2,6 +2,7 @@
 
 #include "script/Checksums.h"
 #include "script/Keywords.h"
+#include "script/Script.h"
 
 #include <QTextBlock>
 #include <QTextDocument>
@@ -149,6 +150,10 @@ void CScriptHighlighter::HighlightData(std::string_view line, int nFrom)
             const int nEnd = EndAfter(i, ')', i + nName);
             setFormat(i, nEnd - i, m_bcc);
             i = nEnd - 1;
+            bFieldStart = false;
+        } else if (bFieldStart && IsAnyByteField(rest.substr(0, rest.find_first_of(",# \t\r")))) {
+            setFormat(i, Length(kAnyByteField), m_bcc);
+            i += Length(kAnyByteField) - 1;
             bFieldStart = false;
         } else if (ch == ',') {
             bFieldStart = true;

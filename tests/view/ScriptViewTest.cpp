@@ -169,7 +169,8 @@ void CScriptViewTest::ScriptsAloneAreColoured()
 void CScriptViewTest::ExtensionsAreColouredAsWholeWords()
 {
     CPakrunView* pView = NewWindowWithText(QStringLiteral(
-        "#Pakrun\n$Timeout 300\n$TimeoutX 3\n$[0] 1,2,crc16(0:1),CRC160(0:1),Sum(0:1)\n>START\n$TIMEOUT 0 # off"));
+        "#Pakrun\n$Timeout 300\n$TimeoutX 3\n$[0] 1,2,crc16(0:1),CRC160(0:1),Sum(0:1)\n>START\n$TIMEOUT 0 # off\n"
+        "$[1] ??,\"??\",???\n>REPEAT 2\n>NEXT\n>REPEATS 2"));
     const QColor plain;
     QVERIFY(ColourAt(pView, 1, 0) != plain);                     // $Timeout
     QCOMPARE(ColourAt(pView, 2, 0), plain);                      // $TimeoutX is no keyword
@@ -179,6 +180,13 @@ void CScriptViewTest::ExtensionsAreColouredAsWholeWords()
     QCOMPARE(ColourAt(pView, 3, 33), ColourAt(pView, 3, 9));     // Sum
     QVERIFY(ColourAt(pView, 5, 0) != plain);                     // $Timeout in the body
     QCOMPARE(ColourAt(pView, 5, 11), ColourAt(pView, 0, 0));     // its comment
+    QCOMPARE(ColourAt(pView, 6, 5), ColourAt(pView, 3, 9));      // ?? as a checksum is
+    QCOMPARE(ColourAt(pView, 6, 6), ColourAt(pView, 3, 9));
+    QVERIFY(ColourAt(pView, 6, 9) != ColourAt(pView, 3, 9));     // a quoted "??" is text
+    QCOMPARE(ColourAt(pView, 6, 13), plain);                     // ??? is no field
+    QVERIFY(ColourAt(pView, 7, 0) != plain);                     // >REPEAT
+    QVERIFY(ColourAt(pView, 8, 0) != plain);                     // >NEXT
+    QCOMPARE(ColourAt(pView, 9, 0), plain);                      // >REPEATS is no keyword
 }
 
 void CScriptViewTest::NewWindowTakesTheTemplate()
