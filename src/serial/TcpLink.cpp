@@ -162,12 +162,33 @@ void CTcpLink::Send(const std::string& strBytes)
     CheckUsable();
     if (CountUnsent() == 0)
         m_lastSendProgress = std::chrono::steady_clock::now();
-    if (m_socket.write(strBytes.data(), static_cast<qint64>(strBytes.size())) !=
-        static_cast<qint64>(strBytes.size()))
-        Fail(Utf8(CCommText::tr("書き込みに失敗しました（%1）").arg(SocketCause(m_socket))));
+    const std::size_t nDirect = SendDirect(strBytes);
+    if (nDirect < strBytes.size()) {
+        const auto nRest = static_cast<qint64>(strBytes.size() - nDirect);
+        if (m_socket.write(strBytes.data() + nDirect, nRest) != nRest)
+            Fail(Utf8(CCommText::tr("書き込みに失敗しました（%1）").arg(SocketCause(m_socket))));
+        m_socket.flush();
+    }
     m_nWritten += static_cast<long long>(strBytes.size());
-    m_socket.flush();
     m_nLastUnsent = CountUnsent();
+}
+
+std::size_t CTcpLink::SendDirect(const std::string& strBytes)
+{
+#ifdef Q_OS_LINUX
+    // The socket's own write arms its write notifier and disarms it again once the bytes
+    // are out, and each of the two wakes the event loop once more for nothing. While the
+    // socket holds nothing queued, what the system takes at once goes to it straight, in
+    // the same order; the rest, and an error to report, are left to the socket's write.
+    if (m_socket.bytesToWrite() > 0 || m_socket.socketDescriptor() < 0)
+        return 0;
+    const ssize_t nSent = ::send(static_cast<int>(m_socket.socketDescriptor()), strBytes.data(),
+                                 strBytes.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+    return nSent > 0 ? static_cast<std::size_t>(nSent) : 0;
+#else
+    (void)strBytes;
+    return 0;
+#endif
 }
 
 void CTcpLink::Reply(const std::string& strBytes)

@@ -78,6 +78,9 @@ private:
     void ThrowIfClosed() const;
     /// Drops the connection as it stands.
     void Abort();
+    /// Writes what the system takes at once past the socket's queue while that is empty;
+    /// returns how many bytes it took.
+    std::size_t SendDirect(const std::string& strBytes);
     /// The count of BytesUnsent, without the checks.
     qint64 CountUnsent() const;
     void TuneSocket();
