@@ -128,11 +128,13 @@ TEST_F(HostileServer, ASendToAServerThatClosesOrStopsReadingEndsSoonAndLogsWhatL
             serverArgs.prepend(QStringLiteral("--telnet"));
         CHostileServer server(serverArgs);
         const QString strLog = m_cli.Path(QStringLiteral("%1-%2.log").arg(c.pszScheme, c.pszMode));
-        QElapsedTimer timer;
-        timer.start();
         const auto pProcess = m_cli.Start({QStringLiteral("--device"), QString::fromStdString(server.Url(c.pszScheme)),
                                            QStringLiteral("--log"), strLog, strScript});
         const long nServerRead = std::stol("0" + server.ReadLine("read "));
+        // Counted from the moment the server stops taking bytes, so that the start of the
+        // program and the parse of its 8 MiB packet on a busy machine do not count.
+        QElapsedTimer timer;
+        timer.start();
         const CliResult result = CCliRunner::Finish(*pProcess);
         const qint64 nTookMs = timer.elapsed();
         EXPECT_LT(nTookMs, 6000);
