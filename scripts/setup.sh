@@ -8,7 +8,7 @@ set -euo pipefail
 
 PACKAGES=(
   build-essential cmake ninja-build pkg-config
-  qt6-base-dev qt6-serialport-dev qt6-qpa-plugins qt6-l10n-tools qt6-tools-dev
+  qt6-base-dev qt6-serialport-dev qt6-qpa-plugins qt6-l10n-tools qt6-tools-dev qt6-translations-l10n
   libgtest-dev googletest libbenchmark-dev
   clang libclang-rt-14-dev
   fonts-ipafont-gothic

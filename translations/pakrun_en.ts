@@ -1173,6 +1173,46 @@ on stderr, the log printed and saved); 64 bad command line.
         <source>ｶﾅ</source>
         <translation>KANA</translation>
     </message>
+    <message>
+        <source>元に戻した動作をやり直す</source>
+        <translation>Redo the action undone last</translation>
+    </message>
+    <message>
+        <source>やり直し</source>
+        <translation>Redo</translation>
+    </message>
+    <message>
+        <source>ｽｸﾘﾌﾟﾄを実行せずに検査します。</source>
+        <translation>Check the script without running it</translation>
+    </message>
+    <message>
+        <source>ｽｸﾘﾌﾟﾄの検査</source>
+        <translation>Check Script</translation>
+    </message>
+    <message>
+        <source>次のｳｨﾝﾄﾞｳ</source>
+        <translation>Next Window</translation>
+    </message>
+    <message>
+        <source>前のｳｨﾝﾄﾞｳ</source>
+        <translation>Previous Window</translation>
+    </message>
+    <message>
+        <source>やり直し(&amp;R)	Ctrl+Y</source>
+        <translation>&amp;Redo	Ctrl+Y</translation>
+    </message>
+    <message>
+        <source>ｽｸﾘﾌﾟﾄの検査 (&amp;C)	Ctrl+F7</source>
+        <translation>&amp;Check Script	Ctrl+F7</translation>
+    </message>
+    <message>
+        <source>次のｳｨﾝﾄﾞｳ(&amp;N)	Ctrl+F6</source>
+        <translation>&amp;Next Window	Ctrl+F6</translation>
+    </message>
+    <message>
+        <source>前のｳｨﾝﾄﾞｳ(&amp;P)	Ctrl+Shift+F6</source>
+        <translation>&amp;Previous Window	Ctrl+Shift+F6</translation>
+    </message>
 </context>
 <context>
     <name>Engine</name>
@@ -1419,6 +1459,14 @@ Opens the Pakrun script editor, with the script FILE if given.
         <source>バージョン情報</source>
         <translation>About Pakrun</translation>
     </message>
+    <message>
+        <source>ライセンス: 未定 (複製・改変・再配布はまだ許諾されていません)</source>
+        <translation>Licence: none yet (copying, changing and passing on are not yet permitted)</translation>
+    </message>
+    <message>
+        <source>説明書: %1</source>
+        <translation>README: %1</translation>
+    </message>
 </context>
 <context>
     <name>pakrun::CCommDlg</name>
@@ -1527,6 +1575,10 @@ Opens the Pakrun script editor, with the script FILE if given.
     <message>
         <source>「%1」が見つかりません。</source>
         <translation>Cannot find &quot;%1&quot;.</translation>
+    </message>
+    <message>
+        <source>%1 か所を置換しました。</source>
+        <translation>Replaced %1 occurrence(s).</translation>
     </message>
 </context>
 <context>
@@ -1681,6 +1733,14 @@ Cause: %3</translation>
         <translation>The run was stopped. Its results so far are shown.
 
 Cause: %1</translation>
+    </message>
+    <message>
+        <source>%1 行目</source>
+        <translation>Line %1</translation>
+    </message>
+    <message>
+        <source>エラーはありません。パケット %1 個、設定 &quot;%2&quot;。</source>
+        <translation>No error. %1 packet(s), settings &quot;%2&quot;.</translation>
     </message>
 </context>
 <context>

@@ -4,7 +4,9 @@
 #include "doc/PakrunView.h"
 #include "shell/RunLock.h"
 
+#include <QAction>
 #include <QCloseEvent>
+#include <QMenu>
 
 namespace pakrun {
 
@@ -13,9 +15,23 @@ CChildFrame::CChildFrame(CPakrunDoc* pDoc, QWidget* parent)
 {
     setAttribute(Qt::WA_DeleteOnClose);
     setWidget(m_pView);
-    // Child frames show the document title only.
-    setWindowTitle(m_pDoc->GetTitle());
-    connect(m_pDoc.get(), &CPakrunDoc::TitleChanged, this, &QWidget::setWindowTitle);
+    // The frame's commands own the MDI keys (Ctrl+F4 closes as File>Close does, asking to
+    // save): the system menu's own shortcut for them would make the key ambiguous.
+    if (QMenu* pSystemMenu = systemMenu()) {
+        for (QAction* pAction : pSystemMenu->actions())
+            pAction->setShortcuts({});
+    }
+    // Child frames show the document title only, with "*" while it is modified.
+    UpdateTitle();
+    connect(m_pDoc.get(), &CPakrunDoc::TitleChanged, this, &CChildFrame::UpdateTitle);
+    connect(m_pDoc.get(), &CPakrunDoc::ModifiedChanged, this, &CChildFrame::UpdateTitle);
+}
+
+void CChildFrame::UpdateTitle()
+{
+    const QString strTitle = m_pDoc->GetTitle() + (m_pDoc->IsModified() ? QStringLiteral(" *") : QString());
+    if (windowTitle() != strTitle)
+        setWindowTitle(strTitle);
 }
 
 CChildFrame::~CChildFrame()

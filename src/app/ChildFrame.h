@@ -35,6 +35,8 @@ protected:
     void closeEvent(QCloseEvent* pEvent) override;
 
 private:
+    void UpdateTitle();
+
     std::unique_ptr<CPakrunDoc> m_pDoc;
     CPakrunView* m_pView;
     bool m_bForceClose = false;

@@ -349,6 +349,8 @@ void CMainFrame::DeclareCommands()
         {ID_LOG_FOLDER, [this] { OnLogFolder(); }},
         {ID_WINDOW_CASCADE, [this] { OnWindowCascade(); }, fnWindows},
         {ID_WINDOW_TILE_HORZ, [this] { OnWindowTileHorz(); }, fnWindows},
+        {ID_WINDOW_NEXT, [this] { m_pMdiArea->activateNextSubWindow(); }, fnWindows},
+        {ID_WINDOW_PREV, [this] { m_pMdiArea->activatePreviousSubWindow(); }, fnWindows},
         // The run lock greys commands that the application, the view and the document carry out.
         {ID_FILE_NEW, nullptr, fnNewOpen},
         {ID_FILE_OPEN, nullptr, fnNewOpen},
@@ -412,22 +414,7 @@ void CMainFrame::OnWindowCascade()
 
 void CMainFrame::OnWindowTileHorz()
 {
-    // One window above the other, each as wide as the area.
-    QList<QMdiSubWindow*> windows;
-    for (QMdiSubWindow* pWindow : m_pMdiArea->subWindowList()) {
-        if (pWindow->isVisible() && !pWindow->isMinimized())
-            windows.append(pWindow);
-    }
-    if (windows.isEmpty())
-        return;
-    const QSize size = m_pMdiArea->viewport()->size();
-    const int nHeight = size.height() / static_cast<int>(windows.size());
-    int y = 0;
-    for (QMdiSubWindow* pWindow : windows) {
-        pWindow->showNormal();
-        pWindow->setGeometry(0, y, size.width(), nHeight);
-        y += nHeight;
-    }
+    m_pPlacer->TileHorizontally();
 }
 
 bool CMainFrame::IsAnyViewRunning() const

@@ -33,7 +33,10 @@ CPakrunApp::CPakrunApp(int& argc, char** argv) : QApplication(argc, argv)
     setApplicationName(QString::fromLatin1(kAppName));
     setWindowIcon(GetAppIcon());
     // The language chosen with 言語 / Language, unless PAKRUN_LANG names one for this start.
-    InstallTranslation(*this, ChosenLanguage());
+    const ELanguage eLanguage = ChosenLanguage();
+    InstallTranslation(*this, eLanguage);
+    // Qt's own dialogs and buttons (the file dialog, Yes/No) speak the same language.
+    InstallQtTranslation(*this, eLanguage);
 }
 
 ELanguage CPakrunApp::ChosenLanguage()
@@ -110,7 +113,7 @@ void CPakrunApp::OnFileNew()
         return;
     // An unreadable template gives an empty document.
     std::string strTemplate;
-    ReadTemplateLines(FindTemplateFile(GetAppDirectory()), strTemplate);
+    ReadTemplateLines(FindTemplateFile(GetAppDirectory(), ChosenLanguage()), strTemplate);
     m_pDocTemplate->OpenNewDocument(QByteArray::fromStdString(strTemplate));
 }
 
@@ -123,7 +126,7 @@ void CPakrunApp::OnFileOpen()
 
 void CPakrunApp::OnAppAbout()
 {
-    CAboutDlg dlg(m_pMainWnd.get());
+    CAboutDlg dlg(GetAppDirectory(), m_pMainWnd.get());
     dlg.exec();
 }
 

@@ -26,7 +26,7 @@ int Fail(const QString& strReason)
 
 int RunSelfCheck(CPakrunApp& app)
 {
-    const QString strPath = FindTemplateFile(app.GetAppDirectory());
+    const QString strPath = FindTemplateFile(app.GetAppDirectory(), CPakrunApp::ChosenLanguage());
     std::string strTemplate;
     if (!ReadTemplateLines(strPath, strTemplate))
         return Fail(QStringLiteral("no template at %1").arg(strPath));

@@ -8,15 +8,33 @@
 
 namespace pakrun {
 
-QString FindTemplateFile(const QString& strAppDir)
+namespace {
+
+/// strName beside the program, else in the installed data directory; empty when neither is.
+QString FindExisting(const QString& strAppDir, const QString& strName)
 {
-    const QString strName = QString::fromUtf8(kTemplateFile);
     const QString strBeside = strAppDir + strName;
-    if (strAppDir.isEmpty() || QFileInfo::exists(strBeside))
+    if (QFileInfo::exists(strBeside))
         return strBeside;
     const QString strInstalled =
         QDir::cleanPath(strAppDir + QString::fromUtf8(kDataDirFromBinDir) + QLatin1Char('/') + strName);
-    return QFileInfo::exists(strInstalled) ? strInstalled : strBeside;
+    return QFileInfo::exists(strInstalled) ? strInstalled : QString();
+}
+
+} // namespace
+
+QString FindTemplateFile(const QString& strAppDir, ELanguage eLanguage)
+{
+    const QString strName = QString::fromUtf8(kTemplateFile);
+    if (strAppDir.isEmpty())
+        return strName;
+    if (eLanguage == ELanguage::English) {
+        const QString strEnglish = FindExisting(strAppDir, QString::fromUtf8(kEnglishTemplateFile));
+        if (!strEnglish.isEmpty())
+            return strEnglish;
+    }
+    const QString strFound = FindExisting(strAppDir, strName);
+    return strFound.isEmpty() ? strAppDir + strName : strFound;
 }
 
 std::string ToCrLfLines(const std::string& strBytes)

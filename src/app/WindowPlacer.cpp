@@ -16,6 +16,12 @@ namespace {
 // Room for 60 columns and 15 lines, with a little to spare.
 constexpr int kReadableColumns = 64;
 constexpr int kReadableLines = 16;
+/// How much of each title stays in view left of the next column of a cascade.
+constexpr int kTitleRoom = 120;
+/// How far right each step of a crowded cascade goes.
+constexpr int kNarrowStep = 8;
+/// The fewest lines of text a tiled window shows.
+constexpr int kTileLines = 4;
 /// The property that holds the size a window was given, while the user has not changed it.
 constexpr const char* kPlacedSize = "pakrunPlacedSize";
 
@@ -35,23 +41,90 @@ void CWindowPlacer::PlaceNew(QMdiSubWindow* pWindow, int nIndex)
     pWindow->move(nOffset, nOffset);
 }
 
+QList<QMdiSubWindow*> CWindowPlacer::ArrangedWindows() const
+{
+    QList<QMdiSubWindow*> windows;
+    QMdiSubWindow* pActive = m_pArea->activeSubWindow();
+    for (QMdiSubWindow* pWindow : m_pArea->subWindowList()) {
+        if (pWindow->isVisible() && !pWindow->isMinimized() && pWindow != pActive)
+            windows.append(pWindow);
+    }
+    if (pActive && pActive->isVisible() && !pActive->isMinimized())
+        windows.append(pActive);
+    return windows;
+}
+
 void CWindowPlacer::Cascade()
 {
-    m_pArea->cascadeSubWindows();
-    // The area gives each window its small preferred size; the windows are made as large as
-    // the area allows with the last one's offset.
+    const QList<QMdiSubWindow*> windows = ArrangedWindows();
+    if (windows.isEmpty())
+        return;
+    const QSize sizeArea = m_pArea->viewport()->size();
+    const int nTitle = windows.first()->style()->pixelMetric(QStyle::PM_TitleBarHeight);
+    const int nStepY = nTitle + 4;
+    const auto nCount = static_cast<int>(windows.size());
+    // As many steps down as keep a title inside the area. When they leave room for a
+    // readable page below the last title, each step goes as far right as down; else the
+    // steps go only a little right and the windows that remain start a column to the right
+    // of where the titles of the one before begin.
+    const int nRowsInArea = std::max(1, (sizeArea.height() - nTitle) / nStepY + 1);
+    const bool bRoomy = (nCount - 1) * nStepY + ReadableSize(windows.first()).height() <= sizeArea.height();
+    const int nPerColumn = bRoomy ? nCount : std::min(nCount, nRowsInArea);
+    const int nStepX = bRoomy ? nStepY : kNarrowStep;
+    const int nColumnShift = (nPerColumn - 1) * nStepX + kTitleRoom;
     QPoint ptLast;
-    for (const QMdiSubWindow* pWindow : m_pArea->subWindowList()) {
-        if (pWindow->isVisible() && !pWindow->isMinimized())
-            ptLast = QPoint(std::max(ptLast.x(), pWindow->x()), std::max(ptLast.y(), pWindow->y()));
+    for (int i = 0; i < nCount; ++i) {
+        QMdiSubWindow* pWindow = windows[i];
+        pWindow->showNormal();
+        const int nRow = i % nPerColumn;
+        const QPoint pt(std::min((i / nPerColumn) * nColumnShift + nRow * nStepX, sizeArea.width() - kTitleRoom / 2),
+                        nRow * nStepY);
+        pWindow->move(pt);
+        pWindow->raise();
+        ptLast = QPoint(std::max(ptLast.x(), pt.x()), std::max(ptLast.y(), pt.y()));
     }
-    const QSize sizeRoom = m_pArea->viewport()->size() - QSize(ptLast.x(), ptLast.y());
-    for (QMdiSubWindow* pWindow : m_pArea->subWindowList()) {
-        if (!pWindow->isVisible() || pWindow->isMinimized())
-            continue;
+    const QSize sizeRoom = sizeArea - QSize(ptLast.x(), ptLast.y());
+    for (QMdiSubWindow* pWindow : windows) {
         pWindow->resize(FitSize(pWindow, sizeRoom));
         pWindow->setProperty(kPlacedSize, QVariant());
     }
+}
+
+void CWindowPlacer::TileHorizontally()
+{
+    const QList<QMdiSubWindow*> windows = m_pArea->subWindowList();
+    QList<QMdiSubWindow*> shown;
+    for (QMdiSubWindow* pWindow : windows) {
+        if (pWindow->isVisible() && !pWindow->isMinimized())
+            shown.append(pWindow);
+    }
+    if (shown.isEmpty())
+        return;
+    const QSize sizeArea = m_pArea->viewport()->size();
+    const auto nCount = static_cast<int>(shown.size());
+    const int nRowsThatFit = std::max(1, sizeArea.height() / TileMinimumHeight(shown.first()));
+    const int nColumns = (nCount + nRowsThatFit - 1) / nRowsThatFit;
+    const int nRows = (nCount + nColumns - 1) / nColumns;
+    const int nWidth = sizeArea.width() / nColumns;
+    const int nHeight = sizeArea.height() / nRows;
+    for (int i = 0; i < nCount; ++i) {
+        shown[i]->showNormal();
+        shown[i]->setGeometry((i / nRows) * nWidth, (i % nRows) * nHeight, nWidth, nHeight);
+        shown[i]->setProperty(kPlacedSize, QVariant());
+    }
+}
+
+int CWindowPlacer::TileMinimumHeight(const QMdiSubWindow* pWindow)
+{
+    const QStyle* pStyle = pWindow->style();
+    const int nFrame = pStyle->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth, nullptr, pWindow);
+    const int nTitle = pStyle->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, pWindow);
+    int nText = 4 * 16;
+    if (const auto* pView = qobject_cast<const CPakrunView*>(pWindow->widget())) {
+        const int nScrollBar = pStyle->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, pView);
+        nText = kTileLines * QFontMetrics(pView->font()).lineSpacing() + 2 * pView->frameWidth() + nScrollBar;
+    }
+    return nTitle + nFrame + nText;
 }
 
 bool CWindowPlacer::eventFilter(QObject* pWatched, QEvent* pEvent)

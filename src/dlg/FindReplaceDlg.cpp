@@ -114,6 +114,16 @@ void CFindReplaceDlg::ShowNotFound(bool bNotFound)
     m_pNotFound->setText(bNotFound ? tr("「%1」が見つかりません。").arg(m_pFind->text()) : QString());
 }
 
+void CFindReplaceDlg::ShowReplaced(int nCount)
+{
+    m_pNotFound->setText(tr("%1 か所を置換しました。").arg(nCount));
+}
+
+QString CFindReplaceDlg::GetResultText() const
+{
+    return m_pNotFound->text();
+}
+
 void CFindReplaceDlg::UpdateButtons()
 {
     for (QWidget* pButton : m_needText)

@@ -30,6 +30,10 @@ public:
     void SetOptions(const FindOptions& options);
     /// Shows or clears the note that the text was not found.
     void ShowNotFound(bool bNotFound);
+    /// Tells how many occurrences Replace All replaced.
+    void ShowReplaced(int nCount);
+    /// The line under the fields that tells what a search or a replacement found.
+    QString GetResultText() const;
 
 signals:
     void FindNextClicked();

@@ -62,6 +62,7 @@ CPakrunView::CPakrunView(CPakrunDoc* pDoc, QWidget* parent)
     connect(this, &QPlainTextEdit::cursorPositionChanged, this, &CPakrunView::StatesChanged);
     connect(this, &QPlainTextEdit::selectionChanged, this, &CPakrunView::StatesChanged);
     connect(this, &QPlainTextEdit::undoAvailable, this, &CPakrunView::StatesChanged);
+    connect(this, &QPlainTextEdit::redoAvailable, this, &CPakrunView::StatesChanged);
 }
 
 int CPakrunView::LineNumberWidth() const
@@ -204,8 +205,16 @@ void CPakrunView::SelectCharacter(int nPosition)
 
 void CPakrunView::ShowAlert(const std::string& strText, EAlertIcon icon)
 {
+    ShowAlertBox(strText, icon, -1);
+}
+
+void CPakrunView::ShowAlertBox(const std::string& strText, EAlertIcon icon, int nLine)
+{
     QMessageBox box(icon == EAlertIcon::Warning ? QMessageBox::Warning : QMessageBox::Critical,
                     TranslateEngineText(msg::kCaption), TranslateEngineText(strText), QMessageBox::Ok, this);
+    // The specified text stays as it is; the line it concerns is named under it.
+    if (nLine >= 0)
+        box.setInformativeText(tr("%1 行目").arg(nLine + 1));
     box.exec();
 }
 
@@ -213,7 +222,25 @@ void CPakrunView::ShowScriptError(const ScriptError& error)
 {
     if (error.nLine >= 0)
         SelectLine(error.nLine);
-    ShowAlert(msg::Compose(error.text), EAlertIcon::Warning);
+    ShowAlertBox(msg::Compose(error.text), EAlertIcon::Warning, error.nLine);
+}
+
+void CPakrunView::OnCheckScript()
+{
+    if (IsRunning() || CRunLock::IsRunning() || !CheckEncodable())
+        return;
+    // The check that the Run command and pakrun-cli --check make, without a port.
+    if (const std::optional<ScriptError> error = m_script.CheckBeforeRun()) {
+        ShowScriptError(*error);
+        return;
+    }
+    const int nPackets = m_script.m_nLastPacket + 1;
+    const QString strSettings = FromCp932(QByteArray::fromStdString(m_script.m_strSettings));
+    m_script.FreePackets();
+    QMessageBox box(QMessageBox::Information, QString::fromLatin1(kAppName),
+                    tr("エラーはありません。パケット %1 個、設定 \"%2\"。").arg(nPackets).arg(strSettings),
+                    QMessageBox::Ok, this);
+    box.exec();
 }
 
 void CPakrunView::DeclareCommands()
@@ -221,9 +248,13 @@ void CPakrunView::DeclareCommands()
     SetCommands({
         {ID_COMM_START, [this] { OnCommStart(); }},
         {ID_COMM_CANCEL, [this] { OnCommCancel(); }},
+        {ID_CHECK_SCRIPT, [this] { OnCheckScript(); },
+         [this](CCmdUI& cmdUI) { cmdUI.Enable(HasText() && !IsRunning() && !CRunLock::IsRunning()); }},
         {ID_CLOSE_NOSAVE, [this] { OnCloseNoSave(); }, [this](CCmdUI& cmdUI) { OnUpdateCloseNoSave(cmdUI); }},
         {ID_EDIT_UNDO, [this] { undo(); },
          [this](CCmdUI& cmdUI) { cmdUI.Enable(!isReadOnly() && document()->isUndoAvailable()); }},
+        {ID_EDIT_REDO, [this] { redo(); },
+         [this](CCmdUI& cmdUI) { cmdUI.Enable(!isReadOnly() && document()->isRedoAvailable()); }},
         {ID_EDIT_CUT, [this] { cut(); },
          [this](CCmdUI& cmdUI) { cmdUI.Enable(!isReadOnly() && textCursor().hasSelection()); }},
         {ID_EDIT_COPY, [this] { copy(); }, [this](CCmdUI& cmdUI) { cmdUI.Enable(textCursor().hasSelection()); }},
@@ -482,8 +513,13 @@ void CPakrunView::OnReplaceAllClicked()
 {
     s_findOptions = m_pFindDlg->Options();
     emit StatesChanged();  // F3 looks for this text now
-    if (!isReadOnly())
-        m_pFindDlg->ShowNotFound(ReplaceAll(s_findOptions) == 0);
+    if (isReadOnly())
+        return;
+    const int nReplaced = ReplaceAll(s_findOptions);
+    if (nReplaced == 0)
+        m_pFindDlg->ShowNotFound(true);
+    else
+        m_pFindDlg->ShowReplaced(nReplaced);
 }
 
 namespace {

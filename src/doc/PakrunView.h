@@ -58,8 +58,11 @@ public:
     void SelectCharacter(int nPosition);
     // The error boxes of a run.
     void ShowAlert(const std::string& strText, EAlertIcon icon) override;
-    /// Selects the error's line (when it has one) and shows its box.
+    /// Selects the error's line (when it has one) and shows its box, which names the line.
     void ShowScriptError(const ScriptError& error);
+    /// Checks the whole script as the Run command does before the port opens; shows the
+    /// first error, or that there is none with the number of packets.
+    void OnCheckScript();
 
     void OnCommStart();
     void OnCommCancel();
@@ -97,6 +100,8 @@ protected:
     void resizeEvent(QResizeEvent* pEvent) override;
 
 private:
+    /// The box of an alert; nLine (from 0) names the line it concerns, -1 none.
+    void ShowAlertBox(const std::string& strText, EAlertIcon icon, int nLine);
     /// Read-only or editable; read-only keeps the caret keys.
     void SetViewReadOnly(bool bReadOnly);
     void UpdateLineNumberWidth();

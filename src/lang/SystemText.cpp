@@ -14,8 +14,9 @@ constexpr int kMaxErrno = 200;
 
 int CSystemText::ErrnoOfText(const QString& strText)
 {
+    // Qt's text is translated with Qt's own translation; the C library's is not.
     for (int nErrno = 1; nErrno < kMaxErrno; ++nErrno)
-        if (qt_error_string(nErrno) == strText)
+        if (qt_error_string(nErrno) == strText || QString::fromLocal8Bit(std::strerror(nErrno)) == strText)
             return nErrno;
     return 0;
 }

@@ -3,6 +3,8 @@
 #include "script/Messages.h"
 
 #include <QCoreApplication>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QRegularExpression>
 #include <QStringList>
 #include <QTranslator>
@@ -88,6 +90,20 @@ bool InstallTranslation(QCoreApplication& app, ELanguage eLanguage)
         return true;
     auto* pTranslator = new QTranslator(&app);
     if (!pTranslator->load(QStringLiteral(":/i18n/pakrun_en.qm"))) {
+        delete pTranslator;
+        return false;
+    }
+    return QCoreApplication::installTranslator(pTranslator);
+}
+
+bool InstallQtTranslation(QCoreApplication& app, ELanguage eLanguage)
+{
+    if (eLanguage == ELanguage::English)
+        return true;
+    // "qt" is the catalogue that includes those of Qt's modules (qtbase, qtserialport, ...).
+    auto* pTranslator = new QTranslator(&app);
+    if (!pTranslator->load(QLocale(QLocale::Japanese), QStringLiteral("qt"), QStringLiteral("_"),
+                           QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
         delete pTranslator;
         return false;
     }

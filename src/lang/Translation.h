@@ -23,6 +23,11 @@ QString LanguageCode(ELanguage eLanguage);
 /// compiled translation is missing.
 bool InstallTranslation(QCoreApplication& app, ELanguage eLanguage);
 
+/// Installs Qt's own translation of eLanguage into app (the file dialogs, the standard
+/// buttons), from the system's Qt translations (Debian: qt6-translations-l10n). English
+/// needs none. False when it is not installed; Qt's texts then stay English.
+bool InstallQtTranslation(QCoreApplication& app, ELanguage eLanguage);
+
 /// A text the engine composed (UTF-8) in the installed language: each line of it is
 /// translated whole or, when the engine filled in a template, by that template, with each
 /// value that is a text of its own translated too.

@@ -9,6 +9,9 @@ inline constexpr int ID_CLOSE_NOSAVE = 32775;
 inline constexpr int ID_APP_LANGUAGE = 32780;
 inline constexpr int ID_LOG_KEEP = 32781;
 inline constexpr int ID_LOG_FOLDER = 32782;
+inline constexpr int ID_WINDOW_NEXT = 32783;
+inline constexpr int ID_WINDOW_PREV = 32784;
+inline constexpr int ID_CHECK_SCRIPT = 32785;
 inline constexpr int ID_COMM_CANCEL = 61217;
 
 inline constexpr int ID_FILE_NEW = 57600;
@@ -28,6 +31,7 @@ inline constexpr int ID_EDIT_REPEAT = 57640;
 inline constexpr int ID_EDIT_REPLACE = 57641;
 inline constexpr int ID_EDIT_SELECT_ALL = 57642;
 inline constexpr int ID_EDIT_UNDO = 57643;
+inline constexpr int ID_EDIT_REDO = 57644;
 
 inline constexpr int ID_WINDOW_NEW = 57648;
 inline constexpr int ID_WINDOW_ARRANGE = 57649;

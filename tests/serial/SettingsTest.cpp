@@ -1,5 +1,6 @@
 // Settings strings and the port map.
 
+#include "serial/AppSettings.h"
 #include "serial/PortMap.h"
 #include "serial/SerialSettings.h"
 
@@ -113,8 +114,8 @@ TEST(PortMap, OverridesAreKeptInTheSettingsAndCanBeRemoved)
     EXPECT_EQ(map.DeviceFor(16), "loop://");
     EXPECT_EQ(map.DeviceFor(4), CPortMap::DefaultDevice(4));
 
-    // Under the key the Windows program uses, spelled out here once for every test.
-    const QSettings settings("Local AppWizard-Generated Applications", "Pakrun");
+    // Under the program's own organisation and name, spelled out here once for every test.
+    const QSettings settings("Pakrun", "Pakrun");
     EXPECT_EQ(settings.value("Ports/COM3").toString(), "/dev/ttyUSB0");
     EXPECT_EQ(CPortMap().DeviceFor(3), "/dev/ttyUSB0");  // seen by a new map too
 
@@ -126,6 +127,29 @@ TEST(PortMap, OverridesAreKeptInTheSettingsAndCanBeRemoved)
 
     map.SetDevice(5, CPortMap::DefaultDevice(5));
     EXPECT_FALSE(map.HasOverride(5));
+}
+
+TEST(AppSettings, OldValuesAreTakenOverOnce)
+{
+    QSettings old(kOldSettingsOrganisation, kAppName);
+    old.clear();
+    old.setValue("Ports/COM2", "/dev/ttyUSB1");
+    old.setValue("Settings/Language", "en");
+    QSettings settings("Pakrun", "Pakrun-takeover-test");
+    settings.clear();
+    TakeOverOldSettings(settings);
+    EXPECT_EQ(settings.value("Ports/COM2").toString(), "/dev/ttyUSB1");
+    EXPECT_EQ(settings.value("Settings/Language").toString(), "en");
+    // Once the new place holds values, the old ones are never copied over them again.
+    settings.remove("Ports/COM2");
+    settings.setValue("Settings/Language", "ja");
+    old.setValue("Ports/COM9", "loop://");
+    TakeOverOldSettings(settings);
+    EXPECT_FALSE(settings.contains("Ports/COM2"));
+    EXPECT_FALSE(settings.contains("Ports/COM9"));
+    EXPECT_EQ(settings.value("Settings/Language").toString(), "ja");
+    old.clear();
+    settings.clear();
 }
 
 } // namespace

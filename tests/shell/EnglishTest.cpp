@@ -13,6 +13,10 @@
 #include "shell/CommandIds.h"
 
 #include <QAbstractButton>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QPushButton>
 #include <QLabel>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -32,6 +36,8 @@ private slots:
     void menusAndPanesInEnglish();
     void languageItemKeepsTheChoice_data();
     void languageItemKeepsTheChoice();
+    void fileNewStartsFromTheEnglishTemplate();
+    void aboutBoxFileDialogAndMissingFileInEnglish();
 
 private:
     CPakrunApp* m_pApp = nullptr;
@@ -90,6 +96,53 @@ void CEnglishTest::languageItemKeepsTheChoice()
     QCOMPARE(boxes.size(), 1);
     QVERIFY2(!HasJapanese(boxes[0].strText), qPrintable(boxes[0].strText));
     QCOMPARE(OpenAppSettings().value(QStringLiteral("Settings/Language")).toString(), kept);
+}
+
+void CEnglishTest::fileNewStartsFromTheEnglishTemplate()
+{
+    // Both templates beside the program: the English one is taken.
+    for (const char* pszName : {"Pakrun.txt", "Pakrun_en.txt"})
+        QVERIFY(QFile::copy(QStringLiteral(PAKRUN_SOURCE_DIR "/src/res/") + QLatin1String(pszName),
+                            QDir(m_appDir.path()).filePath(QLatin1String(pszName))));
+    Trigger(ID_FILE_NEW);
+    const QString strText = ViewText(ActiveView());
+    QVERIFY2(strText.startsWith(QStringLiteral("#Pakrun  test script")), qPrintable(strText.left(80)));
+    QVERIFY(!HasJapanese(strText));
+    // Without it, the Japanese one.
+    QVERIFY(QFile::remove(QDir(m_appDir.path()).filePath(QStringLiteral("Pakrun_en.txt"))));
+    Trigger(ID_FILE_NEW);
+    QVERIFY(HasJapanese(ViewText(ActiveView())));
+}
+
+void CEnglishTest::aboutBoxFileDialogAndMissingFileInEnglish()
+{
+    bool bSeen = false;
+    AnswerNextDialog([&](QWidget* pModal) {
+        bSeen = true;
+        for (const QLabel* pLabel : pModal->findChildren<QLabel*>())
+            QVERIFY2(!HasJapanese(pLabel->text()), qPrintable(pLabel->text()));
+        SaveScreenshot(pModal, QStringLiteral("shell-about-en"));
+        pModal->close();
+    });
+    Trigger(ID_APP_ABOUT);
+    QVERIFY(bSeen);
+
+    QFileDialog dialog(m_pFrame, QString(), QDir::tempPath());
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    for (const QPushButton* pButton : dialog.findChildren<QPushButton*>())
+        QVERIFY2(!HasJapanese(pButton->text()), qPrintable(pButton->text()));
+    SaveScreenshot(&dialog, QStringLiteral("shell-file-dialog-en"));
+    dialog.close();
+
+    AnswerNextBox();
+    const QString strPath = QDir::temp().filePath(QStringLiteral("pakrun-no-such-dir/none.txt"));
+    QVERIFY(!m_pApp->OpenDocumentFile(&strPath));
+    const QList<SeenBox> boxes = TakeSeenBoxes();
+    QCOMPARE(boxes.size(), 1);
+    QVERIFY2(!HasJapanese(boxes[0].strText) && boxes[0].strText.contains(QStringLiteral("Cannot open")),
+             qPrintable(boxes[0].strText));
 }
 
 int main(int argc, char** argv)

@@ -175,12 +175,12 @@ void CMainFrameTest::menuItems_data()
                               << "新規作成(&N)\tCtrl+N|開く(&O)...\tCtrl+O|閉じる(&C)|上書き保存(&S)\tCtrl+S|"
                                  "名前を付けて保存(&A)...|-|最新のﾌｧｲﾙ|-|終了(&X)";
     QTest::newRow("129 edit") << true << "編集(&E)"
-                              << "元に戻す(&U)\tCtrl+Z|-|切り取り(&T)\tCtrl+X|ｺﾋﾟｰ(&C)\tCtrl+C|"
+                              << "元に戻す(&U)\tCtrl+Z|やり直し(&R)\tCtrl+Y|-|切り取り(&T)\tCtrl+X|ｺﾋﾟｰ(&C)\tCtrl+C|"
                                  "貼り付け(&P)\tCtrl+V|すべて選択(&L)\tCtrl+A|-|検索(&F)...\tCtrl+F|"
                                  "次を検索(&I)\tF3|置換(&E)\tCtrl+H";
     QTest::newRow("129 run") << true << "実行(&R)"
-                             << "通信ｽﾀｰﾄ (&S)|-|ﾎﾟｰﾄ番号の設定 (&P)...|-|実行ログをログフォルダーに残す(&K)|ログフォルダーを開く(&L)";
-    QTest::newRow("129 window") << true << "ｳｨﾝﾄﾞｳ(&W)" << "重ねて表示(&C)|並べて表示(&T)|-|&1 Pakrun1";
+                             << "通信ｽﾀｰﾄ (&S)|ｽｸﾘﾌﾟﾄの検査 (&C)\tCtrl+F7|-|ﾎﾟｰﾄ番号の設定 (&P)...|-|実行ログをログフォルダーに残す(&K)|ログフォルダーを開く(&L)";
+    QTest::newRow("129 window") << true << "ｳｨﾝﾄﾞｳ(&W)" << "重ねて表示(&C)|並べて表示(&T)|-|次のｳｨﾝﾄﾞｳ(&N)\tCtrl+F6|前のｳｨﾝﾄﾞｳ(&P)\tCtrl+Shift+F6|-|&1 Pakrun1";
     QTest::newRow("129 help") << true << "ﾍﾙﾌﾟ(&H)" << "ﾊﾞｰｼﾞｮﾝ情報 (&A)...|-|言語 / Language (&L)...";
 }
 
@@ -827,12 +827,12 @@ void CMainFrameTest::windowMenuListsChildren()
     QVERIFY(pMenu);
     emit pMenu->aboutToShow();
     QCOMPARE(MenuItems(pMenu).join(QLatin1Char('|')),
-             QStringLiteral("重ねて表示(&C)|並べて表示(&T)|-|&1 Pakrun1|&2 Pakrun2"));
+             QStringLiteral("重ねて表示(&C)|並べて表示(&T)|-|次のｳｨﾝﾄﾞｳ(&N)\tCtrl+F6|前のｳｨﾝﾄﾞｳ(&P)\tCtrl+Shift+F6|-|&1 Pakrun1|&2 Pakrun2"));
     const QList<QAction*> items = pMenu->actions();
-    QVERIFY(!items[3]->isChecked());
-    QVERIFY(items[4]->isChecked());
+    QVERIFY(!items[6]->isChecked());
+    QVERIFY(items[7]->isChecked());
 
-    items[3]->trigger();
+    items[6]->trigger();
     QCOMPARE(m_pFrame->MDIGetActive(), pFirst);
 }
 
@@ -962,7 +962,8 @@ void CMainFrameTest::aboutBox()
     QVERIFY(!QApplication::activeModalWidget());
     QCOMPARE(strTitle, QStringLiteral("バージョン情報"));
     QVERIFY(texts.contains(QStringLiteral("Pakrun  Ver 1.0.0")));
-    QCOMPARE(texts.size(), 3);
+    // Version, licence, rights notice and the README's place; no web address.
+    QCOMPARE(texts.size(), 4);
     QVERIFY(bIcon);
 }
 

@@ -7,5 +7,5 @@
 int main(int argc, char** argv)
 {
     using namespace pakrun::test;
-    return RunGuiTests(argc, argv, "ja", {RunRoutingTests, RunMainFrameTests, RunDocumentTests, RunProgramTests});
+    return RunGuiTests(argc, argv, "ja", {RunRoutingTests, RunMainFrameTests, RunDocumentTests, RunProgramTests, RunDailyWorkTests});
 }

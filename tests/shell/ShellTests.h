@@ -9,5 +9,6 @@ int RunRoutingTests(int argc, char** argv);
 int RunMainFrameTests(int argc, char** argv);
 int RunDocumentTests(int argc, char** argv);
 int RunProgramTests(int argc, char** argv);
+int RunDailyWorkTests(int argc, char** argv);
 
 } // namespace pakrun::test

@@ -1,5 +1,6 @@
 // The script view as an editor: its page, the lines it gives the engine, the close-without-
-// saving rule, script colouring, the initial text of File>New, find and replace.
+// saving rule, script colouring, the initial text of File>New, find and replace, and the
+// check of a script without a run.
 
 #include "GuiTestSupport.h"
 #include "ViewTests.h"
@@ -53,6 +54,8 @@ private slots:
     void ReplaceDialogTabsInReadingOrder();
     void ReplaceAllIsOneUndoStep();
     void EditCommandStates();
+    void CheckScriptNamesTheLine_data();
+    void CheckScriptNamesTheLine();
 };
 
 void CScriptViewTest::init()
@@ -335,6 +338,49 @@ void CScriptViewTest::EditCommandStates()
     QVERIFY(IsCommandEnabled(ID_EDIT_CUT));
     pView->insertPlainText(QStringLiteral("x"));
     QVERIFY(IsCommandEnabled(ID_EDIT_UNDO));
+}
+
+void CScriptViewTest::CheckScriptNamesTheLine_data()
+{
+    QTest::addColumn<QString>("strScript");
+    QTest::addColumn<int>("nLine");        // from 1; 0: no error
+    QTest::addColumn<QString>("strText");  // the box's text
+    QTest::newRow("no error") << QStringLiteral("#Pakrun\n$[0] 05H\n$[1] 06H,07H\n>START\n>SEND[0]\n>END") << 0
+                              << QStringLiteral("エラーはありません。パケット 2 個、設定 \"9600,n,8,1\"。");
+    QTest::newRow("bad packet number on line 6")
+        << QStringLiteral("#Pakrun\n$[0] 05H\n>START\n>SEND[0]\n>WAIT 10\n>SEND[7]\n>END") << 6
+        << QStringLiteral("★ パケット番号が不適当です！");
+    QTest::newRow("bad setting on line 2")
+        << QStringLiteral("#Pakrun\n$Setting \"9600,n,9,1\"\n>START\n>END") << 2 << QStringLiteral("★ $Setting：指定ミスがあります。");
+}
+
+void CScriptViewTest::CheckScriptNamesTheLine()
+{
+    QFETCH(QString, strScript);
+    QFETCH(int, nLine);
+    QFETCH(QString, strText);
+    CPakrunView* pView = NewWindowWithText(strScript);
+    QVERIFY(IsCommandEnabled(ID_CHECK_SCRIPT));
+    AnswerNextBox();
+    QTest::keySequence(pView, QKeySequence(QStringLiteral("Ctrl+F7")));
+    QVERIFY(WaitFor([] { return AllAnswered(); }));
+    const QList<SeenBox> boxes = TakeSeenBoxes();
+    QCOMPARE(boxes.size(), 1);
+    QVERIFY2(boxes[0].strText.startsWith(strText), qPrintable(boxes[0].strText));
+    if (nLine == 0) {
+        QCOMPARE(boxes[0].icon, QMessageBox::Information);
+        QVERIFY(boxes[0].strInformative.isEmpty());
+        return;
+    }
+    QCOMPARE(boxes[0].strCaption, QStringLiteral("エラー"));
+    QCOMPARE(boxes[0].strInformative, QStringLiteral("%1 行目").arg(nLine));
+    QCOMPARE(pView->textCursor().blockNumber(), nLine - 1);
+    QVERIFY(pView->textCursor().hasSelection());
+    // The Run command names the line the same way, and sends nothing.
+    AnswerNextBox();
+    Trigger(ID_COMM_START);
+    QVERIFY(WaitFor([] { return AllAnswered(); }));
+    QCOMPARE(TakeSeenBoxes().value(0).strInformative, QStringLiteral("%1 行目").arg(nLine));
 }
 
 int RunScriptViewTests(int argc, char** argv)

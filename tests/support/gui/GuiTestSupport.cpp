@@ -61,7 +61,7 @@ bool Matches(const Answer& answer, QWidget* pModal)
 
 void PressButton(QMessageBox* pBox, const QString& strButton)
 {
-    s_seen.append(SeenBox{pBox->windowTitle(), pBox->text(), pBox->icon()});
+    s_seen.append(SeenBox{pBox->windowTitle(), pBox->text(), pBox->icon(), pBox->informativeText()});
     QAbstractButton* pTarget = strButton.isEmpty() ? pBox->defaultButton() : nullptr;
     for (QAbstractButton* pButton : pBox->buttons()) {
         if (!strButton.isEmpty() && pButton->text() == strButton)

@@ -63,6 +63,7 @@ struct SeenBox {
     QString strCaption;
     QString strText;
     QMessageBox::Icon icon = QMessageBox::NoIcon;
+    QString strInformative;  ///< the text under the main one (the line a script error is on)
 };
 
 /// Answers the next message box by pressing the button whose text is strButton (empty:
