@@ -21,6 +21,7 @@
 #include <QApplication>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPixmap>
@@ -98,6 +99,8 @@ private slots:
     void portDialog();
     void commDialogDuringAReceive();
     void portFailureBox();
+    void portDialogFocusInTabOrder();
+    void scriptErrorBoxNamesTheLine();
 
 private:
     std::unique_ptr<CPtyDevice> m_pDevice;
@@ -199,6 +202,42 @@ void CScreensTest::portFailureBox()
     QVERIFY2(boxes[0].strText.contains(strCause), qPrintable(boxes[0].strText));
     CheckLanguage({boxes[0].strCaption, boxes[0].strText}, {});
     QVERIFY(WaitFor([] { return !CRunLock::IsRunning(); }));
+}
+
+void CScreensTest::portDialogFocusInTabOrder()
+{
+    bool bSeen = false;
+    AnswerNextDialog([&](QWidget* pModal) {
+        auto* pDlg = qobject_cast<CPortDlg*>(pModal);
+        QVERIFY(pDlg);
+        bSeen = true;
+        QVERIFY(WaitFor([pDlg] { return pDlg->GetEdit()->hasFocus(); }));
+        // One picture for each field as Tab reaches it, from the number to Cancel.
+        for (int nStep = 1; nStep <= 8; ++nStep) {
+            QVERIFY(!SaveScreenshot(pDlg, ShotName(QStringLiteral("port-dialog-focus-%1").arg(nStep))).isEmpty());
+            QTest::keyClick(pDlg->focusWidget(), Qt::Key_Tab);
+        }
+        pDlg->reject();
+    });
+    Trigger(ID_PORT_SETTING);
+    QVERIFY(bSeen);
+}
+
+void CScreensTest::scriptErrorBoxNamesTheLine()
+{
+    NewWindowWithText(QStringLiteral("#Pakrun\n$[0] 05H\n>START\n>SEND[0]\n>WAIT 10\n>SEND[7]\n>END"));
+    AnswerNextBox(QString(), [] {
+        QWidget* pBox = QApplication::activeModalWidget();
+        QVERIFY(pBox);
+        SavePicture(FrameWithDialog(CMainFrame::GetMainFrame(), pBox), ShotName(QStringLiteral("script-error-box-over-frame")));
+        SaveScreenshot(pBox, ShotName(QStringLiteral("script-error-box")));
+    });
+    Trigger(ID_CHECK_SCRIPT);
+    QVERIFY(AllAnswered());
+    const QList<SeenBox> boxes = TakeSeenBoxes();
+    QCOMPARE(boxes.size(), 1);
+    QCOMPARE(boxes[0].strInformative, IsEnglish() ? QStringLiteral("Line 6") : QStringLiteral("6 行目"));
+    CheckLanguage({boxes[0].strCaption, boxes[0].strText, boxes[0].strInformative}, {QStringLiteral("エラー")});
 }
 
 } // namespace pakrun::test
