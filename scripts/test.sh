@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Sets up the machine, checks that every text of the sources has its English translation,
 # builds Release with warnings as errors into build/ and runs every
-# test (GUI tests on the offscreen platform); then builds the engine alone (no Qt) with
-# AddressSanitizer and UndefinedBehaviorSanitizer into build-asan/ and runs its tests;
+# test (GUI tests on the offscreen platform); then builds the whole tree again with
+# AddressSanitizer and UndefinedBehaviorSanitizer into build-asan/ and runs every test there
+# too, the GUI's included;
 # cross-builds the engine for Windows into build-windows/ and runs its tests under wine;
 # last, runs every fuzz target for a few seconds (build-fuzz/).
 set -euo pipefail
@@ -33,10 +34,16 @@ cmake --build build -j "$JOBS"
 # main window under heavy load is understood.
 ctest --test-dir build --output-on-failure -LE x11
 
-echo "== Engine tests with sanitizers (build-asan/)"
-configure build-asan -DCMAKE_BUILD_TYPE=Debug -DPAKRUN_BUILD_QT=OFF -DPAKRUN_SANITIZE=ON -DPAKRUN_WERROR=ON
+echo "== Every test with sanitizers, the GUI's on the offscreen platform (build-asan/)"
+# The Windows engine build below proves that the engine needs no Qt; this build has it all.
+# ccache, when the machine has it, keeps a second build of the same tree short.
+launcher=()
+if command -v ccache >/dev/null; then
+  launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
+fi
+configure build-asan -DCMAKE_BUILD_TYPE=Debug -DPAKRUN_BUILD_QT=ON -DPAKRUN_SANITIZE=ON -DPAKRUN_WERROR=ON "${launcher[@]}"
 cmake --build build-asan -j "$JOBS"
-ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --test-dir build-asan --output-on-failure
+ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --test-dir build-asan --output-on-failure -LE x11
 
 echo "== Engine tests for Windows under wine (build-windows/)"
 bash scripts/test-windows-engine.sh
