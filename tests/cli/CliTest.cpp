@@ -1380,6 +1380,11 @@ void TestCli::floodStopsTheRunWithItsLogKept()
     QFETCH(int, floodMiB);
     QFETCH(QString, cause);
     QFETCH(QByteArray, countLine);
+#ifdef __SANITIZE_ADDRESS__
+    // AddressSanitizer reserves far more address space for its shadow than the cap allows.
+    if (addressSpaceMiB > 0)
+        QSKIP("an address-space cap cannot hold a program built with AddressSanitizer");
+#endif
     pakrun::test::CPtyDevice device;
     device.Answer("\x01", pakrun::test::CPtyDevice::FloodBytes(static_cast<std::size_t>(floodMiB) << 20));
     CScriptDir dir;
