@@ -65,9 +65,9 @@ public:
         m_session.m_nLine.store(nLine, std::memory_order_relaxed);
         if (nReceived < 0 && m_session.m_bCancelAsked.load(std::memory_order_relaxed))
             m_session.ApplyCancel();
-        emit m_session.Progress(nLine, nReceived);
+        m_session.QueueProgress({nLine, nReceived, std::nullopt});
     }
-    void OnStepStart(const StepStart& step) override { emit m_session.StepStarted(step); }
+    void OnStepStart(const StepStart& step) override { m_session.QueueProgress({step.nLine, -1, step}); }
     void OnStepDone(const RunStep& step) override
     {
         if (m_session.m_pWatch != nullptr)
@@ -225,6 +225,36 @@ void CRunSession::Release()
     m_bActive = false;
     emit ActiveChanged(false);
     emit Released();
+}
+
+void CRunSession::QueueProgress(ProgressNote note)
+{
+    const std::lock_guard<std::mutex> lock(m_progressMutex);
+    const bool bFirst = m_pendingProgress.empty();
+    // A flood gives a count for every batch it reads; a window wants only the newest.
+    const bool bCount = !note.step && note.nReceived >= 0;
+    ProgressNote* pLast = bFirst ? nullptr : &m_pendingProgress.back();
+    if (bCount && pLast != nullptr && !pLast->step && pLast->nLine == note.nLine && pLast->nReceived >= 0)
+        pLast->nReceived = note.nReceived;
+    else
+        m_pendingProgress.push_back(std::move(note));
+    if (bFirst)
+        QMetaObject::invokeMethod(this, &CRunSession::EmitProgress, Qt::QueuedConnection);
+}
+
+void CRunSession::EmitProgress()
+{
+    std::vector<ProgressNote> notes;
+    {
+        const std::lock_guard<std::mutex> lock(m_progressMutex);
+        notes.swap(m_pendingProgress);
+    }
+    for (const ProgressNote& note : notes) {
+        if (note.step)
+            emit StepStarted(*note.step);
+        else
+            emit Progress(note.nLine, note.nReceived);
+    }
 }
 
 void CRunSession::FollowLog()

@@ -23,7 +23,9 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
+#include <vector>
 
 class QThread;
 
@@ -69,7 +71,9 @@ public:
 signals:
     /// Start (true) and Released (false).
     void ActiveChanged(bool bActive);
-    /// The line being carried out and the bytes a waiting receive has taken (-1: none).
+    /// The line being carried out and the bytes a waiting receive has taken (-1: none). Every
+    /// new line is told; of the counts of one receive that come faster than this thread takes
+    /// them, only the newest is.
     void Progress(int nLine, int nReceived);
     /// A body command starts, with what it waits for.
     void StepStarted(const pakrun::StepStart& step);
@@ -107,6 +111,18 @@ private:
     void Release();
     /// Emits LogWritten with the lines written since the last time, if any.
     void FollowLog();
+    /// What the run's thread tells the session's of the run's progress, in order: a
+    /// Progress, or a StepStarted when step is set.
+    struct ProgressNote {
+        int nLine = 0;
+        int nReceived = -1;
+        std::optional<StepStart> step;
+    };
+    /// On the run's thread: keeps note for the session's thread, the newest count of a
+    /// receive in place of one not yet handed over, and asks for one hand-over at most.
+    void QueueProgress(ProgressNote note);
+    /// On the session's thread: emits the signals of what QueueProgress kept, in order.
+    void EmitProgress();
 
     CScript& m_script;
     IAlerts& m_alerts;
@@ -126,6 +142,8 @@ private:
     QObject* m_pRunContext = nullptr;  ///< lives on the run's thread while the engine runs
     CRunEngine* m_pEngine = nullptr;   ///< touched only on the run's thread
     bool m_bCancelApplied = false;     ///< run's thread only
+    std::mutex m_progressMutex;
+    std::vector<ProgressNote> m_pendingProgress;  ///< under m_progressMutex
 };
 
 } // namespace pakrun
