@@ -29,10 +29,7 @@ bash scripts/update-translations.sh --check
 echo "== Release build with warnings as errors (build/)"
 configure build -DCMAKE_BUILD_TYPE=Release -DPAKRUN_WERROR=ON
 cmake --build build -j "$JOBS"
-# The real-window test under Xvfb and openbox (label x11, about 65 s) runs on its own with
-# `ctest --test-dir build -L x11`; it is kept out of this run until its rare failure to find the
-# main window under heavy load is understood.
-ctest --test-dir build --output-on-failure -LE x11
+ctest --test-dir build --output-on-failure
 
 echo "== Every test with sanitizers, the GUI's on the offscreen platform (build-asan/)"
 # The Windows engine build below proves that the engine needs no Qt; this build has it all.

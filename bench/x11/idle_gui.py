@@ -28,14 +28,8 @@ def main():
     pakrun = os.path.abspath(sys.argv[1])
     seconds = float(sys.argv[2]) if len(sys.argv) == 3 else 30.0
     with x11session.X11Session() as session:
-        program = session.start([pakrun], PAKRUN_LANG="en")
-        main_window = session.main_window(program)
-        for number in range(1, DOCUMENTS + 1):
-            session.keys(main_window, "ctrl+n")
-            x11session.wait_until(lambda: session.window_name(main_window) == f"Pakrun - Pakrun{number}", 30,
-                                  f"the title of Pakrun{number}")
-        session.type_text(main_window, "#Pakrun")
-        x11session.wait_until(lambda: session.window_name(main_window).endswith("*"), 30, "the modified mark")
+        program, main_window = session.start_pakrun(pakrun)
+        session.open_documents(main_window, DOCUMENTS)
         wm_pid = int(session.run(["pgrep", "-n", "-x", "openbox"]).split()[0])
 
         wm_before = x11session.rss_kib(wm_pid)

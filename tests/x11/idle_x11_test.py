@@ -28,9 +28,10 @@ def expect_dialog(session, pid, main, keys, title):
             if session.window_name(window) == title:
                 return window
         return None
-    dialog = x11session.wait_until(new_dialog, 30, f"the mapped dialog '{title}'")
+    dialog = x11session.wait_until(new_dialog, x11session.STEP_BOUND, f"the mapped dialog '{title}'")
     session.keys(dialog, "Escape")
-    x11session.wait_until(lambda: dialog not in session.visible_windows(pid), 30, f"'{title}' closing")
+    x11session.wait_until(lambda: dialog not in session.visible_windows(pid), x11session.STEP_BOUND,
+                          f"'{title}' closing")
     print(f"'{title}' came up mapped and closed")
 
 
@@ -45,15 +46,8 @@ def main():
     pakrun = os.path.abspath(sys.argv[1])
     with x11session.X11Session() as session:
         started = time.monotonic()
-        program = session.start([pakrun], PAKRUN_LANG="en")
-        main = session.main_window(program)
-        # Three untitled scripts, the last one typed into (its title carries the modified mark).
-        for number in (1, 2, 3):
-            session.keys(main, "ctrl+n")
-            x11session.wait_until(lambda: session.window_name(main) == f"Pakrun - Pakrun{number}", 30,
-                                  f"the title of Pakrun{number}")
-        session.type_text(main, "#Pakrun")
-        x11session.wait_until(lambda: session.window_name(main) == "Pakrun - Pakrun3*", 30, "the modified mark")
+        program, main = session.start_pakrun(pakrun)
+        session.open_documents(main, 3)
 
         watch = session.watch_properties(main)
         time.sleep(IDLE_SECONDS)  # the span observed, not a wait for something

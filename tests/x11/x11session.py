@@ -2,7 +2,8 @@
 program started on it, keys typed as a user types them (xdotool), and the property changes
 of a window counted (xev). Shared by the idle test and the idle benchmark.
 
-Every wait is for a condition, with a generous bound; nothing sleeps and hopes.
+Every wait is for a condition, with a generous bound (a loaded machine starts a program
+slowly); nothing sleeps and hopes.
 """
 
 import os
@@ -15,7 +16,12 @@ import tempfile
 import threading
 import time
 
-TOOLS = ("Xvfb", "openbox", "xdotool", "xprop", "xev")
+TOOLS = ("Xvfb", "openbox", "xdotool", "xprop", "xev", "xwininfo")
+
+# The bounds of the waits: far beyond what an idle machine needs, so that only a program
+# that is really stuck fails.
+START_BOUND = 180   # the display, the window manager, the program's main window
+STEP_BOUND = 60     # a title that changes, a dialog that comes up or goes
 
 
 def missing_tools():
@@ -71,7 +77,7 @@ class PropertyWatch:
     def start(self):
         """Sets the first mark; the changes after it are counted."""
         # xev selects its events only once it runs: a mark it missed is set again.
-        deadline = time.monotonic() + 30
+        deadline = time.monotonic() + STEP_BOUND
         while True:
             self._set_mark(self.START)
             try:
@@ -86,9 +92,9 @@ class PropertyWatch:
     def stop(self):
         """Sets the last mark and gives the names of the properties changed between the marks."""
         self._set_mark(self.END)
-        wait_until(lambda: self._seen(self.END), 30, "the property watch's last mark")
+        wait_until(lambda: self._seen(self.END), STEP_BOUND, "the property watch's last mark")
         self._process.terminate()
-        self._process.wait(timeout=30)
+        self._process.wait(timeout=STEP_BOUND)
         with self._lock:
             end = self._atoms.index(self.END)
             return [atom for atom in self._atoms[:end] if atom != self.START]
@@ -122,10 +128,19 @@ class X11Session:
             self.__exit__(RuntimeError, None, None)
             raise RuntimeError("Xvfb did not start")
         self.env["DISPLAY"] = ":" + number
-        self.start([ "openbox", "--sm-disable"])
-        wait_until(lambda: "window id" in self.run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], check=False),
-                   30, "openbox")
+        wait_until(lambda: "root window" in self.run(["xwininfo", "-root"], check=False), START_BOUND, "Xvfb")
+        openbox = self.start(["openbox", "--sm-disable"])
+        wait_until(lambda: self._wm_running(openbox), START_BOUND, "openbox managing the display")
         return self
+
+    def _wm_running(self, openbox):
+        """True once openbox has announced itself on the root window (it does so after it
+        has taken the display over)."""
+        if openbox.poll() is not None:
+            raise RuntimeError(f"openbox ended with {openbox.returncode}")
+        check = re.search(r"window id # (0x[0-9a-f]+)",
+                          self.run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], check=False))
+        return bool(check) and "Openbox" in self.run(["xprop", "-id", check.group(1), "_NET_WM_NAME"], check=False)
 
     def __exit__(self, exc_type, exc, trace):
         if exc_type is not None:
@@ -162,6 +177,10 @@ class X11Session:
             raise RuntimeError(f"{' '.join(argv)}: {result.stderr.strip()}")
         return result.stdout
 
+    def is_viewable(self, window):
+        """True when window is mapped and all its ancestors are (it can be seen)."""
+        return "IsViewable" in self.run(["xwininfo", "-id", window], check=False)
+
     def visible_windows(self, pid):
         """The ids of the mapped windows of process pid."""
         out = self.run(["xdotool", "search", "--onlyvisible", "--pid", str(pid)], check=False)
@@ -178,18 +197,42 @@ class X11Session:
             if process.poll() is not None:
                 raise RuntimeError(f"{process.args[0]} ended with {process.returncode}")
             for window in self.visible_windows(process.pid):
-                if re.search(pattern, self.window_name(window)):
+                if re.search(pattern, self.window_name(window)) and self.is_viewable(window):
                     return window
             return None
-        return wait_until(find, 60, f"a window named /{pattern}/")
+        return wait_until(find, START_BOUND, f"a mapped window named /{pattern}/")
+
+    def start_pakrun(self, pakrun):
+        """Starts the desktop program (in English) and gives it with its main window, mapped."""
+        program = self.start([pakrun], PAKRUN_LANG="en")
+        return program, self.main_window(program)
+
+    def open_documents(self, main, count):
+        """Opens count untitled scripts with Ctrl+N, each seen in the title, and types into
+        the last one, so that the title carries the modified mark."""
+        for number in range(1, count + 1):
+            self.keys(main, "ctrl+n")
+            wait_until(lambda: self.window_name(main) == f"Pakrun - Pakrun{number}", STEP_BOUND,
+                       f"the title of Pakrun{number}")
+        self.type_text(main, "#Pakrun")
+        wait_until(lambda: self.window_name(main) == f"Pakrun - Pakrun{count}*", STEP_BOUND, "the modified mark")
+
+    def activate(self, window):
+        """Makes window the active one and waits until the window manager says it is."""
+        def active():
+            if self.run(["xdotool", "getactivewindow"], check=False).strip() == str(int(window, 0)):
+                return True
+            self.run(["xdotool", "windowactivate", window], check=False)
+            return False
+        wait_until(active, STEP_BOUND, f"window {window} active")
 
     def keys(self, window, *keys):
         """Activates window and types keys there (xdotool key names, e.g. ctrl+n)."""
-        self.run(["xdotool", "windowactivate", "--sync", window])
+        self.activate(window)
         self.run(["xdotool", "key", "--clearmodifiers", *keys])
 
     def type_text(self, window, text):
-        self.run(["xdotool", "windowactivate", "--sync", window])
+        self.activate(window)
         self.run(["xdotool", "type", "--delay", "20", text])
 
     def watch_properties(self, window):
