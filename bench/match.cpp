@@ -65,7 +65,7 @@ public:
     void StartWaitTimer(unsigned int, std::function<void()>) override {}
     void KillWaitTimer() override {}
     std::string GetTitle() const override { return "bench"; }
-    void ShowAlert(const std::string&, EAlertIcon) override {}
+    void ShowAlert(const msg::Message&, EAlertIcon) override {}
     void Restart() override {}
     void Append(const char*, std::size_t) override {}
 };

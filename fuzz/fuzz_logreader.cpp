@@ -68,8 +68,8 @@ std::string WriteSession(FuzzedDataProvider& fdp, RecordedRun& expected)
 
 void RequireReadBack(const std::string& strText, const RecordedRun& expected)
 {
-    std::string strError;
-    const auto run = ReadRunLog(strText, strError);
+    msg::Message error;
+    const auto run = ReadRunLog(strText, error);
     Require(run.has_value());
     Require(run->strSettings == expected.strSettings);
     Require(run->strReceivedFirst == expected.strReceivedFirst);
@@ -107,10 +107,10 @@ bool IsLineMessage(const std::string& strError)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* pData, std::size_t nSize)
 {
-    std::string strError;
+    msg::Message error;
     const std::string strRaw(reinterpret_cast<const char*>(pData), nSize);
-    if (!ReadRunLog(strRaw, strError))
-        Require(IsLineMessage(strError));
+    if (!ReadRunLog(strRaw, error))
+        Require(IsLineMessage(msg::Compose(error)));
 
     FuzzedDataProvider fdp(pData, nSize);
     RecordedRun expected;

@@ -161,7 +161,7 @@ private:
 
 class CNoAlerts : public IAlerts {
 public:
-    void ShowAlert(const std::string&, EAlertIcon) override { ++m_nShown; }
+    void ShowAlert(const msg::Message&, EAlertIcon) override { ++m_nShown; }
     int m_nShown = 0;
 };
 

@@ -226,7 +226,7 @@ private:
         case ERunEnd::OutOfMemory:
             return Failed(EScriptOutcome::OutOfMemory,
                           CCliText::tr("%1 行目で実行を止めました: %2。ここまでのログは残します")
-                              .arg(QString::number(nLine), TranslateEngineText(outcome.strCause)),
+                              .arg(QString::number(nLine), TranslateMessage(outcome.cause)),
                           kExitIoFailed, nLine);
         }
         return kExitIoFailed;

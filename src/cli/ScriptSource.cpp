@@ -46,25 +46,25 @@ int CCliScriptText::TakeSelection()
     return nSelected;
 }
 
-void CConsoleAlerts::ShowAlert(const std::string& strText, EAlertIcon /*icon*/)
+void CConsoleAlerts::ShowAlert(const msg::Message& text, EAlertIcon /*icon*/)
 {
     const int nSelected = m_text.TakeSelection();
     m_nLastLine = nSelected + 1;
-    m_strLastMessage = MessageLine(strText);
+    m_strLastMessage = MessageLine(text);
     if (m_fnBefore)
         m_fnBefore();
-    PrintErr(FormatAlert(m_strFile, nSelected, strText) + u'\n');
+    PrintErr(FormatAlert(m_strFile, nSelected, text) + u'\n');
 }
 
 void CConsoleAlerts::ShowScriptError(const ScriptError& error)
 {
     m_text.SelectLine(error.nLine);
-    ShowAlert(msg::Compose(error.text), EAlertIcon::Warning);
+    ShowAlert(error.text, EAlertIcon::Warning);
 }
 
-QString CConsoleAlerts::MessageLine(const std::string& strText)
+QString CConsoleAlerts::MessageLine(const msg::Message& text)
 {
-    QString strMessage = TranslateEngineText(strText);
+    QString strMessage = TranslateMessage(text);
     strMessage.remove(u'\r');
     // Japanese lines join as they are; a line break between Latin words becomes a blank.
     for (qsizetype n = strMessage.indexOf(u'\n'); n >= 0; n = strMessage.indexOf(u'\n', n)) {
@@ -75,9 +75,9 @@ QString CConsoleAlerts::MessageLine(const std::string& strText)
     return ShowControls(strMessage);
 }
 
-QString CConsoleAlerts::FormatAlert(const QString& strFile, int nSelected, const std::string& strText)
+QString CConsoleAlerts::FormatAlert(const QString& strFile, int nSelected, const msg::Message& text)
 {
-    const QString strMessage = MessageLine(strText);
+    const QString strMessage = MessageLine(text);
     if (nSelected < 0)
         return QStringLiteral("%1: %2").arg(strFile, strMessage);
     return QStringLiteral("%1:%2: %3").arg(strFile, QString::number(nSelected + 1), strMessage);

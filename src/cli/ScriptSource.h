@@ -47,7 +47,7 @@ class CConsoleAlerts : public IAlerts {
 public:
     CConsoleAlerts(QString strFile, CCliScriptText& text) : m_strFile(std::move(strFile)), m_text(text) {}
 
-    void ShowAlert(const std::string& strText, EAlertIcon icon) override;
+    void ShowAlert(const msg::Message& text, EAlertIcon icon) override;
     /// Prints the error on its line, or on none.
     void ShowScriptError(const ScriptError& error);
     /// fnBefore runs before each box is printed (to put out the log written so far, so that
@@ -60,11 +60,11 @@ public:
     const QString& LastMessage() const { return m_strLastMessage; }
 
     /// Formats one box as printed.
-    static QString FormatAlert(const QString& strFile, int nSelected, const std::string& strText);
+    static QString FormatAlert(const QString& strFile, int nSelected, const msg::Message& text);
 
 private:
     /// The text of a box on one line, with control characters made visible.
-    static QString MessageLine(const std::string& strText);
+    static QString MessageLine(const msg::Message& text);
 
     QString m_strFile;
     CCliScriptText& m_text;

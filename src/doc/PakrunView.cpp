@@ -203,15 +203,15 @@ void CPakrunView::SelectCharacter(int nPosition)
     ensureCursorVisible();
 }
 
-void CPakrunView::ShowAlert(const std::string& strText, EAlertIcon icon)
+void CPakrunView::ShowAlert(const msg::Message& text, EAlertIcon icon)
 {
-    ShowAlertBox(strText, icon, -1);
+    ShowAlertBox(text, icon, -1);
 }
 
-void CPakrunView::ShowAlertBox(const std::string& strText, EAlertIcon icon, int nLine)
+void CPakrunView::ShowAlertBox(const msg::Message& text, EAlertIcon icon, int nLine)
 {
     QMessageBox box(icon == EAlertIcon::Warning ? QMessageBox::Warning : QMessageBox::Critical,
-                    TranslateEngineText(msg::kCaption), TranslateEngineText(strText), QMessageBox::Ok, this);
+                    TranslateMessage(msg::kCaption), TranslateMessage(text), QMessageBox::Ok, this);
     // The specified text stays as it is; the line it concerns is named under it.
     if (nLine >= 0)
         box.setInformativeText(tr("%1 行目").arg(nLine + 1));
@@ -222,7 +222,7 @@ void CPakrunView::ShowScriptError(const ScriptError& error)
 {
     if (error.nLine >= 0)
         SelectLine(error.nLine);
-    ShowAlertBox(msg::Compose(error.text), EAlertIcon::Warning, error.nLine);
+    ShowAlertBox(error.text, EAlertIcon::Warning, error.nLine);
 }
 
 void CPakrunView::OnCheckScript()
@@ -359,7 +359,7 @@ void CPakrunView::OnRunEnded(const RunOutcome& outcome)
         ShowCommFailure(outcome);
     if (outcome.eEnd == ERunEnd::OutOfMemory) {
         QMessageBox box(QMessageBox::Critical, QString::fromLatin1(kAppName),
-                        tr("実行を止めました。ここまでの結果を表示します。\n\n原因: %1").arg(TranslateEngineText(outcome.strCause)),
+                        tr("実行を止めました。ここまでの結果を表示します。\n\n原因: %1").arg(TranslateMessage(outcome.cause)),
                         QMessageBox::Ok, this);
         box.exec();
     }

@@ -57,7 +57,7 @@ public:
     void SelectLine(int nLine) override;
     void SelectCharacter(int nPosition);
     // The error boxes of a run.
-    void ShowAlert(const std::string& strText, EAlertIcon icon) override;
+    void ShowAlert(const msg::Message& text, EAlertIcon icon) override;
     /// Selects the error's line (when it has one) and shows its box, which names the line.
     void ShowScriptError(const ScriptError& error);
     /// Checks the whole script as the Run command does before the port opens; shows the
@@ -101,7 +101,7 @@ protected:
 
 private:
     /// The box of an alert; nLine (from 0) names the line it concerns, -1 none.
-    void ShowAlertBox(const std::string& strText, EAlertIcon icon, int nLine);
+    void ShowAlertBox(const msg::Message& text, EAlertIcon icon, int nLine);
     /// Read-only or editable; read-only keeps the caret keys.
     void SetViewReadOnly(bool bReadOnly);
     void UpdateLineNumberWidth();

@@ -5,8 +5,6 @@
 #include <QCoreApplication>
 #include <QLibraryInfo>
 #include <QLocale>
-#include <QRegularExpression>
-#include <QStringList>
 #include <QTranslator>
 
 #include <optional>
@@ -25,49 +23,6 @@ std::optional<ELanguage> ParseLanguage(const QString& strCode)
     if (strLower == u"ja")
         return ELanguage::Japanese;
     return std::nullopt;
-}
-
-QString TranslateExact(const QString& strText)
-{
-    return QCoreApplication::translate(kEngineContext, strText.toUtf8().constData());
-}
-
-/// A pattern that matches what pszTemplate gives once filled; nArgs receives the number of
-/// each capture's placeholder (1 for %1).
-QRegularExpression TemplatePattern(const char* pszTemplate, QList<int>& nArgs)
-{
-    static const QRegularExpression kPlaceholder(QStringLiteral("%([1-9])"));
-    const QString strTemplate = QString::fromUtf8(pszTemplate);
-    QString strPattern = QStringLiteral("^");
-    qsizetype nPos = 0;
-    for (auto it = kPlaceholder.globalMatch(strTemplate); it.hasNext();) {
-        const QRegularExpressionMatch match = it.next();
-        strPattern += QRegularExpression::escape(strTemplate.mid(nPos, match.capturedStart() - nPos));
-        strPattern += QStringLiteral("(.*)");
-        nArgs.append(match.captured(1).toInt());
-        nPos = match.capturedEnd();
-    }
-    strPattern += QRegularExpression::escape(strTemplate.mid(nPos)) + QStringLiteral("$");
-    return QRegularExpression(strPattern, QRegularExpression::DotMatchesEverythingOption);
-}
-
-QString TranslateLine(const QString& strLine)
-{
-    const QString strExact = TranslateExact(strLine);
-    if (strExact != strLine)
-        return strExact;
-    for (const char* pszTemplate : msg::kTemplates) {
-        QList<int> nArgs;
-        const QRegularExpressionMatch match = TemplatePattern(pszTemplate, nArgs).match(strLine);
-        if (!match.hasMatch())
-            continue;
-        // A value that is a text of its own (what is wrong on a line) is translated too.
-        QString strOut = QCoreApplication::translate(kEngineContext, pszTemplate);
-        for (int n = 0; n < nArgs.size(); ++n)
-            strOut.replace(QStringLiteral("%") + QString::number(nArgs[n]), TranslateExact(match.captured(n + 1)));
-        return strOut;
-    }
-    return strLine;
 }
 
 } // namespace
@@ -110,16 +65,24 @@ bool InstallQtTranslation(QCoreApplication& app, ELanguage eLanguage)
     return QCoreApplication::installTranslator(pTranslator);
 }
 
-QString TranslateEngineText(const std::string& strText)
+QString TranslateMessage(const msg::Message& message)
 {
-    const QString strSource = QString::fromUtf8(strText.data(), static_cast<qsizetype>(strText.size()));
-    const QString strWhole = TranslateExact(strSource);
-    if (strWhole != strSource)
-        return strWhole;
-    QStringList lines = strSource.split(u'\n');
-    for (QString& strLine : lines)
-        strLine = TranslateLine(strLine);
-    return lines.join(u'\n');
+    const QString strTemplate = QCoreApplication::translate(kEngineContext, message.pszTemplate);
+    // One pass over the template, so that a value holding "%1" is never filled in again.
+    QString strOut;
+    strOut.reserve(strTemplate.size());
+    for (qsizetype i = 0; i < strTemplate.size(); ++i) {
+        const QChar chNext = i + 1 < strTemplate.size() ? strTemplate[i + 1] : QChar();
+        const int nArg = strTemplate[i] == u'%' && chNext >= u'1' && chNext <= u'9' ? chNext.digitValue() - 1 : -1;
+        if (nArg < 0 || nArg >= static_cast<int>(message.args.size())) {
+            strOut += strTemplate[i];
+            continue;
+        }
+        const msg::MessageArg& arg = message.args[static_cast<std::size_t>(nArg)];
+        strOut += arg.pText ? TranslateMessage(*arg.pText) : QString::fromStdString(arg.strValue);
+        ++i;
+    }
+    return strOut;
 }
 
 } // namespace pakrun

@@ -2,6 +2,8 @@
 // The language of the programs: Japanese, the language of the source texts, or English from
 // the translation compiled into the programs.
 
+#include "script/Messages.h"
+
 #include <QString>
 
 #include <string>
@@ -28,9 +30,8 @@ bool InstallTranslation(QCoreApplication& app, ELanguage eLanguage);
 /// needs none. False when it is not installed; Qt's texts then stay English.
 bool InstallQtTranslation(QCoreApplication& app, ELanguage eLanguage);
 
-/// A text the engine composed (UTF-8) in the installed language: each line of it is
-/// translated whole or, when the engine filled in a template, by that template, with each
-/// value that is a text of its own translated too.
-QString TranslateEngineText(const std::string& strText);
+/// A text of the engine in the installed language: its template translated, then filled in
+/// with its arguments, each text of its own among them translated the same way.
+QString TranslateMessage(const msg::Message& message);
 
 } // namespace pakrun

@@ -143,15 +143,15 @@ class CLogParser {
 public:
     explicit CLogParser(CRunLogReader::FnRead fnRead) : m_source(std::move(fnRead)) {}
 
-    bool ReadStart(std::string& strSettings, std::string& strReceivedFirst, std::string& strError)
+    bool ReadStart(std::string& strSettings, std::string& strReceivedFirst, msg::Message& error)
     {
-        m_pstrError = &strError;
+        m_pError = &error;
         return ReadHeader(strSettings) && ReadUntilSend(strReceivedFirst);
     }
 
-    CRunLogReader::ENext ReadSend(RecordedSend& send, std::string& strError)
+    CRunLogReader::ENext ReadSend(RecordedSend& send, msg::Message& error)
     {
-        m_pstrError = &strError;
+        m_pError = &error;
         if (!m_bHaveLine)
             return CRunLogReader::ENext::End;
         send = {};
@@ -307,12 +307,12 @@ private:
 
     bool Fail(std::size_t nLine, const char* pszWhat)
     {
-        *m_pstrError = msg::Compose({msg::kLogLine, {std::to_string(nLine + 1), msg::Message(pszWhat)}});
+        *m_pError = {msg::kLogLine, {std::to_string(nLine + 1), msg::Message(pszWhat)}};
         return false;
     }
 
     CLineSource m_source;
-    std::string* m_pstrError = nullptr;
+    msg::Message* m_pError = nullptr;
     std::string m_strLine;
     bool m_bHaveLine = false;
     std::size_t m_i = 0;
@@ -322,17 +322,17 @@ CRunLogReader::CRunLogReader(FnRead fnRead) : m_pParser(std::make_unique<CLogPar
 
 CRunLogReader::~CRunLogReader() = default;
 
-bool CRunLogReader::ReadStart(std::string& strSettings, std::string& strReceivedFirst, std::string& strError)
+bool CRunLogReader::ReadStart(std::string& strSettings, std::string& strReceivedFirst, msg::Message& error)
 {
-    return m_pParser->ReadStart(strSettings, strReceivedFirst, strError);
+    return m_pParser->ReadStart(strSettings, strReceivedFirst, error);
 }
 
-CRunLogReader::ENext CRunLogReader::ReadSend(RecordedSend& send, std::string& strError)
+CRunLogReader::ENext CRunLogReader::ReadSend(RecordedSend& send, msg::Message& error)
 {
-    return m_pParser->ReadSend(send, strError);
+    return m_pParser->ReadSend(send, error);
 }
 
-std::optional<RecordedRun> ReadRunLog(const std::string& strText, std::string& strError)
+std::optional<RecordedRun> ReadRunLog(const std::string& strText, msg::Message& error)
 {
     std::size_t nAt = 0;
     CRunLogReader reader([&](char* pDst, std::size_t nMax) {
@@ -341,11 +341,11 @@ std::optional<RecordedRun> ReadRunLog(const std::string& strText, std::string& s
         return n;
     });
     RecordedRun run;
-    if (!reader.ReadStart(run.strSettings, run.strReceivedFirst, strError))
+    if (!reader.ReadStart(run.strSettings, run.strReceivedFirst, error))
         return std::nullopt;
     for (;;) {
         RecordedSend send;
-        switch (reader.ReadSend(send, strError)) {
+        switch (reader.ReadSend(send, error)) {
         case CRunLogReader::ENext::Send: run.sends.push_back(std::move(send)); break;
         case CRunLogReader::ENext::End: return run;
         case CRunLogReader::ENext::Error: return std::nullopt;

@@ -4,6 +4,8 @@
 // character column is not read. The log is read as a stream, one send at a time, so that
 // memory holds one send's worth and never the whole log.
 
+#include "script/Messages.h"
+
 #include <cstddef>
 #include <functional>
 #include <memory>
@@ -48,17 +50,17 @@ public:
     CRunLogReader& operator=(const CRunLogReader&) = delete;
 
     /// Reads the header and the entries before the first send. false when the text is not a
-    /// Pakrun run log, with strError naming the line and what is wrong there.
-    bool ReadStart(std::string& strSettings, std::string& strReceivedFirst, std::string& strError);
+    /// Pakrun run log, with error naming the line and what is wrong there.
+    bool ReadStart(std::string& strSettings, std::string& strReceivedFirst, msg::Message& error);
     /// Reads the next send and the bytes received after it; End when the log has no more sends.
-    ENext ReadSend(RecordedSend& send, std::string& strError);
+    ENext ReadSend(RecordedSend& send, msg::Message& error);
 
 private:
     std::unique_ptr<CLogParser> m_pParser;
 };
 
 /// Reads the whole text of a saved log. Gives nothing when the text is not a Pakrun run log,
-/// with strError naming the line and what is wrong there.
-std::optional<RecordedRun> ReadRunLog(const std::string& strText, std::string& strError);
+/// with error naming the line and what is wrong there.
+std::optional<RecordedRun> ReadRunLog(const std::string& strText, msg::Message& error);
 
 } // namespace pakrun

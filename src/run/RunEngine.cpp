@@ -67,12 +67,12 @@ RunOutcome CRunEngine::RunBody(int nCommPort)
         outcome.strCause = e.Cause();
     } catch (const CRunOverflow& e) {
         outcome.eEnd = ERunEnd::OutOfMemory;
-        outcome.strCause = e.what();
+        outcome.cause = e.Cause();
     } catch (const std::bad_alloc&) {
         // Whatever the run was doing has been unwound, its memory given back: the log so far
         // stays, and the host can keep it.
         outcome.eEnd = ERunEnd::OutOfMemory;
-        outcome.strCause = msg::kOutOfMemory;
+        outcome.cause = msg::kOutOfMemory;
     }
     return outcome;
 }
@@ -198,7 +198,7 @@ void CRunEngine::ShowError(const ScriptError& error)
 {
     if (error.nLine >= 0)
         m_script.SelectScriptLine(error.nLine);
-    m_alerts.ShowAlert(msg::Compose(error.text), EAlertIcon::Warning);
+    m_alerts.ShowAlert(error.text, EAlertIcon::Warning);
 }
 
 StepStart CRunEngine::DescribeStep(const BodyCommand& cmd) const
@@ -318,7 +318,7 @@ void CRunEngine::ExecuteWait(unsigned int ms)
                 if (received.size() != nBefore)
                     m_host.OnRunProgress(m_nCurLine, static_cast<int>(received.size()));
                 if (static_cast<int>(received.size()) >= m_nReceiveLimit)
-                    StopOnOverflow(received, true, msg::Format(msg::kReceiveLimit, {std::to_string(m_nReceiveLimit >> 20)}));
+                    StopOnOverflow(received, true, msg::Message(msg::kReceiveLimit, {std::to_string(m_nReceiveLimit >> 20)}));
             }
         } catch (const CCommError&) {
             const int nCount = static_cast<int>(received.size());

@@ -34,8 +34,8 @@ enum class ERunEnd {
 struct RunOutcome {
     ERunEnd eEnd = ERunEnd::Finished;
     std::string strDevice;  ///< OpenFailed, PortFailed: the device
-    std::string strCause;   ///< OpenFailed, PortFailed: what went wrong (UTF-8); OutOfMemory: an
-                            ///< engine text (TranslateEngineText)
+    std::string strCause;   ///< OpenFailed, PortFailed: what went wrong (UTF-8)
+    msg::Message cause;     ///< OutOfMemory: what stopped the run
     bool bBeforeLog = false;  ///< Cancelled while the port opened: no log was begun
     /// True when the run's log is to be shown, as after a cancel.
     bool ShowLog() const
@@ -45,11 +45,15 @@ struct RunOutcome {
     }
 };
 
-/// Ends a run whose receive reached its limit or that ran out of memory; what() is the
+/// Ends a run whose receive reached its limit or that ran out of memory; Cause() is the
 /// engine text that says which. The receive's bytes are logged with "OVERFLOW" first.
 class CRunOverflow : public std::runtime_error {
 public:
-    using std::runtime_error::runtime_error;
+    explicit CRunOverflow(msg::Message cause) : std::runtime_error(msg::Compose(cause)), m_cause(std::move(cause)) {}
+    const msg::Message& Cause() const { return m_cause; }
+
+private:
+    msg::Message m_cause;
 };
 
 class CRunEngine {
@@ -127,8 +131,8 @@ private:
     /// Ends the step with eStatus unless it has one, and reports it to the host.
     void FinishStep(EReceiveStatus eStatus, std::chrono::steady_clock::time_point start);
     /// Logs the bytes a receive (or a >WAIT when bDrain) kept with OVERFLOW and throws
-    /// CRunOverflow with strCause.
-    [[noreturn]] void StopOnOverflow(const std::vector<unsigned char>& received, bool bDrain, const std::string& strCause);
+    /// CRunOverflow with cause.
+    [[noreturn]] void StopOnOverflow(const std::vector<unsigned char>& received, bool bDrain, const msg::Message& cause);
     /// >REPEAT opens its first pass; >NEXT opens the next pass of the innermost one (moving
     /// m_nCurLine back to its line) or closes it after its last. False, with the box shown,
     /// for a nesting the check refuses (the text may have been edited since).

@@ -72,7 +72,7 @@ void CRunEngine::ReceiveWith(CPacketMatcher* pMatcher, int nCount)
             if (bOk || m_bReceiveTimedOut)
                 break;
             if (SizeOf(received) >= m_nReceiveLimit)
-                StopOnOverflow(received, false, msg::Format(msg::kReceiveLimit, {std::to_string(m_nReceiveLimit >> 20)}));
+                StopOnOverflow(received, false, msg::Message(msg::kReceiveLimit, {std::to_string(m_nReceiveLimit >> 20)}));
             m_host.PumpOneMessage();
         }
     } catch (const CCommError&) {
@@ -141,7 +141,7 @@ int CRunEngine::ReadInto(std::vector<unsigned char>& received, int n)
     return nGot;
 }
 
-void CRunEngine::StopOnOverflow(const std::vector<unsigned char>& received, bool bDrain, const std::string& strCause)
+void CRunEngine::StopOnOverflow(const std::vector<unsigned char>& received, bool bDrain, const msg::Message& cause)
 {
     m_step.nBytes = SizeOf(received);
     m_step.status = EReceiveStatus::Overflow;
@@ -149,7 +149,7 @@ void CRunEngine::StopOnOverflow(const std::vector<unsigned char>& received, bool
         m_log.LogDrainResult(SizeOf(received), received.data(), SizeOf(received), EReceiveStatus::Overflow);
     else
         m_log.LogReceiveResult(received.data(), SizeOf(received), EReceiveStatus::Overflow);
-    throw CRunOverflow(strCause);
+    throw CRunOverflow(cause);
 }
 
 void CRunEngine::DrainInput()

@@ -106,12 +106,6 @@ inline constexpr const char* kDataBitsBad = PAKRUN_TRANSLATE_NOOP("Engine", "デ
 inline constexpr const char* kStopBitsMissing = PAKRUN_TRANSLATE_NOOP("Engine", "ストップビットがありません。1, 1.5, 2 のいずれかで指定して下さい。");
 inline constexpr const char* kStopBitsBad = PAKRUN_TRANSLATE_NOOP("Engine", "ストップビット %1 は使えません。1, 1.5, 2 のいずれかで指定して下さい。");
 
-/// Every text above with arguments: a program that translates a composed line finds its
-/// template here.
-inline constexpr const char* kTemplates[] = {
-    kReceiveTimeout, kReceiveLimit, kLogLine, kStrictRefusal, kSettingsPartCount, kBaudBad, kParityBad, kDataBitsBad, kStopBitsBad,
-};
-
 /// Caption of every box above.
 inline constexpr const char* kCaption = PAKRUN_TRANSLATE_NOOP("Engine", "エラー");
 

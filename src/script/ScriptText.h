@@ -2,6 +2,8 @@
 // The seams through which the script language reaches its surroundings:
 // the editor text, the message boxes and the message pump.
 
+#include "script/Messages.h"
+
 #include <string>
 
 namespace pakrun {
@@ -20,11 +22,12 @@ public:
 
 enum class EAlertIcon { Warning, Error };
 
-/// Modal message boxes with the caption "エラー". Texts are UTF-8.
+/// Modal message boxes with the caption "エラー". A text comes as its template and arguments,
+/// for the host to translate and fill.
 class IAlerts {
 public:
     virtual ~IAlerts() = default;
-    virtual void ShowAlert(const std::string& strText, EAlertIcon icon) = 0;
+    virtual void ShowAlert(const msg::Message& text, EAlertIcon icon) = 0;
 };
 
 /// Lets the surroundings run once (events, timers, Cancel), then returns.

@@ -55,10 +55,10 @@ void CReplayPort::OpenPort(int nPort, const std::string& strSettings)
     m_pReader = std::make_unique<CRunLogReader>(
         [this](char* pDst, std::size_t nMax) { return ReadLog(pDst, nMax); });
     std::string strLogSettings;
-    std::string strError;
-    if (!m_pReader->ReadStart(strLogSettings, m_strReceivedFirst, strError)) {
+    msg::Message error;
+    if (!m_pReader->ReadStart(strLogSettings, m_strReceivedFirst, error)) {
         ClosePort();
-        ThrowNotALog(strError);
+        ThrowNotALog(error);
     }
     if (!SameSettings(strLogSettings, strSettings)) {
         ClosePort();
@@ -106,10 +106,10 @@ std::size_t CReplayPort::ReadLog(char* pDst, std::size_t nMax)
     return static_cast<std::size_t>(nRead);
 }
 
-void CReplayPort::ThrowNotALog(const std::string& strError) const
+void CReplayPort::ThrowNotALog(const msg::Message& error) const
 {
     throw CCommError(m_strDevice, Utf8(CCommText::tr("%1 は再生できる Pakrun のログではありません: %2")
-                                           .arg(FromUtf8(m_strFile), TranslateEngineText(strError))));
+                                           .arg(FromUtf8(m_strFile), TranslateMessage(error))));
 }
 
 void CReplayPort::ClosePort()
@@ -145,10 +145,10 @@ void CReplayPort::WriteBytes(const unsigned char* pData, int nLength)
     const std::string strSent(reinterpret_cast<const char*>(pData), nLength > 0 ? static_cast<std::size_t>(nLength) : 0);
     const QString strStep = QString::number(m_nNextSend + 1);
     RecordedSend send;
-    std::string strError;
-    switch (m_pReader->ReadSend(send, strError)) {
+    msg::Message error;
+    switch (m_pReader->ReadSend(send, error)) {
     case CRunLogReader::ENext::Error:
-        ThrowNotALog(strError);
+        ThrowNotALog(error);
     case CRunLogReader::ENext::End:
         throw CCommError(m_strDevice, Utf8(CCommText::tr("再生の %1 番目の送信: スクリプトは %2 を送りましたが、"
                                                          "ログにはこれ以上の送信がありません")

@@ -40,7 +40,7 @@ private:
     void OpenLogFile();
     /// Up to nMax bytes of the log; throws CCommError when it cannot be read.
     std::size_t ReadLog(char* pDst, std::size_t nMax);
-    [[noreturn]] void ThrowNotALog(const std::string& strError) const;
+    [[noreturn]] void ThrowNotALog(const msg::Message& error) const;
     /// Makes the bytes logged before the first send readable, once per open.
     void StartPlaying();
     void MakeReadable(const std::string& strBytes);

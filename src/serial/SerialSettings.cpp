@@ -12,7 +12,7 @@ namespace {
 QString DescribeFault(const SettingsFault& fault, const std::string& strText)
 {
     return CCommText::tr("設定 %1 は使えません。%2")
-        .arg(FromUtf8(QuoteForMessage(strText)), TranslateEngineText(msg::Compose(DescribeSettingsFault(fault))));
+        .arg(FromUtf8(QuoteForMessage(strText)), TranslateMessage(DescribeSettingsFault(fault)));
 }
 
 } // namespace

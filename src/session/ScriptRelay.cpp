@@ -127,12 +127,12 @@ void CScriptRelay::SelectLine(int nLine)
         CallOnOwner([this, nLine] { m_text.SelectLine(nLine); });
 }
 
-void CScriptRelay::ShowAlert(const std::string& strText, EAlertIcon icon)
+void CScriptRelay::ShowAlert(const msg::Message& text, EAlertIcon icon)
 {
     if (OnOwnerThread())
-        m_alerts.ShowAlert(strText, icon);
+        m_alerts.ShowAlert(text, icon);
     else
-        CallOnOwner([this, strText, icon] { m_alerts.ShowAlert(strText, icon); });
+        CallOnOwner([this, text, icon] { m_alerts.ShowAlert(text, icon); });
 }
 
 } // namespace pakrun

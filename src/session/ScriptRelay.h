@@ -27,7 +27,7 @@ public:
     int GetLineCount() const override;
     std::string GetLine(int nLine) const override;
     void SelectLine(int nLine) override;
-    void ShowAlert(const std::string& strText, EAlertIcon icon) override;
+    void ShowAlert(const msg::Message& text, EAlertIcon icon) override;
 
     /// The text changed: lines fetched before are fetched again. Any thread.
     void NoteEdited() { ++m_nEdits; }

@@ -152,9 +152,9 @@ TEST_F(HostileServer, ASendToAServerThatClosesOrStopsReadingEndsSoonAndLogsWhatL
             << strSaved.substr(nEntry, 200);
         EXPECT_GE(nSent, nServerRead);
         EXPECT_LT(nSent, static_cast<long>(strExpected.size()));
-        std::string strError;
-        const std::optional<RecordedRun> run = ReadRunLog(strSaved, strError);
-        ASSERT_TRUE(run) << strError;
+        msg::Message error;
+        const std::optional<RecordedRun> run = ReadRunLog(strSaved, error);
+        ASSERT_TRUE(run) << msg::Compose(error);
         ASSERT_EQ(run->sends.size(), 1u);
         EXPECT_EQ(static_cast<long>(run->sends[0].strSent.size()), nSent);
         EXPECT_EQ(run->sends[0].strSent, strExpected.substr(0, run->sends[0].strSent.size()));

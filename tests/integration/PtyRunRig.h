@@ -47,7 +47,7 @@ public:
 
 class CRecordingAlerts : public IAlerts {
 public:
-    void ShowAlert(const std::string& strText, EAlertIcon icon) override { m_shown.emplace_back(strText, icon); }
+    void ShowAlert(const msg::Message& text, EAlertIcon icon) override { m_shown.emplace_back(msg::Compose(text), icon); }
     std::vector<std::pair<std::string, EAlertIcon>> m_shown;
 };
 

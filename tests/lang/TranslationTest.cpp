@@ -1,5 +1,5 @@
-// The engine's texts as the programs show them: unchanged in Japanese, and in English with
-// no Japanese left and the filled-in values kept, also for texts the engine composed.
+// The engine's texts as the programs show them: formatted from their template and arguments,
+// unchanged in Japanese, and in English with no Japanese left and the filled-in values kept.
 
 #include "lang/Translation.h"
 #include "script/LineSettings.h"
@@ -19,11 +19,40 @@ bool HasJapanese(const QString& str)
     return str.contains(kJapanese);
 }
 
-std::string SettingsFaultText(const std::string& strSettings)
+/// The box of a $Setting value that no port can open: the line, and what is wrong below it.
+msg::Message SettingsFaultText(const std::string& strSettings)
 {
     SettingsFault fault;
     ParseLineSettings(strSettings, fault);
-    return std::string(msg::kSettingError) + "\n" + msg::Compose(DescribeSettingsFault(fault));
+    return {msg::kLines, {msg::Message(msg::kSettingError), DescribeSettingsFault(fault)}};
+}
+
+struct EngineText {
+    const char* pszName;
+    msg::Message message;
+    QString strKept;     ///< a value that the English text must still hold
+    QString strEnglish;  ///< the whole English text, where a case pins it down
+};
+
+std::vector<EngineText> EngineTexts()
+{
+    return {
+        {"fixed", msg::kNoSignature, QStringLiteral("#Pakrun"), QString()},
+        {"two lines of one text", msg::kPacketNumberGap, QString(), QString()},
+        {"caption", msg::kCaption, QString(), QStringLiteral("Error")},
+        {"receive time-out", msg::ReceiveTimeout(1234), QStringLiteral("1234 ms"),
+         QStringLiteral("★ Receive timed out (1234 ms)")},
+        {"strict refusal", msg::StrictRefusal("$Timeout"), QStringLiteral("$Timeout"), QString()},
+        {"a text inside a text", {msg::kLogLine, {"12", msg::Message("16 進ダンプの行が壊れています")}},
+         QStringLiteral("12"), QString()},
+        {"a value that looks like a placeholder", {msg::kBaudBad, {"\"%1\""}}, QStringLiteral("\"%1\""),
+         QStringLiteral("The baud rate \"%1\" cannot be used. Give a whole number of 1 or more.")},
+        {"setting: part count", SettingsFaultText("9600,n,8"), QStringLiteral(" 3 "), QString()},
+        {"setting: bad baud", SettingsFaultText("fast,n,8,1"), QStringLiteral("\"fast\""), QString()},
+        {"setting: missing parity", SettingsFaultText("9600,,8,1"), QString(), QString()},
+        {"setting: bad data bits", SettingsFaultText("9600,n,9,1"), QStringLiteral("\"9\""), QString()},
+        {"setting: quote in the value", SettingsFaultText("9600,n,8,\"3"), QStringLiteral("\"\\x223\""), QString()},
+    };
 }
 
 } // namespace
@@ -33,8 +62,7 @@ class TestTranslation : public QObject {
 
 private slots:
     void formatFillsPlaceholders();
-    void engineTexts_data();
-    void engineTexts();
+    void engineTextsAreFormattedInEachLanguage();
     void languageChoice_data();
     void languageChoice();
 };
@@ -44,41 +72,27 @@ void TestTranslation::formatFillsPlaceholders()
     QCOMPARE(msg::Format("%2 then %1, %1", {"a", "b"}), std::string("b then a, a"));
     // Placeholders without a value, and a per cent sign of the text, stay as written.
     QCOMPARE(msg::Format("100% %1 %3", {"x"}), std::string("100% x %3"));
+    // A text inside a text is filled in too, and a value is never filled in again.
+    QCOMPARE(msg::Compose({"%1 / %2", {msg::Message("<%1>", {"%2"}), "b"}}), std::string("<%2> / b"));
 }
 
-void TestTranslation::engineTexts_data()
+void TestTranslation::engineTextsAreFormattedInEachLanguage()
 {
-    QTest::addColumn<QByteArray>("text");  // as the engine shows it (UTF-8)
-    QTest::addColumn<QString>("kept");     // a value that the English text must still hold
-
-    QTest::newRow("fixed") << QByteArray(msg::kNoSignature) << QStringLiteral("#Pakrun");
-    QTest::newRow("two lines of one text") << QByteArray(msg::kPacketNumberGap) << QString();
-    QTest::newRow("caption") << QByteArray(msg::kCaption) << QString();
-    QTest::newRow("receive time-out") << QByteArray(msg::Compose(msg::ReceiveTimeout(1234)).c_str()) << QStringLiteral("1234 ms");
-    QTest::newRow("strict refusal") << QByteArray(msg::Compose(msg::StrictRefusal("$Timeout")).c_str()) << QStringLiteral("$Timeout");
-    QTest::newRow("setting: part count") << QByteArray(SettingsFaultText("9600,n,8").c_str()) << QStringLiteral(" 3 ");
-    QTest::newRow("setting: bad baud") << QByteArray(SettingsFaultText("fast,n,8,1").c_str()) << QStringLiteral("\"fast\"");
-    QTest::newRow("setting: missing parity") << QByteArray(SettingsFaultText("9600,,8,1").c_str()) << QString();
-    QTest::newRow("setting: bad data bits") << QByteArray(SettingsFaultText("9600,n,9,1").c_str()) << QStringLiteral("\"9\"");
-    QTest::newRow("setting: quote in the value") << QByteArray(SettingsFaultText("9600,n,8,\"3").c_str())
-                                                 << QStringLiteral("\"\\x223\"");
-}
-
-void TestTranslation::engineTexts()
-{
-    QFETCH(QByteArray, text);
-    QFETCH(QString, kept);
-    const std::string strText = text.toStdString();
-    QCOMPARE(TranslateEngineText(strText), QString::fromUtf8(text));
-
     QTranslator english;
     QVERIFY(english.load(QStringLiteral(":/i18n/pakrun_en.qm")));
-    QVERIFY(QCoreApplication::installTranslator(&english));
-    const QString strEnglish = TranslateEngineText(strText);
-    QCoreApplication::removeTranslator(&english);
-    QVERIFY2(!HasJapanese(strEnglish), qPrintable(strEnglish));
-    QCOMPARE(strEnglish.count(u'\n'), QString::fromUtf8(text).count(u'\n'));
-    QVERIFY2(strEnglish.contains(kept), qPrintable(strEnglish));
+    for (const EngineText& text : EngineTexts()) {
+        const QString strJapanese = QString::fromStdString(msg::Compose(text.message));
+        QVERIFY2(TranslateMessage(text.message) == strJapanese, text.pszName);
+
+        QVERIFY(QCoreApplication::installTranslator(&english));
+        const QString strEnglish = TranslateMessage(text.message);
+        QCoreApplication::removeTranslator(&english);
+        QVERIFY2(!HasJapanese(strEnglish), qPrintable(strEnglish));
+        QVERIFY2(strEnglish.count(u'\n') == strJapanese.count(u'\n'), qPrintable(strEnglish));
+        QVERIFY2(strEnglish.contains(text.strKept), qPrintable(strEnglish));
+        if (!text.strEnglish.isEmpty())
+            QCOMPARE(strEnglish, text.strEnglish);
+    }
 }
 
 void TestTranslation::languageChoice_data()

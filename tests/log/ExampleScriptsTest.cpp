@@ -25,7 +25,7 @@ std::string ReadExample(const std::string& strName)
 
 class CRecordedAlerts : public IAlerts {
 public:
-    void ShowAlert(const std::string& strText, EAlertIcon) override { m_strAlerts += strText + "\n"; }
+    void ShowAlert(const msg::Message& text, EAlertIcon) override { m_strAlerts += msg::Compose(text) + "\n"; }
     std::string m_strAlerts;
 };
 

@@ -81,9 +81,9 @@ RecordedRun Expected(const std::vector<Step>& steps)
 
 void ExpectReadBack(const std::string& strText, const RecordedRun& expected)
 {
-    std::string strError;
-    const auto run = ReadRunLog(strText, strError);
-    ASSERT_TRUE(run) << strError;
+    msg::Message error;
+    const auto run = ReadRunLog(strText, error);
+    ASSERT_TRUE(run) << msg::Compose(error);
     EXPECT_EQ(run->strSettings, expected.strSettings);
     EXPECT_EQ(run->strReceivedFirst, expected.strReceivedFirst);
     ASSERT_EQ(run->sends.size(), expected.sends.size());
@@ -262,8 +262,9 @@ TEST(LogReader, NamesTheLineOfWhatIsNoLog)
         {Replaced("\t<< 1 byte(s)", "\t<< one byte(s)"), "13 行目: "},
     };
     for (const auto& c : cases) {
-        std::string strError;
-        EXPECT_FALSE(ReadRunLog(c.strText, strError)) << c.strText;
+        msg::Message error;
+        EXPECT_FALSE(ReadRunLog(c.strText, error)) << c.strText;
+        const std::string strError = msg::Compose(error);
         EXPECT_EQ(strError.rfind(c.strError, 0), 0u) << strError;
     }
 }
@@ -296,16 +297,16 @@ TEST(LogReader, ReadingSendBySendGivesWhatTheWholeTextGives)
     }
     for (const std::string& strText : texts) {
         SCOPED_TRACE(strText);
-        std::string strError;
-        const auto whole = ReadRunLog(strText, strError);
-        ASSERT_TRUE(whole) << strError;
+        msg::Message error;
+        const auto whole = ReadRunLog(strText, error);
+        ASSERT_TRUE(whole) << msg::Compose(error);
         CRunLogReader reader(CPieceSource{strText});
         RecordedRun run;
-        ASSERT_TRUE(reader.ReadStart(run.strSettings, run.strReceivedFirst, strError)) << strError;
+        ASSERT_TRUE(reader.ReadStart(run.strSettings, run.strReceivedFirst, error)) << msg::Compose(error);
         RecordedSend send;
-        while (reader.ReadSend(send, strError) == CRunLogReader::ENext::Send)
+        while (reader.ReadSend(send, error) == CRunLogReader::ENext::Send)
             run.sends.push_back(send);
-        EXPECT_EQ(reader.ReadSend(send, strError), CRunLogReader::ENext::End) << strError;
+        EXPECT_EQ(reader.ReadSend(send, error), CRunLogReader::ENext::End) << msg::Compose(error);
         ExpectReadBack(strText, run);
         for (std::size_t i = 0; i < run.sends.size(); ++i)
             EXPECT_EQ(run.sends[i].nLine, whole->sends[i].nLine) << "send " << i;
@@ -359,11 +360,11 @@ TEST(LogReader, AHostileLogIsRefusedAtItsBoundNamingTheLine)
         CRunLogReader reader(c.fnRead);
         std::string strSettings;
         std::string strReceived;
-        std::string strError;
+        msg::Message error;
         RecordedSend send;
-        ASSERT_TRUE(reader.ReadStart(strSettings, strReceived, strError)) << strError;
-        EXPECT_EQ(reader.ReadSend(send, strError), CRunLogReader::ENext::Error);
-        EXPECT_EQ(strError, c.strError);
+        ASSERT_TRUE(reader.ReadStart(strSettings, strReceived, error)) << msg::Compose(error);
+        EXPECT_EQ(reader.ReadSend(send, error), CRunLogReader::ENext::Error);
+        EXPECT_EQ(msg::Compose(error), c.strError);
     }
 }
 

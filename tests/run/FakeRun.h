@@ -122,7 +122,7 @@ private:
 
 class CFakeAlerts : public IAlerts {
 public:
-    void ShowAlert(const std::string& strText, EAlertIcon icon) override { m_shown.push_back({strText, icon}); }
+    void ShowAlert(const msg::Message& text, EAlertIcon icon) override { m_shown.push_back({msg::Compose(text), icon}); }
     std::vector<std::pair<std::string, EAlertIcon>> m_shown;
 };
 

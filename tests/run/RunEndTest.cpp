@@ -105,7 +105,7 @@ TEST_P(RunStop, LogKeptPortClosedPacketsReleased)
         EXPECT_EQ(outcome.strCause, "the device went away");
     } else if (c.eEnd == ERunEnd::OutOfMemory) {
         const bool bLimit = rig.m_engine.m_nReceiveLimit == 4;
-        EXPECT_EQ(outcome.strCause, bLimit ? msg::Format(msg::kReceiveLimit, {"0"}) : std::string(msg::kOutOfMemory));
+        EXPECT_EQ(msg::Compose(outcome.cause), bLimit ? msg::Format(msg::kReceiveLimit, {"0"}) : std::string(msg::kOutOfMemory));
     } else {
         EXPECT_FALSE(rig.m_engine.m_bCommActive);
     }

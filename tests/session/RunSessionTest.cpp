@@ -368,7 +368,7 @@ TEST(RunSession, ExceptionOnTheWindowsSideEndsTheRunByFailed)
 {
     class CThrowingAlerts : public IAlerts {
     public:
-        void ShowAlert(const std::string&, EAlertIcon) override { throw std::runtime_error("no box"); }
+        void ShowAlert(const msg::Message&, EAlertIcon) override { throw std::runtime_error("no box"); }
     };
     CEditableText text({">RECEIVE 1", ">SEND[0]", ">END"});
     CThrowingAlerts alerts;
