@@ -7,6 +7,11 @@
 
 namespace pakrun {
 
+/// The most received bytes a port holds for the run, not yet read: 16 MiB. A port that holds
+/// them takes nothing more from the device until the run reads, and the device is held back
+/// by what lies before it (TCP's window, a pseudo-terminal's full buffer, the driver's).
+inline constexpr std::size_t kMaxInputHeld = std::size_t{16} << 20;
+
 class CByteQueue {
 public:
     void Append(const char* pData, std::size_t nLength);

@@ -49,9 +49,11 @@ int CCapturePort::OutBufferCount()
         const int nUnsent = m_line.OutBufferCount();
         if (nUnsent <= 0)
             CaptureSent();
+        else if (m_sending)
+            m_sending->nKnownLeft = std::max(m_sending->nKnownLeft, static_cast<int>(m_sending->bytes.size()) - nUnsent);
         return nUnsent;
-    } catch (const CCommError&) {
-        CaptureSent();
+    } catch (const CCommError& error) {
+        CaptureSent(error.IsLineLost());
         throw;
     }
 }
@@ -118,14 +120,14 @@ std::vector<unsigned char> CCapturePort::TakeReceived()
     return bytes;
 }
 
-void CCapturePort::CaptureSent()
+void CCapturePort::CaptureSent(bool bLineLost)
 {
     if (!m_sending)
         return;
     const Sending sending = std::move(*m_sending);
     m_sending.reset();
     const int nLength = static_cast<int>(sending.bytes.size());
-    const int nLeft = std::clamp(m_line.SentOfLastWrite().value_or(nLength), 0, nLength);
+    const int nLeft = std::clamp(m_line.SentOfLastWrite().value_or(bLineLost ? sending.nKnownLeft : nLength), 0, nLength);
     Capture(ECaptureDirection::Sent, sending.nTime, sending.bytes.data(), nLeft);
 }
 

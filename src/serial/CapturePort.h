@@ -5,7 +5,9 @@
 // how many wait, and held here until read, so that they carry the time they were first seen,
 // and bytes that a discard or a close drops are captured too. A write is captured with the
 // time it was made once it has left, or was cut short: then only the bytes that left, as
-// the port tells them (the whole packet when it cannot tell), as the log shows them.
+// the port tells them. A port that cannot tell counts only what it still holds: a cancel
+// captures the whole packet, as the log shows it, and a lost line only the bytes known to
+// have left by its last count.
 
 #include "log/Pcapng.h"
 #include "run/CommPort.h"
@@ -57,8 +59,9 @@ private:
     void PullReceived();
     /// Moves what the wrapped port has received into the held bytes; what it moved.
     std::vector<unsigned char> TakeReceived();
-    /// Captures the last write, if not yet done, with the bytes of it that have left.
-    void CaptureSent();
+    /// Captures the last write, if not yet done, with the bytes of it that have left;
+    /// bLineLost: cut short by a lost line.
+    void CaptureSent(bool bLineLost = false);
     /// Throws the kept failure of the wrapped port once nothing is held any more.
     void ThrowWhenDrained();
     void Capture(ECaptureDirection eDirection, std::uint64_t nTime, const unsigned char* pData, int nLength);
@@ -67,6 +70,7 @@ private:
     struct Sending {
         std::vector<unsigned char> bytes;
         std::uint64_t nTime = 0;
+        int nKnownLeft = 0;  ///< by the port's last count of bytes not yet sent
     };
 
     std::unique_ptr<ICommPort> m_pLine;

@@ -1,6 +1,7 @@
 #include "serial/DevicePort.h"
 
 #include "lang/SystemText.h"
+#include "serial/ByteQueue.h"
 #include "serial/CommText.h"
 #include "serial/SerialSettings.h"
 
@@ -113,9 +114,9 @@ QString DescribePermissionFailure(const std::string& strDevice)
 CDevicePort::CDevicePort(std::string strDevice, ModemLines lines)
     : m_strDevice(std::move(strDevice)), m_lines(lines)
 {
-    // Received bytes wait in QSerialPort's own buffer, which is unbounded so that its read
-    // notifier is never switched off and nothing is lost while no one reads.
-    m_port.setReadBufferSize(0);
+    // Received bytes wait in QSerialPort's own buffer, bounded so that a device flooding a
+    // run that does not read (during a long send) cannot take all memory.
+    m_port.setReadBufferSize(static_cast<qint64>(kMaxInputHeld));
     QObject::connect(&m_port, &QSerialPort::errorOccurred, &m_port,
                      [this](QSerialPort::SerialPortError error) { OnErrorOccurred(error); });
 }
@@ -193,8 +194,21 @@ int CDevicePort::ReadBytes(unsigned char* pDst, int n)
     CheckUsable();
     if (n <= 0)
         return 0;
+    const bool bWasFull = m_port.bytesAvailable() >= m_port.readBufferSize();
     const qint64 nRead = m_port.read(reinterpret_cast<char*>(pDst), n);
+    if (bWasFull && nRead > 0)
+        TopUp();
     return nRead > 0 ? static_cast<int>(nRead) : 0;
+}
+
+void CDevicePort::TopUp()
+{
+    // A read that empties the buffer lets QSerialPort read the driver again by itself; one
+    // that leaves bytes in it does not, so what the driver holds is taken now. Nothing there
+    // is no failure (QSerialPort reports it as a time-out, which OnErrorOccurred ignores).
+    if (m_port.bytesAvailable() > 0 && m_port.bytesAvailable() < m_port.readBufferSize())
+        m_port.waitForReadyRead(0);
+    m_port.clearError();
 }
 
 void CDevicePort::WriteBytes(const unsigned char* pData, int nLength)
@@ -249,6 +263,10 @@ void CDevicePort::DiscardInput()
 {
     CheckUsable();
     m_port.clear(QSerialPort::Input);
+    // QSerialPort stops reading the driver while its buffer is full and resumes at a read
+    // that finds it empty, which clear() does not make: this read does.
+    char c = 0;
+    m_port.read(&c, 1);
 }
 
 void CDevicePort::ApplySettings(const CSerialSettings& settings)

@@ -1,7 +1,8 @@
 #pragma once
 // A serial device (a path such as /dev/ttyUSB0, or a name such as COM3) on QSerialPort.
-// Received bytes wait in QSerialPort's unbounded buffer, so nothing is lost while no one
-// reads. A line that fails (hang-up, removal) is closed at once; the bytes received before
+// Received bytes wait in QSerialPort's buffer, up to kMaxInputHeld; while it is full the
+// driver holds what comes next, and the buffer is topped up from it as the run reads. A line
+// that fails (hang-up, removal) is closed at once; the bytes received before
 // are still handed over, and then every operation reports the failure until the port is
 // closed or opened again.
 
@@ -43,6 +44,9 @@ private:
     /// takes more; asking the driver again now would fail as if the line were lost. False
     /// when QSerialPort is to write the rest itself now, and meet and report any failure.
     bool WriteDirect(const unsigned char* pData, int nLength, int& nSent);
+    /// After a read from a full buffer: takes what the driver holds into the room made,
+    /// as QSerialPort stops reading the driver while its buffer is full.
+    void TopUp();
     void OnErrorOccurred(QSerialPort::SerialPortError error);
     /// Bytes the driver holds that have not gone out on the line.
     qint64 DriverQueue();

@@ -8,7 +8,8 @@ namespace pakrun {
 
 CNetworkPort::CNetworkPort(std::string strDevice, const DeviceUrl& url)
     : m_strDevice(std::move(strDevice)),
-      m_link(m_strDevice, url, [this](const char* pData, std::size_t nLength) { OnReceived(pData, nLength); })
+      m_link(m_strDevice, url, [this](const char* pData, std::size_t nLength) { OnReceived(pData, nLength); },
+             [this] { return kMaxInputHeld - std::min(kMaxInputHeld, m_input.Size()); })
 {
 }
 
@@ -59,7 +60,11 @@ std::optional<int> CNetworkPort::SentOfLastWrite() const
 int CNetworkPort::ReadBytes(unsigned char* pDst, int n)
 {
     CheckReadable();
-    return m_input.Read(pDst, n);
+    const int nRead = m_input.Read(pDst, n);
+    // Room made: what the socket held back comes in behind.
+    if (nRead > 0)
+        m_link.TakeReceived();
+    return nRead;
 }
 
 void CNetworkPort::WriteBytes(const unsigned char* pData, int nLength)
@@ -78,7 +83,10 @@ void CNetworkPort::WriteBytes(const unsigned char* pData, int nLength)
 void CNetworkPort::DiscardInput()
 {
     m_link.CheckUsable();
-    m_input.Clear();
+    // What the socket holds back came before the discard too; it is bounded, so this ends.
+    do
+        m_input.Clear();
+    while (m_link.TakeReceived() > 0);
     PurgeServerInput();
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 // A device reached over TCP: the common part of rfc2217:// and socket://. Received bytes
-// wait in a queue until read; when the connection is lost, the bytes that came before are
+// wait in a queue until read, up to kMaxInputHeld (beyond, TCP holds the server back); when the connection is lost, the bytes that came before are
 // still handed out, and the failure is reported once they are gone. Bytes sent count as
 // unsent until the server has taken them.
 

@@ -25,7 +25,7 @@ class CSerialSettings;
 class CPtyPort : public ICommPort {
 public:
     /// Received bytes held at most; beyond, the client's writes wait in the system.
-    static constexpr std::size_t kMaxHeld = 16u << 20;
+    static constexpr std::size_t kMaxHeld = kMaxInputHeld;
     /// How long a close waits for the client to read what was sent to it.
     static constexpr std::chrono::milliseconds kCloseLinger{1000};
 

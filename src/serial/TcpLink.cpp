@@ -55,10 +55,14 @@ QString SocketCause(const QTcpSocket& socket)
 } // namespace
 
 CTcpLink::CTcpLink(std::string strDevice, DeviceUrl url,
-                   std::function<void(const char*, std::size_t)> fnReceived)
-    : m_strDevice(std::move(strDevice)), m_url(std::move(url)), m_fnReceived(std::move(fnReceived))
+                   std::function<void(const char*, std::size_t)> fnReceived, std::function<std::size_t()> fnRoom)
+    : m_strDevice(std::move(strDevice)), m_url(std::move(url)), m_fnReceived(std::move(fnReceived)),
+      m_fnRoom(std::move(fnRoom))
 {
-    QObject::connect(&m_socket, &QTcpSocket::readyRead, &m_socket, [this] { OnReadyRead(); });
+    // While the socket's buffer is full it reads no more from the system, whose buffer
+    // fills in turn and closes TCP's window: a flooding server is held back.
+    m_socket.setReadBufferSize(kSocketHeld);
+    QObject::connect(&m_socket, &QTcpSocket::readyRead, &m_socket, [this] { HandOn(false); });
     QObject::connect(&m_socket, &QTcpSocket::errorOccurred, &m_socket,
                      [this](QAbstractSocket::SocketError error) { OnErrorOccurred(error); });
     QObject::connect(&m_socket, &QTcpSocket::disconnected, &m_socket,
@@ -90,7 +94,7 @@ void CTcpLink::Adopt(qintptr nDescriptor)
         Fail(Utf8(CCommText::CauseOfQtText(m_socket.errorString())));
     TuneSocket();
     m_bOpen = true;
-    OnReadyRead();
+    HandOn(false);
 }
 
 void CTcpLink::ForgetConnection()
@@ -117,7 +121,7 @@ void CTcpLink::ConnectSocket()
     if (m_socket.state() == QAbstractSocket::ConnectedState) {
         TuneSocket();
         m_bOpen = true;
-        OnReadyRead();
+        HandOn(false);
         return;
     }
     const std::string strCause = bSettled ? DescribeConnectFailure()
@@ -277,13 +281,25 @@ void CTcpLink::TuneSocket()
 #endif
 }
 
-void CTcpLink::OnReadyRead()
+std::size_t CTcpLink::TakeReceived()
+{
+    return HandOn(false);
+}
+
+std::size_t CTcpLink::HandOn(bool bAll)
 {
     if (!m_bOpen)
-        return;
-    const QByteArray baData = m_socket.readAll();
+        return 0;
+    const qint64 nWaiting = m_socket.bytesAvailable();
+    const qint64 nRoom = static_cast<qint64>(std::min(m_fnRoom(), static_cast<std::size_t>(kSocketHeld)));
+    const qint64 nTaken = bAll ? nWaiting : std::min(nWaiting, nRoom);
+    if (nTaken <= 0)
+        return 0;
+    // A read that empties the socket's buffer lets it read from the system again.
+    const QByteArray baData = m_socket.read(nTaken);
     if (!baData.isEmpty())
         m_fnReceived(baData.constData(), static_cast<std::size_t>(baData.size()));
+    return static_cast<std::size_t>(baData.size());
 }
 
 void CTcpLink::OnErrorOccurred(QAbstractSocket::SocketError error)
@@ -292,7 +308,7 @@ void CTcpLink::OnErrorOccurred(QAbstractSocket::SocketError error)
     // after the bytes that came before it.
     if (!m_bOpen || !m_strFailure.empty())
         return;
-    OnReadyRead();
+    HandOn(true);
     if (!m_bOpen || !m_strFailure.empty())
         return;  // the received bytes refused the peer already
     m_bClosedByPeer = error == QAbstractSocket::RemoteHostClosedError;

@@ -1,7 +1,8 @@
 #pragma once
 // The TCP connection under a network device (rfc2217://, socket://): connecting within a
-// bound, received bytes handed on as they come, and failures described with host:port and
-// cause. A connection that the server closes, or that takes no data for a while, is a lost
+// bound, received bytes handed on as they come as far as the owner has room (the rest waits
+// in the socket's bounded buffer, then in the system's, and TCP holds the server back until
+// the owner reads), and failures described with host:port and cause. A connection that the server closes, or that takes no data for a while, is a lost
 // line: the failure is kept and reported by the owner's next operation. Closing the link
 // ends every wait of it at once (a cancel during an open). Bytes sent are counted until
 // they have left: until the peer has taken them, not merely the socket.
@@ -21,10 +22,14 @@ public:
     /// How long a server may take to answer: to connect, to negotiate, to take data.
     static constexpr std::chrono::milliseconds kAnswerBound{5000};
 
-    /// strDevice names the device in messages (its URL); fnReceived gets every received
-    /// piece, from the moment the connection is made.
+    /// Received bytes the socket itself holds at most.
+    static constexpr qint64 kSocketHeld = 1 << 20;
+
+    /// strDevice names the device in messages (its URL); fnReceived gets the received
+    /// bytes in pieces, from the moment the connection is made, never more at a time than
+    /// fnRoom says the owner takes.
     CTcpLink(std::string strDevice, DeviceUrl url,
-             std::function<void(const char*, std::size_t)> fnReceived);
+             std::function<void(const char*, std::size_t)> fnReceived, std::function<std::size_t()> fnRoom);
     ~CTcpLink();
 
     /// Connects within kAnswerBound; throws CCommError naming host:port and the cause, or
@@ -53,6 +58,9 @@ public:
     /// Bytes sent that the peer has not yet taken: the socket's queue and the system's.
     /// Throws when the line is lost, or when the peer has taken none for kAnswerBound.
     int BytesUnsent();
+    /// Hands on what the socket holds as far as the owner now has room (after it read);
+    /// how many bytes it handed on.
+    std::size_t TakeReceived();
     /// Bytes handed to Send since the connection was made.
     long long BytesWritten() const { return m_nWritten; }
     /// Of those, how many have left for certain (as last seen; never more than did).
@@ -84,13 +92,16 @@ private:
     /// The count of BytesUnsent, without the checks.
     qint64 CountUnsent() const;
     void TuneSocket();
-    void OnReadyRead();
+    /// Hands on what the socket holds: up to the owner's room, or all of it (bAll) when the
+    /// connection is about to be dropped; how many bytes it handed on.
+    std::size_t HandOn(bool bAll);
     void OnErrorOccurred(QAbstractSocket::SocketError error);
     std::string DescribeConnectFailure() const;
 
     std::string m_strDevice;
     DeviceUrl m_url;
     std::function<void(const char*, std::size_t)> m_fnReceived;
+    std::function<std::size_t()> m_fnRoom;
     QTcpSocket m_socket;
     bool m_bOpen = false;
     bool m_bClosed = true;  ///< closed by the owner: every wait ends

@@ -137,6 +137,26 @@ TEST(CapturePort, AWriteIsCapturedWithTheBytesThatLeft)
     }
 }
 
+TEST(CapturePort, ALostLineOnAPortThatCannotTellCapturesWhatItsLastCountShowsLeft)
+{
+    // A line whose driver sends 1000 bytes a second: 4 ms after the write, 6 bytes wait.
+    for (const bool bCounted : {true, false}) {
+        SCOPED_TRACE(bCounted ? "counted after 4 ms" : "never counted");
+        CaptureRig rig;
+        rig.m_line.m_nDriverBytesPerSecond = 1000;
+        Write(rig.m_port, "0123456789");
+        if (bCounted) {
+            rig.m_line.Elapse(4);
+            EXPECT_EQ(rig.m_port.OutBufferCount(), 6);
+        }
+        rig.m_line.Fail("hung up");
+        EXPECT_THROW(rig.m_port.OutBufferCount(), CCommError);
+        rig.m_port.ClosePort();
+        EXPECT_EQ(rig.m_port.SentOfLastWrite(), std::nullopt);
+        EXPECT_EQ(rig.m_strCaptured, bCounted ? CaptureRig::Expected({{kSent, 1, "0123"}}) : "");
+    }
+}
+
 TEST(CapturePort, AWriteThatLeftIsCapturedBeforeWhatCameInAfter)
 {
     CaptureRig rig;

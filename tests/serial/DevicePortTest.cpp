@@ -1,5 +1,6 @@
 // The serial device port against a pseudo-terminal that plays the device.
 
+#include "serial/ByteQueue.h"
 #include "serial/SerialPort.h"
 
 #include "PtyDevice.h"
@@ -124,6 +125,39 @@ TEST_F(DevicePort, KeepsOneMebibyteThatArrivesWhileNobodyReads)
     ASSERT_TRUE(WaitForInput(static_cast<int>(kSize)));
     EXPECT_EQ(m_port.InBufferCount(), static_cast<int>(kSize));
     EXPECT_EQ(Read(m_port, static_cast<int>(kSize) + 1), CPtyDevice::FloodBytes(kSize));
+}
+
+TEST_F(DevicePort, HoldsABoundedBufferToppedUpAsTheRunReads)
+{
+    // A flood past the bound while nobody reads: the port holds the bound and the
+    // pseudo-terminal holds back the device; reads in pieces then get every byte in order.
+    const std::size_t nFlood = kMaxInputHeld + (std::size_t{1} << 20);
+    const int nHeld = static_cast<int>(kMaxInputHeld);
+    m_device.Flood(nFlood);
+    ASSERT_TRUE(WaitForInput(nHeld));
+    EXPECT_FALSE(PumpUntil([&] { return m_device.WaitUntilSent(0ms); }, 500ms)) << "the device was not held back";
+    EXPECT_EQ(m_port.InBufferCount(), nHeld);
+    std::string strAll;
+    PumpUntil([&] {
+        if (m_port.InBufferCount() > 0)
+            strAll += Read(m_port, 1 << 20);
+        return strAll.size() >= nFlood;
+    });
+    EXPECT_TRUE(strAll == CPtyDevice::FloodBytes(nFlood)) << strAll.size() << " bytes read of " << nFlood;
+
+    // A discard of a full buffer: the port reads on, up to what the device sends last.
+    m_device.Flood(nFlood);
+    ASSERT_TRUE(WaitForInput(nHeld));
+    m_port.DiscardInput();
+    m_device.Write("END");
+    std::string strLast;  // the last three bytes read
+    EXPECT_TRUE(PumpUntil([&] {
+        if (m_port.InBufferCount() > 0)
+            strLast += Read(m_port, 1 << 20);
+        if (strLast.size() > 3)
+            strLast.erase(0, strLast.size() - 3);
+        return strLast == "END";
+    })) << "the port stopped reading after the discard";
 }
 
 TEST_F(DevicePort, NothingWaitsForTheWireOnAPseudoTerminal)
