@@ -6,31 +6,24 @@ and every ratio the median of the ratios of the rounds.
 
   run_e2e.py --bench-dir BUILD/bench --cli BUILD/src/cli/pakrun-cli [--runs N]
 """
-import argparse
 import os
-import statistics
 import subprocess
 import sys
 import tempfile
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+from benchutil import ROUND_TRIPS, arguments, measure, median, player, round_trip_lines, rounds, write_script  # noqa: E402
+
 FLOOD_BYTES = 16_000_000
 BIG_RECEIVE_BYTES = 64_000_000
-ROUND_TRIPS = 2000
 MANY_ROUND_TRIPS = 20000
-PACKET = "02H,10H,20H,30H,40H,50H,60H,03H"
 WAIT_SECONDS = 3
 
 
 def write_scripts(work):
-    """The scripts of the runs, in the form the editor saves (CR LF)."""
+    """The scripts of the runs."""
     def script(name, lines):
-        path = os.path.join(work, name)
-        with open(path, "w", newline="") as f:
-            f.write("".join(line + "\r\n" for line in lines))
-        return path
-
-    def round_trips(count):
-        return ["#Pakrun", f"$[0] {PACKET}", f"$[1] {PACKET}", ">START"] + [">SEND[0]", ">RECEIVE[1]"] * count + [">END"]
+        return write_script(os.path.join(work, name), lines)
 
     return {
         # 'T' starts the device's flood; 'A' tells it that everything has arrived.
@@ -38,33 +31,12 @@ def write_scripts(work):
                                       f">RECEIVE {FLOOD_BYTES}", ">SEND[1]", ">END"]),
         "big": script("big.txt", ["#Pakrun", "$[0] 54H", "$[1] 41H", ">START", ">SEND[0]",
                                   f">RECEIVE {BIG_RECEIVE_BYTES}", ">SEND[1]", ">END"]),
-        "roundtrip": script("roundtrip.txt", round_trips(ROUND_TRIPS)),
-        "many": script("many.txt", round_trips(MANY_ROUND_TRIPS)),
+        "roundtrip": script("roundtrip.txt", round_trip_lines(ROUND_TRIPS)),
+        "many": script("many.txt", round_trip_lines(MANY_ROUND_TRIPS)),
         "base": script("idle_base.txt", ["#Pakrun", ">START", ">END"]),
         "wait": script("idle_wait.txt", ["#Pakrun", ">START", f">WAIT {WAIT_SECONDS * 1000}", ">END"]),
         "recv": script("idle_recv.txt", ["#Pakrun", ">START", ">RECEIVE 1", ">END"]),
     }
-
-
-def measure(bench_e2e, mode_args, command, env=None):
-    """One run under the pty device player; returns its figures as a dict of floats."""
-    out = subprocess.run([bench_e2e] + mode_args + ["--"] + command, capture_output=True, text=True,
-                         env=env, check=False).stdout
-    fields = dict(item.split("=", 1) for item in out.split())
-    return {key: float(value) for key, value in fields.items() if key != "mode"}
-
-
-def rounds(runs, contenders):
-    """Runs every contender once per round; returns for each its list of figures."""
-    results = {name: [] for name in contenders}
-    for _ in range(runs):
-        for name, run in contenders.items():
-            results[name].append(run())
-    return results
-
-
-def median(values):
-    return statistics.median(values) if values else float("nan")
 
 
 class BusyCore:
@@ -93,13 +65,9 @@ def print_round_trips(r):
 
 
 def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--bench-dir", required=True)
-    parser.add_argument("--cli", required=True)
-    parser.add_argument("--runs", type=int, default=5)
-    args = parser.parse_args()
+    args = arguments(__doc__)
     bench = args.bench_dir
-    player = os.path.join(bench, "bench_e2e")
+    player_path = player(args)
     cli = args.cli
     here = os.path.dirname(os.path.abspath(__file__))
     huge_env = dict(os.environ, GLIBC_TUNABLES="glibc.malloc.hugetlb=1")
@@ -113,9 +81,9 @@ def main():
         print(f"== (a) Receive throughput: {FLOOD_BYTES:,} bytes from a pty writer, log written "
               f"(median of {args.runs})")
         r = rounds(args.runs, {
-            "c": lambda: measure(player, flood, [os.path.join(bench, "bench_c_reader"), "{dev}", str(FLOOD_BYTES)]),
-            "ours": lambda: measure(player, flood, [cli, "--device", "{dev}", "--log", log, scripts["flood"]]),
-            "huge": lambda: measure(player, flood, [cli, "--device", "{dev}", "--log", log, scripts["flood"]],
+            "c": lambda: measure(player_path, flood, [os.path.join(bench, "bench_c_reader"), "{dev}", str(FLOOD_BYTES)]),
+            "ours": lambda: measure(player_path, flood, [cli, "--device", "{dev}", "--log", log, scripts["flood"]]),
+            "huge": lambda: measure(player_path, flood, [cli, "--device", "{dev}", "--log", log, scripts["flood"]],
                                     huge_env),
         })
         c = median([x["seconds"] for x in r["c"]])
@@ -134,9 +102,9 @@ def main():
         print()
 
         contenders = {
-            "c": lambda: measure(player, echo, [os.path.join(bench, "bench_c_roundtrip"), "{dev}", str(ROUND_TRIPS)]),
-            "ours": lambda: measure(player, echo, [cli, "--device", "{dev}", scripts["roundtrip"]]),
-            "py": lambda: measure(player, echo, ["/usr/bin/python3", os.path.join(here, "roundtrip.py"), "{dev}",
+            "c": lambda: measure(player_path, echo, [os.path.join(bench, "bench_c_roundtrip"), "{dev}", str(ROUND_TRIPS)]),
+            "ours": lambda: measure(player_path, echo, [cli, "--device", "{dev}", scripts["roundtrip"]]),
+            "py": lambda: measure(player_path, echo, ["/usr/bin/python3", os.path.join(here, "roundtrip.py"), "{dev}",
                                                  str(ROUND_TRIPS)]),
         }
         print(f"== (b) Round trip: {ROUND_TRIPS:,} x 8-byte packet to an echo and back (median of {args.runs})")
@@ -148,9 +116,9 @@ def main():
 
         print(f"== (c) CPU of pakrun-cli while it waits {WAIT_SECONDS} s (median of {args.runs}, start-up subtracted)")
         r = rounds(args.runs, {
-            "base": lambda: measure(player, ["silent"], [cli, "--device", "{dev}", scripts["base"]]),
-            "wait": lambda: measure(player, ["silent"], [cli, "--device", "{dev}", scripts["wait"]]),
-            "recv": lambda: measure(player, ["silent"], [cli, "--device", "{dev}", "--timeout", str(WAIT_SECONDS),
+            "base": lambda: measure(player_path, ["silent"], [cli, "--device", "{dev}", scripts["base"]]),
+            "wait": lambda: measure(player_path, ["silent"], [cli, "--device", "{dev}", scripts["wait"]]),
+            "recv": lambda: measure(player_path, ["silent"], [cli, "--device", "{dev}", "--timeout", str(WAIT_SECONDS),
                                                          scripts["recv"]]),
         })
         base = median([x["cpu"] for x in r["base"]])
@@ -163,10 +131,10 @@ def main():
         print(f"== (d) Peak memory of pakrun-cli (maximum RSS, median of {args.runs})")
         big_mb = BIG_RECEIVE_BYTES / 1e6
         r = rounds(args.runs, {
-            "big": lambda: measure(player, ["flood", str(BIG_RECEIVE_BYTES)],
+            "big": lambda: measure(player_path, ["flood", str(BIG_RECEIVE_BYTES)],
                                    [cli, "--device", "{dev}", "--log", log, scripts["big"]]),
-            "few": lambda: measure(player, echo, [cli, "--device", "{dev}", "--log", log, scripts["roundtrip"]]),
-            "many": lambda: measure(player, ["echo", str(MANY_ROUND_TRIPS * 8)],
+            "few": lambda: measure(player_path, echo, [cli, "--device", "{dev}", "--log", log, scripts["roundtrip"]]),
+            "many": lambda: measure(player_path, ["echo", str(MANY_ROUND_TRIPS * 8)],
                                     [cli, "--device", "{dev}", "--log", log, scripts["many"]]),
         })
         big = median([x["rss"] for x in r["big"]])
@@ -187,7 +155,7 @@ def main():
         for label, mode, script in ((f"{FLOOD_BYTES:,}-byte round trip", flood, scripts["flood"]),
                                     (f"{MANY_ROUND_TRIPS:,} round trips", many_echo, scripts["many"])):
             r = rounds(args.runs, {
-                kind: (lambda extra: lambda: measure(player, mode, [cli, "--device", "{dev}", "--log", log] + extra
+                kind: (lambda extra: lambda: measure(player_path, mode, [cli, "--device", "{dev}", "--log", log] + extra
                                                      + [script]))(extra)
                 for kind, extra in (("none", []), ("xml", ["--report", xml]), ("json", ["--report", js]))
             })

@@ -6,13 +6,12 @@ written out (target: within 5%); (b) the peak memory of 100,000 passes against 1
 
   run_repeat.py --bench-dir BUILD/bench --cli BUILD/src/cli/pakrun-cli [--runs N]
 """
-import argparse
 import os
 import sys
 import tempfile
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from run_e2e import PACKET, measure, median, rounds  # noqa: E402
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+from benchutil import PACKET, arguments, measure, median, player, rounds, write_script  # noqa: E402
 
 PASSES = 20_000
 FEW_PASSES = 1_000
@@ -20,11 +19,7 @@ MANY_PASSES = 100_000
 
 
 def script(work, name, body):
-    path = os.path.join(work, name)
-    lines = ["#Pakrun", f"$[0] {PACKET}", f"$[1] {PACKET}", ">START"] + body + [">END"]
-    with open(path, "w", newline="") as f:
-        f.write("".join(line + "\r\n" for line in lines))
-    return path
+    return write_script(os.path.join(work, name), ["#Pakrun", f"$[0] {PACKET}", f"$[1] {PACKET}", ">START"] + body + [">END"])
 
 
 def repeated(count):
@@ -32,20 +27,16 @@ def repeated(count):
 
 
 def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--bench-dir", required=True)
-    parser.add_argument("--cli", required=True)
-    parser.add_argument("--runs", type=int, default=5)
-    args = parser.parse_args()
-    player = os.path.join(args.bench_dir, "bench_e2e")
+    args = arguments(__doc__)
+    player_path = player(args)
     with tempfile.TemporaryDirectory() as work:
         log = os.path.join(work, "run.log")
         written = script(work, "written.txt", [">SEND[0]", ">RECEIVE[1]"] * PASSES)
         loop = script(work, "repeat.txt", repeated(PASSES))
         echo = ["echo", str(PASSES * 8)]
         r = rounds(args.runs, {
-            "written": lambda: measure(player, echo, [args.cli, "--device", "{dev}", "--log", log, written]),
-            "repeat": lambda: measure(player, echo, [args.cli, "--device", "{dev}", "--log", log, loop]),
+            "written": lambda: measure(player_path, echo, [args.cli, "--device", "{dev}", "--log", log, written]),
+            "repeat": lambda: measure(player_path, echo, [args.cli, "--device", "{dev}", "--log", log, loop]),
         })
         ratio = median([a["seconds"] / b["seconds"] for a, b in zip(r["repeat"], r["written"])])
         print(f"== (a) {PASSES:,} x >SEND / >RECEIVE[n] (median of {args.runs})")
@@ -57,8 +48,8 @@ def main():
         few = script(work, "few.txt", repeated(FEW_PASSES))
         many = script(work, "many.txt", repeated(MANY_PASSES))
         r = rounds(args.runs, {
-            "few": lambda: measure(player, ["echo", str(FEW_PASSES * 8)], [args.cli, "--device", "{dev}", "--log", log, few]),
-            "many": lambda: measure(player, ["echo", str(MANY_PASSES * 8)], [args.cli, "--device", "{dev}", "--log", log, many]),
+            "few": lambda: measure(player_path, ["echo", str(FEW_PASSES * 8)], [args.cli, "--device", "{dev}", "--log", log, few]),
+            "many": lambda: measure(player_path, ["echo", str(MANY_PASSES * 8)], [args.cli, "--device", "{dev}", "--log", log, many]),
         })
         few_rss = median([x["rss"] for x in r["few"]])
         many_rss = median([x["rss"] for x in r["many"]])

@@ -8,22 +8,15 @@ round trip (start-up included) shows its work apart from the machine's load.
 
   run_sim.py --bench-dir BUILD/bench --cli BUILD/src/cli/pakrun-cli [--runs N]
 """
-import argparse
 import os
 import signal
-import statistics
 import subprocess
+import sys
 import tempfile
 import time
 
-ROUND_TRIPS = 2000
-PACKET = "02H,10H,20H,30H,40H,50H,60H,03H"
-
-
-def write_script(path, lines):
-    with open(path, "w", newline="") as f:
-        f.write("".join(line + "\r\n" for line in lines))
-    return path
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+from benchutil import PACKET, ROUND_TRIPS, arguments, median, round_trip_lines, write_script  # noqa: E402
 
 
 def start_device(command, link):
@@ -55,15 +48,10 @@ def time_tester(command):
 
 
 def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--bench-dir", required=True)
-    parser.add_argument("--cli", required=True)
-    parser.add_argument("--runs", type=int, default=5)
-    args = parser.parse_args()
+    args = arguments(__doc__)
     with tempfile.TemporaryDirectory() as work:
         link = os.path.join(work, "board")
-        tester = write_script(os.path.join(work, "tester.txt"), ["#Pakrun", f"$[0] {PACKET}", f"$[1] {PACKET}", ">START"]
-                              + [">SEND[0]", ">RECEIVE[1]"] * ROUND_TRIPS + [">END"])
+        tester = write_script(os.path.join(work, "tester.txt"), round_trip_lines(ROUND_TRIPS))
         simulator = write_script(os.path.join(work, "simulator.txt"), ["#Pakrun", f"$[0] {PACKET}", ">START"]
                                  + [">RECEIVE[0]", ">SEND[0]"] * ROUND_TRIPS + [">END"])
         devices = {
@@ -86,15 +74,15 @@ def main():
                         cpu[(t, d)].append(stop_device(device))
     print(f"== Pakrun as the device: {ROUND_TRIPS:,} x 8-byte round trips on a pty (median of {args.runs})")
     for (t, d), seconds in results.items():
-        s = statistics.median(seconds)
-        c = statistics.median(cpu[(t, d)])
+        s = median(seconds)
+        c = median(cpu[(t, d)])
         print(f"  {t:<18} against {d:<18} {s:8.3f} s {s / ROUND_TRIPS * 1e6:8.1f} us/round trip"
               f"  (device CPU {c / ROUND_TRIPS * 1e6:.1f} us/round trip)")
     for t in testers:
         ratios = [a / b for a, b in zip(results[(t, "pakrun-cli pty://")], results[(t, "C echo")])]
         added = [(a - b) / ROUND_TRIPS * 1e6 for a, b in zip(results[(t, "pakrun-cli pty://")], results[(t, "C echo")])]
-        print(f"  tester {t}: simulator / C echo {statistics.median(ratios):.2f}x (target <= 1.5x), "
-              f"the simulator adds {statistics.median(added):.1f} us per round trip")
+        print(f"  tester {t}: simulator / C echo {median(ratios):.2f}x (target <= 1.5x), "
+              f"the simulator adds {median(added):.1f} us per round trip")
 
 
 if __name__ == "__main__":

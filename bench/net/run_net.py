@@ -10,39 +10,27 @@ the minimums are the steadier figure).
 
   run_net.py --bench-dir BUILD/bench --cli BUILD/src/cli/pakrun-cli [--runs N]
 """
-import argparse
 import os
-import statistics
-import subprocess
 import sys
 import tempfile
 
-ROUND_TRIPS = 2000
-PACKET = "02H,10H,20H,30H,40H,50H,60H,03H"
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+import benchutil  # noqa: E402
+from benchutil import ROUND_TRIPS, arguments, median, player, round_trip_lines, write_script  # noqa: E402
 
 
-def measure(bench, command):
-    out = subprocess.run([os.path.join(bench, "bench_e2e"), "echo", str(ROUND_TRIPS * 8), "--"] + command,
-                         capture_output=True, text=True, check=False).stdout
-    fields = dict(item.split("=", 1) for item in out.split())
-    if fields.get("exit") != "0":
-        sys.exit(f"run failed: {' '.join(command)}: {out}")
-    return float(fields["seconds"])
+def measure(player_path, command):
+    figures = benchutil.measure(player_path, ["echo", str(ROUND_TRIPS * 8)], command)
+    if figures.get("exit") != 0:
+        sys.exit(f"run failed: {' '.join(command)}: {figures}")
+    return figures["seconds"]
 
 
 def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--bench-dir", required=True)
-    parser.add_argument("--cli", required=True)
-    parser.add_argument("--runs", type=int, default=5)
-    args = parser.parse_args()
+    args = arguments(__doc__)
     serve = [sys.executable, os.path.join(os.path.dirname(os.path.abspath(__file__)), "serve.py"), "{dev}", "--"]
     with tempfile.TemporaryDirectory() as work:
-        script = os.path.join(work, "roundtrip.txt")
-        with open(script, "w", newline="") as f:
-            lines = ["#Pakrun", '$Setting "115200,n,8,1"', f"$[0] {PACKET}", f"$[1] {PACKET}", ">START"]
-            lines += [">SEND[0]", ">RECEIVE[1]"] * ROUND_TRIPS + [">END"]
-            f.write("".join(line + "\r\n" for line in lines))
+        script = write_script(os.path.join(work, "roundtrip.txt"), round_trip_lines(ROUND_TRIPS, "115200,n,8,1"))
         client = os.path.join(args.bench_dir, "bench_c_tcp_roundtrip")
         contenders = {
             "plain TCP client (raw port)": serve + [client, "127.0.0.1", "{rawport}", str(ROUND_TRIPS)],
@@ -53,14 +41,14 @@ def main():
         results = {name: [] for name in contenders}
         for _ in range(args.runs):
             for name, command in contenders.items():
-                results[name].append(measure(args.bench_dir, command))
+                results[name].append(measure(player(args), command))
     print(f"== Round trip over ser2net: {ROUND_TRIPS:,} x 8-byte packet to an echo and back ({args.runs} rounds)")
     print(f"  {'per round trip (us)':32s} {'min':>7s} {'median':>7s}")
     for name, figures in results.items():
-        print(f"  {name:32s} {min(figures) / ROUND_TRIPS * 1e6:7.1f} {statistics.median(figures) / ROUND_TRIPS * 1e6:7.1f}")
+        print(f"  {name:32s} {min(figures) / ROUND_TRIPS * 1e6:7.1f} {median(figures) / ROUND_TRIPS * 1e6:7.1f}")
     for ours, base in (("pakrun-cli socket://", "plain TCP client (raw port)"),
                        ("pakrun-cli rfc2217://", "plain TCP client (rfc2217 port)")):
-        ratio = statistics.median(o / b for o, b in zip(results[ours], results[base]))
+        ratio = median([o / b for o, b in zip(results[ours], results[base])])
         print(f"  {ours} / {base}: {ratio:.2f}x median, {min(results[ours]) / min(results[base]):.2f}x of the minimums"
               " (goal: at most 1.3x)")
 
