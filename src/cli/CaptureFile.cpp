@@ -23,9 +23,11 @@ bool CCaptureFile::Open(QString& strError, const std::function<bool()>& fnCancel
 
 std::unique_ptr<ICommPort> CCaptureFile::Wrap(std::unique_ptr<ICommPort> pLine)
 {
-    return std::make_unique<CCapturePort>(std::move(pLine), [this](const std::string& strBlocks) {
-        m_file.Write(strBlocks.data(), strBlocks.size());
-    });
+    return std::make_unique<CCapturePort>(
+        std::move(pLine), [this](ECaptureDirection eDirection, std::uint64_t nTime, const unsigned char* pData, int nLength) {
+            const std::string strBlocks = PcapngPackets(eDirection, nTime, pData, static_cast<std::size_t>(nLength));
+            m_file.Write(strBlocks.data(), strBlocks.size());
+        });
 }
 
 } // namespace pakrun::cli

@@ -140,7 +140,7 @@ void CCapturePort::ThrowWhenDrained()
 void CCapturePort::Capture(ECaptureDirection eDirection, std::uint64_t nTime, const unsigned char* pData, int nLength)
 {
     if (nLength > 0)
-        m_fnOut(PcapngPackets(eDirection, nTime, pData, static_cast<std::size_t>(nLength)));
+        m_fnOut(eDirection, nTime, pData, nLength);
 }
 
 } // namespace pakrun

@@ -1,7 +1,7 @@
 #pragma once
 // A recorder at the port seam: every call goes on to the port it wraps, and every byte
-// written or received is handed to a capture (pcapng blocks, see log/Pcapng.h) with the time
-// the run saw it. Received bytes are taken from the wrapped port as soon as the run asks
+// written or received is handed to a capture (pcapng blocks in a file, see log/Pcapng.h, or
+// the desktop program's traffic pane) with its direction and the time the run saw it. Received bytes are taken from the wrapped port as soon as the run asks
 // how many wait, and held here until read, so that they carry the time they were first seen,
 // and bytes that a discard or a close drops are captured too. A write is captured with the
 // time it was made once it has left, or was cut short: then only the bytes that left, as
@@ -24,8 +24,8 @@ namespace pakrun {
 
 class CCapturePort : public ICommPort {
 public:
-    /// Gets each piece of the capture as it is made; the header is written by the caller.
-    using CaptureOut = std::function<void(const std::string&)>;
+    /// Gets each piece of the capture as it is made: direction, microseconds since 1970, bytes.
+    using CaptureOut = std::function<void(ECaptureDirection, std::uint64_t, const unsigned char*, int)>;
     /// Microseconds since 1970.
     using Clock = std::function<std::uint64_t()>;
 

@@ -1,5 +1,6 @@
 #include "session/RunSession.h"
 
+#include "serial/CapturePort.h"
 #include "serial/QtRunHost.h"
 #include "session/ScriptRelay.h"
 #include "text/Cp932Codec.h"
@@ -89,6 +90,13 @@ CRunSession::CRunSession(CScript& script, IAlerts& alerts, std::string strTitle,
     }
     m_followTimer.setInterval(kFollowIntervalMs);
     connect(&m_followTimer, &QTimer::timeout, this, &CRunSession::FollowLog);
+    connect(&m_followTimer, &QTimer::timeout, this, &CRunSession::EmitTraffic);
+}
+
+void CRunSession::FollowTraffic()
+{
+    if (!m_pThread && !m_pTraffic)
+        m_pTraffic = std::make_unique<CTrafficQueue>();
 }
 
 CRunSession::~CRunSession()
@@ -116,7 +124,7 @@ void CRunSession::Start(PortMaker fnMakePort)
     emit ActiveChanged(true);
     if (m_pRelay != nullptr)
         m_pRelay->SetOpen(true);
-    if (m_pOwnLog)
+    if (m_pOwnLog || m_pTraffic)
         m_followTimer.start();
     m_pThread.reset(QThread::create([this, fnMakePort = std::move(fnMakePort)] { RunOnThread(fnMakePort); }));
     m_pThread->setObjectName(QStringLiteral("pakrun run"));
@@ -140,7 +148,15 @@ void CRunSession::RunOnThread(const PortMaker& fnMakePort)
     try {
         QObject context;  // a cancel is queued to it, and runs inside the run's next wait
         CHost host(*this);
-        const std::unique_ptr<ICommPort> pPort = MakePort(fnMakePort, outcome);
+        std::unique_ptr<ICommPort> pPort = MakePort(fnMakePort, outcome);
+        if (pPort && m_pTraffic) {
+            // The recorder at the port seam sees every byte with its time, as it comes.
+            pPort = std::make_unique<CCapturePort>(
+                std::move(pPort), [pTraffic = m_pTraffic.get()](ECaptureDirection eDirection, std::uint64_t nTime,
+                                                                const unsigned char* pData, int nLength) {
+                    pTraffic->Push(eDirection, nTime, pData, nLength);
+                });
+        }
         if (!pPort) {
             m_script.FreePackets();  // as the engine does when a run ends
             EndOnThread(outcome, strFailure);
@@ -200,6 +216,7 @@ void CRunSession::OnThreadEnded(const RunOutcome& outcome, const QString& strFai
 {
     m_pThread->wait();
     m_followTimer.stop();
+    EmitTraffic();
     if (m_pRelay != nullptr)
         m_pRelay->SetOpen(false);
     if (!strFailure.isEmpty()) {
@@ -257,8 +274,19 @@ void CRunSession::EmitProgress()
     }
 }
 
+void CRunSession::EmitTraffic()
+{
+    if (!m_pTraffic)
+        return;
+    const TrafficBatch batch = m_pTraffic->Take();
+    if (!batch.chunks.empty() || batch.nDropped > 0)
+        emit TrafficSeen(batch);
+}
+
 void CRunSession::FollowLog()
 {
+    if (!m_pOwnLog)
+        return;
     const std::string strLines = m_pOwnLog->TakeNewLines(kFollowedLines);
     if (strLines.empty())
         return;

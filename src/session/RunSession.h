@@ -14,6 +14,7 @@
 #include "run/RunEngine.h"
 #include "serial/DeviceChoice.h"
 #include "session/RunWatch.h"
+#include "session/TrafficQueue.h"
 
 #include <QByteArray>
 #include <QObject>
@@ -55,6 +56,8 @@ public:
 
     /// The most bytes one receive of the run keeps (CRunEngine::m_nReceiveLimit); before Start.
     void SetReceiveLimit(int nBytes) { m_nReceiveLimit = nBytes; }
+    /// Hands the bytes sent and received out by TrafficSeen while the run goes on; before Start.
+    void FollowTraffic();
     /// Starts the run on its own thread with the port that fnMakePort makes there; returns
     /// at once. The session is active from here until Released.
     void Start(PortMaker fnMakePort);
@@ -81,6 +84,10 @@ signals:
     /// the newest, '\n' between them), for a view that follows the run. Only when the
     /// session keeps the log.
     void LogWritten(const QString& strLines);
+    /// The bytes sent and received since the last emission, in batches (a few times a second
+    /// while the run goes on, and once more at its end), never one per byte. Only after
+    /// FollowTraffic.
+    void TrafficSeen(const pakrun::TrafficBatch& batch);
     /// The run is over and its thread has ended; the session is still active (a failure can
     /// be told with the dialog up).
     void Ended(const pakrun::RunOutcome& outcome);
@@ -111,6 +118,8 @@ private:
     void Release();
     /// Emits LogWritten with the lines written since the last time, if any.
     void FollowLog();
+    /// Emits TrafficSeen with the bytes seen since the last time, if any.
+    void EmitTraffic();
     /// What the run's thread tells the session's of the run's progress, in order: a
     /// Progress, or a StepStarted when step is set.
     struct ProgressNote {
@@ -132,7 +141,8 @@ private:
     CScriptRelay* m_pRelay;
     std::unique_ptr<CFollowedLog> m_pOwnLog;  ///< the log when the session keeps it
     ILogSink* m_pSink;
-    QTimer m_followTimer;  ///< hands the new log lines out in batches
+    std::unique_ptr<CTrafficQueue> m_pTraffic;  ///< the bytes on the line, when followed
+    QTimer m_followTimer;  ///< hands the new log lines and the traffic out in batches
     std::unique_ptr<QThread> m_pThread;
     bool m_bActive = false;
     std::atomic<bool> m_bCancelAsked{false};

@@ -25,7 +25,10 @@ using test::Write;
 /// A capture port around a fake line, on a clock that ticks once per reading.
 struct CaptureRig {
     CaptureRig()
-        : m_port(std::make_unique<CFakePort>(), [this](const std::string& strBlocks) { m_strCaptured += strBlocks; },
+        : m_port(std::make_unique<CFakePort>(),
+                 [this](ECaptureDirection eDirection, std::uint64_t nTime, const unsigned char* pData, int nLength) {
+                     m_strCaptured += PcapngPackets(eDirection, nTime, pData, static_cast<std::size_t>(nLength));
+                 },
                  [this] { return ++m_nNow; }),
           m_line(dynamic_cast<CFakePort&>(m_port.Line()))
     {

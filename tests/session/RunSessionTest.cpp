@@ -97,6 +97,8 @@ public:
     {
         EXPECT_FALSE(m_script.CheckBeforeRun());
         m_pSession = std::make_unique<CRunSession>(m_script, m_relay, "test.txt", nullptr, nullptr, &m_relay);
+        if (m_bFollowTraffic)
+            m_pSession->FollowTraffic();
         Watch(*m_pSession);
         QTimer watchdog;
         watchdog.setSingleShot(true);
@@ -139,6 +141,8 @@ public:
     std::vector<std::string> m_events;  ///< each with " (active)" or " (idle)"
     std::vector<std::string> m_logs;    ///< the logs handed over
     QStringList m_followed;             ///< the batches of LogWritten, in order
+    bool m_bFollowTraffic = false;      ///< Run asks for TrafficSeen
+    std::vector<TrafficBatch> m_traffic;  ///< the batches of TrafficSeen, in order
     QElapsedTimer m_cancelled;          ///< since Cancel, when it was asked
     qint64 m_nCancelToEndMs = -1;       ///< from Cancel to Ended
 
@@ -154,6 +158,8 @@ private:
                          [this](int nLine, int nReceived) { m_hooks.OnProgress(nLine, nReceived); });
         QObject::connect(&session, &CRunSession::LogWritten, &m_context,
                          [this](const QString& strLines) { m_followed << strLines; });
+        QObject::connect(&session, &CRunSession::TrafficSeen, &m_context,
+                         [this](const TrafficBatch& batch) { m_traffic.push_back(batch); });
         QObject::connect(&session, &CRunSession::Ended, &m_context, [this](const RunOutcome& outcome) {
             m_events.push_back("Ended" + State());
             m_outcome = outcome;
@@ -524,6 +530,78 @@ TEST(RunSession, LogWrittenFollowsTheLogLineByLine)
     EXPECT_TRUE(strLog.startsWith(strFollowed)) << strFollowed.toStdString();
     // The wait's line was written before the run waited, so the follower had it in time.
     EXPECT_TRUE(strFollowed.contains(QStringLiteral("\n>WAIT  1000\n"))) << strFollowed.toStdString();
+}
+
+// The bytes on the line are handed out as the run goes, in order and with their direction,
+// a few batches for the whole run rather than one per byte; the wait lets one batch out
+// before the run ends.
+TEST(RunSession, TrafficSeenFollowsTheBytesBothWays)
+{
+    CRunRig rig({">SEND[0]", ">RECEIVE[1]", ">WAIT 300", ">SEND[1]", ">END"});
+    rig.m_bFollowTraffic = true;
+    rig.m_device.Answer(kRequest, kOther);
+    const std::optional<RunOutcome> outcome = rig.Run();
+    ASSERT_TRUE(outcome);
+    EXPECT_EQ(outcome->eEnd, ERunEnd::Finished);
+
+    std::string strSeen;
+    std::uint64_t nLastTime = 0;
+    for (const TrafficBatch& batch : rig.m_traffic) {
+        EXPECT_EQ(batch.nDropped, 0);
+        for (const TrafficChunk& chunk : batch.chunks) {
+            strSeen += chunk.eDirection == ECaptureDirection::Sent ? "S:" : "R:";
+            strSeen += chunk.baBytes.toStdString() + "|";
+            EXPECT_GE(chunk.nMicroseconds, nLastTime);
+            nLastTime = chunk.nMicroseconds;
+        }
+    }
+    EXPECT_EQ(strSeen, "S:" + kRequest + "|R:" + kOther + "|S:" + kOther + "|");
+    EXPECT_GE(rig.m_traffic.size(), 2u);
+    EXPECT_LE(rig.m_traffic.size(), 3u);
+}
+
+// A session that is not asked to follow the line hands out no traffic.
+TEST(RunSession, NoTrafficUnlessFollowed)
+{
+    CRunRig rig({">SEND[0]", ">END"});
+    ASSERT_TRUE(rig.Run());
+    EXPECT_TRUE(rig.m_traffic.empty());
+}
+
+// A flood that is not taken in time keeps only the newest bytes, in order, and counts the
+// rest; a burst longer than the whole queue keeps its end.
+TEST(TrafficQueue, KeepsTheNewestBytesAndCountsTheDropped)
+{
+    const struct {
+        const char* pszName;
+        int nBurst;
+        int nBursts;
+    } cases[] = {
+        {"many small bursts", 1000, 1000},
+        {"one burst over the cap", CTrafficQueue::kMaxHeld * 3 + 7, 1},
+        {"bursts that fit", 100, 10},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pszName);
+        CTrafficQueue queue;
+        std::string strAll;
+        for (int i = 0; i < c.nBursts; ++i) {
+            std::string strBurst(static_cast<std::size_t>(c.nBurst), '\0');
+            for (std::size_t j = 0; j < strBurst.size(); ++j)
+                strBurst[j] = static_cast<char>((strAll.size() + j) * 7 % 251);
+            queue.Push(i % 2 == 0 ? ECaptureDirection::Received : ECaptureDirection::Sent, static_cast<std::uint64_t>(i),
+                       reinterpret_cast<const unsigned char*>(strBurst.data()), c.nBurst);
+            strAll += strBurst;
+        }
+        const TrafficBatch batch = queue.Take();
+        std::string strKept;
+        for (const TrafficChunk& chunk : batch.chunks)
+            strKept += chunk.baBytes.toStdString();
+        EXPECT_LE(strKept.size(), static_cast<std::size_t>(CTrafficQueue::kMaxHeld));
+        EXPECT_EQ(static_cast<std::size_t>(batch.nDropped) + strKept.size(), strAll.size());
+        EXPECT_EQ(strKept, strAll.substr(strAll.size() - strKept.size()));
+        EXPECT_TRUE(queue.Take().chunks.empty());
+    }
 }
 
 } // namespace
