@@ -1213,6 +1213,22 @@ on stderr, the log printed and saved); 64 bad command line.
         <source>前のｳｨﾝﾄﾞｳ(&amp;P)	Ctrl+Shift+F6</source>
         <translation>&amp;Previous Window	Ctrl+Shift+F6</translation>
     </message>
+    <message>
+        <source>送受信するバイトを実行中に表示します。</source>
+        <translation>Shows the bytes sent and received while a script runs.</translation>
+    </message>
+    <message>
+        <source>通信モニター</source>
+        <translation>Traffic</translation>
+    </message>
+    <message>
+        <source>表示(&amp;V)</source>
+        <translation>&amp;View</translation>
+    </message>
+    <message>
+        <source>通信モニター(&amp;T)</source>
+        <translation>&amp;Traffic</translation>
+    </message>
 </context>
 <context>
     <name>Engine</name>
@@ -1835,6 +1851,45 @@ Cause: %1</translation>
     <message>
         <source>ポート %1: %2</source>
         <translation>Port %1: %2</translation>
+    </message>
+</context>
+<context>
+    <name>pakrun::CTrafficPane</name>
+    <message>
+        <source>通信モニター</source>
+        <translation>Traffic</translation>
+    </message>
+    <message>
+        <source>検索 (文字または 16 進: 02 4A)</source>
+        <translation>Find (text, or hex: 02 4A)</translation>
+    </message>
+    <message>
+        <source>次を検索</source>
+        <translation>Find Next</translation>
+    </message>
+    <message>
+        <source>消去</source>
+        <translation>Clear</translation>
+    </message>
+    <message>
+        <source>(%1 バイトは表示していません)</source>
+        <translation>(%1 bytes not shown)</translation>
+    </message>
+    <message>
+        <source>送信</source>
+        <translation>Sent</translation>
+    </message>
+    <message>
+        <source>受信</source>
+        <translation>Rcvd</translation>
+    </message>
+    <message>
+        <source>最新の %1 行だけを表示しています (古い行は消しました)</source>
+        <translation>Showing only the newest %1 lines (older lines were dropped)</translation>
+    </message>
+    <message>
+        <source>見つかりません: %1</source>
+        <translation>Not found: %1</translation>
     </message>
 </context>
 </TS>

@@ -39,6 +39,7 @@ const std::vector<SCommandInfo>& GetCommandTable()
         {ID_WINDOW_TILE_HORZ, "ID_WINDOW_TILE_HORZ", QT_TRANSLATE_NOOP("Command", "ｳｨﾝﾄﾞｳを上下に並べて表示"), QT_TRANSLATE_NOOP("Command", "上下に並べて表示"), {}},
         {ID_WINDOW_NEXT, "ID_WINDOW_NEXT", QT_TRANSLATE_NOOP("Command", "次のｳｨﾝﾄﾞｳに切り替える"), QT_TRANSLATE_NOOP("Command", "次のｳｨﾝﾄﾞｳ"), {"Ctrl+F6"}},
         {ID_WINDOW_PREV, "ID_WINDOW_PREV", QT_TRANSLATE_NOOP("Command", "前のｳｨﾝﾄﾞｳに切り替える"), QT_TRANSLATE_NOOP("Command", "前のｳｨﾝﾄﾞｳ"), {"Ctrl+Shift+F6"}},
+        {ID_VIEW_TRAFFIC, "ID_VIEW_TRAFFIC", QT_TRANSLATE_NOOP("Command", "送受信するバイトを実行中に表示します。"), QT_TRANSLATE_NOOP("Command", "通信モニター"), {}},
         {ID_LOG_KEEP, "ID_LOG_KEEP", QT_TRANSLATE_NOOP("Command", "実行のたびに、実行ログをログフォルダーにも残します。"), QT_TRANSLATE_NOOP("Command", "ログを残す"), {}},
         {ID_LOG_FOLDER, "ID_LOG_FOLDER", QT_TRANSLATE_NOOP("Command", "実行ログを残すフォルダーを開きます。"), QT_TRANSLATE_NOOP("Command", "ログフォルダー"), {}},
         {ID_APP_LANGUAGE, "ID_APP_LANGUAGE", QT_TRANSLATE_NOOP("Command", "表示に使う言語を選びます。"), nullptr, {}},
@@ -71,6 +72,10 @@ static const SMenuItem kLogItems[] = {
     {ID_LOG_FOLDER, QT_TRANSLATE_NOOP("Command", "ログフォルダーを開く(&L)")},
 };
 
+/// The view menu of both menus.
+static const SMenuPopup kViewMenu = {QT_TRANSLATE_NOOP("Command", "表示(&V)"),
+                                     {{ID_VIEW_TRAFFIC, QT_TRANSLATE_NOOP("Command", "通信モニター(&T)")}}};
+
 static const std::vector<SMenuPopup>& MainFrameMenu()
 {
     static const std::vector<SMenuPopup> s_menu = {
@@ -81,6 +86,7 @@ static const std::vector<SMenuPopup>& MainFrameMenu()
           {ID_FILE_MRU_FILE1, kRecentPlaceholder},
           {0, nullptr},
           {ID_APP_EXIT, QT_TRANSLATE_NOOP("Command", "終了(&X)")}}},
+        kViewMenu,
         {QT_TRANSLATE_NOOP("Command", "実行(&R)"), {{0, nullptr}, {ID_PORT_SETTING, QT_TRANSLATE_NOOP("Command", "ﾎﾟｰﾄ番号の設定 (&P)...")}, kLogItems[0], kLogItems[1], kLogItems[2]}},
         {QT_TRANSLATE_NOOP("Command", "ﾍﾙﾌﾟ(&H)"), {{ID_APP_ABOUT, QT_TRANSLATE_NOOP("Command", "ﾊﾞｰｼﾞｮﾝ情報(&A)...")}, {0, nullptr}, {ID_APP_LANGUAGE, kLanguageItem}}},
     };
@@ -112,6 +118,7 @@ static const std::vector<SMenuPopup>& DocumentMenu()
           {ID_EDIT_FIND, QT_TRANSLATE_NOOP("Command", "検索(&F)...\tCtrl+F")},
           {ID_EDIT_REPEAT, QT_TRANSLATE_NOOP("Command", "次を検索(&I)\tF3")},
           {ID_EDIT_REPLACE, QT_TRANSLATE_NOOP("Command", "置換(&E)\tCtrl+H")}}},
+        kViewMenu,
         {QT_TRANSLATE_NOOP("Command", "実行(&R)"),
          {{ID_COMM_START, QT_TRANSLATE_NOOP("Command", "通信ｽﾀｰﾄ (&S)")},
           {ID_CHECK_SCRIPT, QT_TRANSLATE_NOOP("Command", "ｽｸﾘﾌﾟﾄの検査 (&C)\tCtrl+F7")},

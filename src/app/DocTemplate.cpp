@@ -7,6 +7,7 @@
 #include "doc/LogWindowText.h"
 #include "doc/PakrunDoc.h"
 #include "doc/PakrunView.h"
+#include "session/RunSession.h"
 #include "serial/AppSettings.h"
 
 #include <QDateTime>
@@ -91,6 +92,7 @@ CPakrunDoc* CDocTemplate::OpenDocument(const QString* pPath, const QByteArray* p
         HandOverText(baLog, CLogFolder::ScriptName(pDoc->GetPathName(), pDoc->GetTitle()));
     });
     connect(pView, &CPakrunView::DeviceServed, m_pMainFrame, &CMainFrame::ShowServedDevice);
+    connect(pView, &CPakrunView::RunStarting, m_pMainFrame, &CMainFrame::FollowRun);
     CMainFrame* pMainFrame = m_pMainFrame;
     pView->SetCommPortSource([pMainFrame] { return pMainFrame->m_nCommPort; });
     // A text set after the view was made leaves its caret at the end: a window opens at its

@@ -6,6 +6,7 @@
 #include "app/PortPane.h"
 #include "app/WindowPlacer.h"
 #include "app/PortSetting.h"
+#include "app/TrafficPane.h"
 #include "doc/PakrunDoc.h"
 #include "doc/PakrunView.h"
 #include "res/PakrunIcons.h"
@@ -60,6 +61,7 @@ CMainFrame::CMainFrame() : m_pMdiArea(new QMdiArea(this)), m_pPlacer(new CWindow
     CreateToolBar();
     CreateStatusBar();
     BuildMenuBar(IDR_MAINFRAME);
+    CreateTrafficPane();
     connect(m_pMdiArea, &QMdiArea::subWindowActivated, this, &CMainFrame::OnActiveWindowChanged);
     connect(&CRunLock::Instance(), &CRunLock::Changed, this, &CMainFrame::OnRunLockChanged);
     connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this, &CMainFrame::ScheduleUpdate);
@@ -67,6 +69,30 @@ CMainFrame::CMainFrame() : m_pMdiArea(new QMdiArea(this)), m_pPlacer(new CWindow
         connect(pApp, &CPakrunApp::KeepingLogsChanged, this, &CMainFrame::ScheduleUpdate);
     qApp->installEventFilter(this);
     UpdateStates();
+}
+
+void CMainFrame::CreateTrafficPane()
+{
+    m_pTrafficPane = new CTrafficPane(this);
+    addDockWidget(Qt::BottomDockWidgetArea, m_pTrafficPane);
+    m_pTrafficPane->setVisible(CTrafficPane::LoadShown());
+    connect(m_pTrafficPane, &CTrafficPane::ClosedByUser, this, [this] {
+        CTrafficPane::SaveShown(false);
+        ScheduleUpdate();
+    });
+}
+
+void CMainFrame::OnViewTraffic()
+{
+    const bool bShow = m_pTrafficPane->isHidden();
+    m_pTrafficPane->setVisible(bShow);
+    CTrafficPane::SaveShown(bShow);
+    ScheduleUpdate();
+}
+
+void CMainFrame::FollowRun(CRunSession* pRun)
+{
+    m_pTrafficPane->Follow(pRun);
 }
 
 void CMainFrame::OnRunLockChanged(bool bRunning)
@@ -347,6 +373,11 @@ void CMainFrame::DeclareCommands()
         {ID_PORT_SETTING, [this] { OnPortSetting(); }},
         {ID_LOG_KEEP, [this] { OnLogKeep(); }, [this](CCmdUI& cmdUI) { OnUpdateLogKeep(cmdUI); }},
         {ID_LOG_FOLDER, [this] { OnLogFolder(); }},
+        {ID_VIEW_TRAFFIC, [this] { OnViewTraffic(); },
+         [this](CCmdUI& cmdUI) {
+             cmdUI.Enable();
+             cmdUI.SetCheck(!m_pTrafficPane->isHidden());
+         }},
         {ID_WINDOW_CASCADE, [this] { OnWindowCascade(); }, fnWindows},
         {ID_WINDOW_TILE_HORZ, [this] { OnWindowTileHorz(); }, fnWindows},
         {ID_WINDOW_NEXT, [this] { m_pMdiArea->activateNextSubWindow(); }, fnWindows},

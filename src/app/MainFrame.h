@@ -35,6 +35,8 @@ namespace pakrun {
 
 class CChildFrame;
 class CPortPane;
+class CRunSession;
+class CTrafficPane;
 class CWindowPlacer;
 struct SMenuPopup;
 
@@ -107,6 +109,11 @@ public:
     void OnUpdateLogKeep(CCmdUI& cmdUI);
     /// Opens the log folder in the platform's file manager, making it when it is missing.
     void OnLogFolder();
+    /// Shows or hides the traffic pane, and keeps the choice for the next start.
+    void OnViewTraffic();
+    /// The traffic pane follows pRun, which is about to start.
+    void FollowRun(CRunSession* pRun);
+    CTrafficPane* GetTrafficPane() const { return m_pTrafficPane; }
     void OnWindowCascade();
     void OnWindowTileHorz();
 
@@ -124,6 +131,8 @@ private:
     void CreateActions();
     void CreateToolBar();
     void CreateStatusBar();
+    /// The traffic pane, docked at the bottom, shown as kept in the settings.
+    void CreateTrafficPane();
     void BuildMenuBar(int nMenuID);
     QMenu* BuildPopup(const SMenuPopup& popup);
     /// Shows menu 129 while a child window is active, menu 128 otherwise.
@@ -157,6 +166,7 @@ private:
     QString m_strServed;  ///< the served device shown in the message pane, if any
     QLabel* m_pPositionPane = nullptr;
     CPortPane* m_pPortPane = nullptr;
+    CTrafficPane* m_pTrafficPane = nullptr;
     std::map<int, QAction*> m_actions;
     QList<QMenu*> m_menus;
     QMenu* m_pWindowMenu = nullptr;

@@ -295,6 +295,7 @@ void CPakrunView::OnCommStart()
     connect(m_pRun.get(), &CRunSession::Failed, this, &CPakrunView::OnRunFailed);
     connect(m_pRun.get(), &CRunSession::Released, this, &CPakrunView::OnRunReleased);
     connect(m_pRun.get(), &CRunSession::LogReady, this, &CPakrunView::RunLogReady);
+    emit RunStarting(m_pRun.get());
     ShowCommDlg();
     s_pRunningView = this;
     // The port number is the GUI's: the run gets the device it stands for. The command

@@ -78,6 +78,9 @@ signals:
     /// What the view's commands or the status bar show may have changed: the text, the
     /// cursor, the selection, undo, or the text looked for.
     void StatesChanged();
+    /// A run of this view is about to start: pRun may be followed (it lives until the
+    /// view's next run or the view goes).
+    void RunStarting(pakrun::CRunSession* pRun);
     /// The run's device is one that Pakrun serves (pty://, listen://) and can be reached
     /// as strWhere ("pty: /dev/pts/7"); empty once the run has let it go.
     void DeviceServed(const QString& strWhere);

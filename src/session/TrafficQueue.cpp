@@ -20,6 +20,12 @@ void CTrafficQueue::Push(ECaptureDirection eDirection, std::uint64_t nMicrosecon
     DropOldest();
 }
 
+void CTrafficQueue::NoteDropped(std::int64_t nBytes)
+{
+    const std::lock_guard<std::mutex> lock(m_mutex);
+    m_nDropped += nBytes;
+}
+
 void CTrafficQueue::DropOldest()
 {
     while (m_nHeld > kMaxHeld) {

@@ -36,6 +36,8 @@ public:
 
     /// On any thread: adds a burst; the oldest bytes go when more than kMaxHeld are held.
     void Push(ECaptureDirection eDirection, std::uint64_t nMicroseconds, const unsigned char* pData, int nLength);
+    /// On any thread: counts nBytes dropped before what is pushed next.
+    void NoteDropped(std::int64_t nBytes);
     /// On any thread: what has gathered, and an empty queue.
     TrafficBatch Take();
 

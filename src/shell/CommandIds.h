@@ -12,6 +12,7 @@ inline constexpr int ID_LOG_FOLDER = 32782;
 inline constexpr int ID_WINDOW_NEXT = 32783;
 inline constexpr int ID_WINDOW_PREV = 32784;
 inline constexpr int ID_CHECK_SCRIPT = 32785;
+inline constexpr int ID_VIEW_TRAFFIC = 32786;
 inline constexpr int ID_COMM_CANCEL = 61217;
 
 inline constexpr int ID_FILE_NEW = 57600;

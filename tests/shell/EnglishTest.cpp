@@ -60,10 +60,10 @@ void CEnglishTest::cleanup()
 void CEnglishTest::menusAndPanesInEnglish()
 {
     QStringList texts = AllMenuTexts();
-    QCOMPARE(MenuBarTitles().join(u'|'), QStringLiteral("&File|&Run|&Help"));
+    QCOMPARE(MenuBarTitles().join(u'|'), QStringLiteral("&File|&View|&Run|&Help"));
     Trigger(ID_FILE_NEW);
     QVERIFY(WaitForIdle());
-    QCOMPARE(MenuBarTitles().join(u'|'), QStringLiteral("&File|&Edit|&Run|&Window|&Help"));
+    QCOMPARE(MenuBarTitles().join(u'|'), QStringLiteral("&File|&Edit|&View|&Run|&Window|&Help"));
     texts += AllMenuTexts();
     for (QAction* pAction : m_pFrame->findChildren<QAction*>())
         texts << pAction->statusTip() << pAction->toolTip();

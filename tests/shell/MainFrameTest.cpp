@@ -137,9 +137,9 @@ void CMainFrameTest::menuBars_data()
     QTest::addColumn<bool>("withChild");
     QTest::addColumn<int>("menuID");
     QTest::addColumn<QString>("titles");
-    QTest::newRow("128 without child") << false << IDR_MAINFRAME << "ﾌｧｲﾙ(&F)|実行(&R)|ﾍﾙﾌﾟ(&H)";
+    QTest::newRow("128 without child") << false << IDR_MAINFRAME << "ﾌｧｲﾙ(&F)|表示(&V)|実行(&R)|ﾍﾙﾌﾟ(&H)";
     QTest::newRow("129 with child") << true << IDR_PAKRUNTYPE
-                                    << "ﾌｧｲﾙ(&F)|編集(&E)|実行(&R)|ｳｨﾝﾄﾞｳ(&W)|ﾍﾙﾌﾟ(&H)";
+                                    << "ﾌｧｲﾙ(&F)|編集(&E)|表示(&V)|実行(&R)|ｳｨﾝﾄﾞｳ(&W)|ﾍﾙﾌﾟ(&H)";
 }
 
 void CMainFrameTest::menuBars()
@@ -170,6 +170,7 @@ void CMainFrameTest::menuItems_data()
                               << "新規作成(&N)\tCtrl+N|開く(&O)...\tCtrl+O|-|最新のﾌｧｲﾙ|-|終了(&X)";
     QTest::newRow("128 run") << false << "実行(&R)"
                              << "-|ﾎﾟｰﾄ番号の設定 (&P)...|-|実行ログをログフォルダーに残す(&K)|ログフォルダーを開く(&L)";
+    QTest::newRow("128 view") << false << "表示(&V)" << "通信モニター(&T)";
     QTest::newRow("128 help") << false << "ﾍﾙﾌﾟ(&H)" << "ﾊﾞｰｼﾞｮﾝ情報(&A)...|-|言語 / Language (&L)...";
     QTest::newRow("129 file") << true << "ﾌｧｲﾙ(&F)"
                               << "新規作成(&N)\tCtrl+N|開く(&O)...\tCtrl+O|閉じる(&C)|上書き保存(&S)\tCtrl+S|"
@@ -181,6 +182,7 @@ void CMainFrameTest::menuItems_data()
     QTest::newRow("129 run") << true << "実行(&R)"
                              << "通信ｽﾀｰﾄ (&S)|ｽｸﾘﾌﾟﾄの検査 (&C)\tCtrl+F7|-|ﾎﾟｰﾄ番号の設定 (&P)...|-|実行ログをログフォルダーに残す(&K)|ログフォルダーを開く(&L)";
     QTest::newRow("129 window") << true << "ｳｨﾝﾄﾞｳ(&W)" << "重ねて表示(&C)|並べて表示(&T)|-|次のｳｨﾝﾄﾞｳ(&N)\tCtrl+F6|前のｳｨﾝﾄﾞｳ(&P)\tCtrl+Shift+F6|-|&1 Pakrun1";
+    QTest::newRow("129 view") << true << "表示(&V)" << "通信モニター(&T)";
     QTest::newRow("129 help") << true << "ﾍﾙﾌﾟ(&H)" << "ﾊﾞｰｼﾞｮﾝ情報 (&A)...|-|言語 / Language (&L)...";
 }
 

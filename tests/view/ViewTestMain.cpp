@@ -7,5 +7,5 @@
 int main(int argc, char** argv)
 {
     using namespace pakrun::test;
-    return RunGuiTests(argc, argv, "ja", {RunCp932FileTests, RunScriptViewTests, RunRunTests, RunPortDlgTests, RunLogFolderTests});
+    return RunGuiTests(argc, argv, "ja", {RunCp932FileTests, RunScriptViewTests, RunRunTests, RunPortDlgTests, RunLogFolderTests, RunTrafficPaneTests});
 }

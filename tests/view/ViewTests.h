@@ -8,5 +8,6 @@ int RunScriptViewTests(int argc, char** argv);
 int RunRunTests(int argc, char** argv);
 int RunPortDlgTests(int argc, char** argv);
 int RunLogFolderTests(int argc, char** argv);
+int RunTrafficPaneTests(int argc, char** argv);
 
 } // namespace pakrun::test

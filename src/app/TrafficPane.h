@@ -1,0 +1,76 @@
+#pragma once
+// The traffic pane: a dock of the main frame that shows the bytes of the running script as
+// they are sent and received, one dump line of sixteen bytes per row as the log shows them,
+// each with its time (milliseconds) and direction, coloured by direction. It follows the run
+// session's TrafficSeen batches, so a run never waits for it. Bounded: it keeps the newest
+// kMaxLines rows, shows at most kRowsPerBatch rows of one batch, and notes what it left out.
+// While hidden it only keeps the newest bytes, and shows them when it is shown again.
+// Text and hex can be searched (the find field) and copied (select, Ctrl+C or the menu).
+
+#include "session/TrafficQueue.h"
+
+#include <QDockWidget>
+
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+
+namespace pakrun {
+
+class CRunSession;
+
+/// Where the shown state of the pane is kept in the settings.
+inline constexpr const char* kTrafficPaneKey = "Settings/TrafficPane";
+
+class CTrafficPane : public QDockWidget {
+    Q_OBJECT
+public:
+    /// The most rows kept; older ones are dropped.
+    static constexpr int kMaxLines = 5000;
+    /// The most rows one batch adds; its older bytes are left out.
+    static constexpr int kRowsPerBatch = 500;
+
+    explicit CTrafficPane(QWidget* pParent);
+
+    /// Follows the traffic of pRun, which has not started yet.
+    void Follow(CRunSession* pRun);
+    /// Looks for strWhat from the selection on, once round the rows: the text as typed, or
+    /// hex bytes ("02 4a", "024A") in the hex column. Selects it and returns true if found.
+    bool Find(const QString& strWhat);
+    /// Adds the rows of batch (or keeps its bytes while the pane is hidden).
+    void AddTraffic(const TrafficBatch& batch);
+    /// Removes every row.
+    void Clear();
+
+    QPlainTextEdit* GetText() const { return m_pText; }
+    /// The note of what was left out or not found; empty when there is none.
+    QString GetNote() const;
+
+    /// Whether the pane is shown at start, as kept in the settings (hidden when never set).
+    static bool LoadShown();
+    static void SaveShown(bool bShown);
+
+signals:
+    /// The user closed the pane with its own close button.
+    void ClosedByUser();
+
+protected:
+    void showEvent(QShowEvent* pEvent) override;
+    void closeEvent(QCloseEvent* pEvent) override;
+
+private:
+    void ShowBatch(const TrafficBatch& batch);
+    void AppendChunk(const TrafficChunk& chunk, int nSkip);
+    void AppendNote(const QString& strNote);
+    void AppendRows(const QString& strRows, const QColor& colour, bool bItalic);
+    void OnFindEntered();
+    void ShowCutNote();
+
+    QPlainTextEdit* m_pText;
+    QLineEdit* m_pFind;
+    QLabel* m_pNote;
+    CTrafficQueue m_hidden;        ///< bytes that came while the pane was hidden
+    std::int64_t m_nRowsAdded = 0;  ///< since the last Clear, to tell when old rows went
+};
+
+} // namespace pakrun
