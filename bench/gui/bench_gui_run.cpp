@@ -1,13 +1,15 @@
 // Runs a script in the desktop program as a user does (File>Open, Run) on the offscreen
 // platform, with port 1 opening DEVICE, and quits once the run has let its lock go:
 //
-//   bench_gui_run DEVICE SCRIPT
+//   bench_gui_run DEVICE SCRIPT [--traffic-pane]
 //
 // For bench_e2e, which times the run by the bytes it sends; the exit status is 0 when the
 // run started and ended, 1 otherwise. Settings and kept logs go to a temporary folder.
+// With --traffic-pane the traffic pane is shown during the run, else it is hidden.
 
 #include "app/MainFrame.h"
 #include "app/PakrunApp.h"
+#include "app/TrafficPane.h"
 #include "serial/PortMap.h"
 #include "shell/CommandIds.h"
 #include "shell/RunLock.h"
@@ -19,13 +21,15 @@
 #include <QTimer>
 
 #include <cstdio>
+#include <cstring>
 
 using namespace pakrun;
 
 int main(int argc, char** argv)
 {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: bench_gui_run DEVICE SCRIPT\n");
+    const bool bPane = argc == 4 && std::strcmp(argv[3], "--traffic-pane") == 0;
+    if (argc != 3 && !bPane) {
+        std::fprintf(stderr, "usage: bench_gui_run DEVICE SCRIPT [--traffic-pane]\n");
         return 2;
     }
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
@@ -34,6 +38,7 @@ int main(int argc, char** argv)
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settingsDir.path());
     qputenv("XDG_DATA_HOME", QFile::encodeName(settingsDir.filePath(QStringLiteral("data"))));
     CPakrunApp app(argc, argv);
+    CTrafficPane::SaveShown(bPane);
     app.setQuitOnLastWindowClosed(false);
     CPortMap().SetDevice(1, argv[1]);
     if (!app.InitInstance({QString::fromLocal8Bit(argv[2])}))

@@ -811,13 +811,13 @@ void CMainFrameTest::menuBarGreying()
         return states;
     };
     m_pFrame->EnableMenuBar(false);
-    QCOMPARE(topItemsEnabled(), QList<bool>(3, false));
+    QCOMPARE(topItemsEnabled(), QList<bool>(4, false));
     // A menu that comes up while the bar is grey is grey too.
     QVERIFY(NewDocument());
     QCOMPARE(m_pFrame->GetCurrentMenuID(), IDR_PAKRUNTYPE);
-    QCOMPARE(topItemsEnabled(), QList<bool>(5, false));
+    QCOMPARE(topItemsEnabled(), QList<bool>(6, false));
     m_pFrame->EnableMenuBar(true);
-    QCOMPARE(topItemsEnabled(), QList<bool>(5, true));
+    QCOMPARE(topItemsEnabled(), QList<bool>(6, true));
 }
 
 void CMainFrameTest::windowMenuListsChildren()

@@ -1,7 +1,7 @@
 // The screens a user sees in one language (PAKRUN_LANG, Japanese by default), rendered to
 // PNG in $PAKRUN_SCREENSHOT_DIR for a person to look at: the main window with a script and
-// its log, the port dialog, the communicating dialog during a receive, and the box of a
-// port that fails to open. In English no text of these screens is Japanese; in Japanese
+// its log, the port dialog, the communicating dialog during a receive, the box of a port
+// that fails to open, and the traffic pane during an ACK exchange and during a flood. In English no text of these screens is Japanese; in Japanese
 // they show the specified texts.
 
 #include "GuiTestMain.h"
@@ -10,6 +10,7 @@
 #include "Screenshot.h"
 
 #include "app/MainFrame.h"
+#include "app/TrafficPane.h"
 #include "dlg/CommDlg.h"
 #include "dlg/PortDlg.h"
 #include "doc/PakrunView.h"
@@ -25,6 +26,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPixmap>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTest>
@@ -101,6 +103,7 @@ private slots:
     void portFailureBox();
     void portDialogFocusInTabOrder();
     void scriptErrorBoxNamesTheLine();
+    void trafficPaneDuringARun();
 
 private:
     std::unique_ptr<CPtyDevice> m_pDevice;
@@ -238,6 +241,52 @@ void CScreensTest::scriptErrorBoxNamesTheLine()
     QCOMPARE(boxes.size(), 1);
     QCOMPARE(boxes[0].strInformative, IsEnglish() ? QStringLiteral("Line 6") : QStringLiteral("6 行目"));
     CheckLanguage({boxes[0].strCaption, boxes[0].strText, boxes[0].strInformative}, {QStringLiteral("エラー")});
+}
+
+// The traffic pane under the documents, during an ACK exchange (taken while the run waits
+// after the reply) and during a flood of 400 kB, with the communicating dialog over the frame.
+void CScreensTest::trafficPaneDuringARun()
+{
+    CMainFrame* pFrame = CMainFrame::GetMainFrame();
+    Trigger(ID_VIEW_TRAFFIC);
+    CTrafficPane* pPane = pFrame->GetTrafficPane();
+    QPlainTextEdit* pRows = pPane->GetText();
+    const QString strReceived = pPane->tr("受信");
+    const struct {
+        const char* pszShot;
+        QString strScript;
+        std::string strRequest;
+        std::string strReply;
+        int nReceivedRows;  ///< the picture is taken once this many received rows are shown
+        PtyTiming timing;
+    } runs[] = {
+        {"traffic-pane-exchange",
+         QStringLiteral("#Pakrun  ACK test\n$Setting \"9600,n,8,1\"\n$[0] 02H,\"ABC\",03H,BCC(1:4)\n$[1] 06H\n"
+                        ">START\n>SEND[0]\n>RECEIVE[1]\n>WAIT 1500\n>SEND[1]\n>END\n"),
+         std::string("\x02" "ABC\x03"), std::string("\x06"), 1, {}},
+        {"traffic-pane-flood",
+         QStringLiteral("#Pakrun  flood\n$Setting \"115200,n,8,1\"\n$[0] 54H\n>START\n>SEND[0]\n>RECEIVE 400000\n>END\n"),
+         // In pieces for about a second, so that the flood is still going when it is taken.
+         std::string("T"), CPtyDevice::FloodBytes(400000), 200, PtyTiming{{}, 4000, std::chrono::milliseconds(10)}},
+    };
+    for (const auto& run : runs) {
+        m_pDevice->Answer(run.strRequest, run.strReply, run.timing);
+        CPakrunView* pScript = NewWindowWithText(run.strScript);
+        bool bShot = false;
+        DoWhen(pScript, [&] { return pScript->GetCommDlg() && pRows->toPlainText().count(strReceived) >= run.nReceivedRows; },
+               [&] {
+                   bShot = !SavePicture(FrameWithDialog(pFrame, pScript->GetCommDlg()), ShotName(QString::fromLatin1(run.pszShot)))
+                                .isEmpty();
+               });
+        Trigger(ID_COMM_START);
+        QVERIFY(WaitFor([] { return !CRunLock::IsRunning(); }));
+        QVERIFY(bShot);
+        m_pDevice->Silent();
+    }
+    QStringList texts = ShownTexts(pPane);
+    texts << pPane->findChild<QLineEdit*>(QStringLiteral("TrafficFind"))->placeholderText() << strReceived;
+    CheckLanguage(texts, {QStringLiteral("通信モニター"), QStringLiteral("受信")});
+    Trigger(ID_VIEW_TRAFFIC);
 }
 
 } // namespace pakrun::test

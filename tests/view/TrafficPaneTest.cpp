@@ -1,14 +1,14 @@
 // The traffic pane on the real main window: it follows a run on a pty as the bytes go, keeps
 // its shown state in the settings, stays within its bound under a flood, finds text and hex,
-// and copies what is selected; and a picture of it during a run for a person to see.
+// and copies what is selected.
 
 #include "GuiTestSupport.h"
-#include "Screenshot.h"
 #include "ViewTests.h"
 
 #include "PtyDevice.h"
 #include "app/MainFrame.h"
 #include "app/TrafficPane.h"
+#include "dlg/CommDlg.h"
 #include "doc/PakrunView.h"
 #include "serial/AppSettings.h"
 #include "serial/PortMap.h"
@@ -21,6 +21,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QTest>
 #include <QTextBlock>
@@ -31,7 +32,7 @@ namespace pakrun::test {
 
 namespace {
 
-/// A script that sends, is answered, waits long enough to be watched, and sends again.
+/// A script that sends, is answered, and waits far longer than any test (it is cancelled).
 const QString kExchange = QStringLiteral(
     "#Pakrun traffic test\n"
     "$Setting \"9600,n,8,1\"\n"
@@ -40,8 +41,7 @@ const QString kExchange = QStringLiteral(
     ">START\n"
     ">SEND[0]\n"
     ">RECEIVE[1]\n"
-    ">WAIT 1500\n"
-    ">SEND[1]\n"
+    ">WAIT 600000\n"
     ">END\n");
 
 constexpr int kFloodBytes = 2'000'000;
@@ -145,28 +145,26 @@ void CTrafficPaneTest::HiddenByDefaultAndTheToggleIsKept()
 }
 
 // The bytes show while the run still waits, each row with its time, direction and dump, in
-// the order they went; the rest follows at the end. A picture of it is kept.
+// the order they went, coloured by direction.
 void CTrafficPaneTest::FollowsARunAsItGoes()
 {
     m_pDevice->Answer(std::string("\x02" "AB\x03"), std::string("\x06"));
     Trigger(ID_VIEW_TRAFFIC);
-    NewWindowWithText(kExchange);
+    CPakrunView* pScript = NewWindowWithText(kExchange);
     Trigger(ID_COMM_START);
     QVERIFY(WaitFor([] { return RowsOf(QStringLiteral("受信")).size() == 1 || !CRunLock::IsRunning(); }));
     QVERIFY2(CRunLock::IsRunning(), "the rows came only at the end of the run");
-    SaveScreenshot(CMainFrame::GetMainFrame(), QStringLiteral("traffic-pane-exchange"));
-    QVERIFY(WaitForRunEnd());
-    QVERIFY(WaitFor([] { return RowsOf(QStringLiteral("送信")).size() == 2; }));
-
     const QStringList rows = PaneRows();
-    QCOMPARE(rows.size(), 3);
+    QVERIFY(pScript->GetCommDlg());
+    pScript->GetCommDlg()->GetCancelButton()->click();
+    QVERIFY(WaitForRunEnd());
+    QCOMPARE(rows.size(), 2);
     QCOMPARE(HexOf(rows[0]), QStringLiteral("02 41 42 03"));
     QVERIFY(rows[0].contains(QStringLiteral(" 送信 ")) && rows[0].endsWith(QStringLiteral(" : .AB.")));
     QCOMPARE(HexOf(rows[1]), QStringLiteral("06"));
     QVERIFY(rows[1].contains(QStringLiteral(" 受信 ")));
-    QCOMPARE(HexOf(rows[2]), QStringLiteral("06"));
-    QVERIFY(rows[2].contains(QStringLiteral(" 送信 ")));
-    QVERIFY(rows[0].left(12) <= rows[2].left(12));
+    QVERIFY(rows[0].left(12) <= rows[1].left(12));
+    QCOMPARE(PaneRows(), rows);
     // Sent and received rows have colours of their own.
     const QTextBlock first = Pane()->GetText()->document()->firstBlock();
     const QColor sent = first.charFormat().foreground().color();
@@ -186,14 +184,7 @@ void CTrafficPaneTest::StaysBoundedUnderAFlood()
         QStringLiteral("#Pakrun flood\n$Setting \"9600,n,8,1\"\n$[0] 01H\n>START\n>SEND[0]\n>RECEIVE %1\n>END\n")
             .arg(kFloodBytes));
     Trigger(ID_COMM_START);
-    bool bShot = false;
-    QVERIFY(WaitFor([&bShot] {
-        if (!bShot && CRunLock::IsRunning() && RowsOf(QStringLiteral("受信")).size() > 100) {
-            SaveScreenshot(CMainFrame::GetMainFrame(), QStringLiteral("traffic-pane-flood"));
-            bShot = true;
-        }
-        return !CRunLock::IsRunning();
-    }));
+    QVERIFY(WaitFor([] { return !CRunLock::IsRunning(); }));
     QVERIFY(WaitForRunEnd());
     QVERIFY(WaitForIdle());
 
