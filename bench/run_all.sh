@@ -57,7 +57,7 @@ echo
 echo
 "$PYTHON" "$ROOT/bench/lab/run_sim.py" --bench-dir "$BENCH" --cli "$BUILD_DIR/src/cli/pakrun-cli" --runs "$RUNS"
 echo
-"$PYTHON" "$ROOT/bench/e2e/run_traffic.py" --bench-dir "$BENCH" --runs "$RUNS"
+"$PYTHON" "$ROOT/bench/e2e/run_traffic.py" --bench-dir "$BENCH" --cli "$BUILD_DIR/src/cli/pakrun-cli" --runs "$RUNS"
 echo
 echo "== The desktop program at rest (bench/x11/idle_gui.py)"
 "$PYTHON" "$ROOT/bench/x11/idle_gui.py" "$BUILD_DIR/src/app/pakrun" 30
