@@ -14,9 +14,12 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScrollBar>
+#include <QSyntaxHighlighter>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QVBoxLayout>
+
+#include <cstdio>
 
 namespace pakrun {
 
@@ -26,6 +29,27 @@ constexpr int kBytesPerRow = 16;
 const QColor kSentColour(0x00, 0x00, 0xA0);
 const QColor kReceivedColour(0x00, 0x70, 0x00);
 const QColor kNoteColour(0x70, 0x70, 0x70);
+
+/// Colours each row by its direction ("hh:mm:ss.zzz MARK ..."); notes are grey italics.
+class CRowColours : public QSyntaxHighlighter {
+public:
+    explicit CRowColours(QTextDocument* pDocument) : QSyntaxHighlighter(pDocument) {}
+
+protected:
+    void highlightBlock(const QString& strText) override
+    {
+        constexpr int kTimeWidth = 13;  // "hh:mm:ss.zzz "
+        QTextCharFormat format;
+        if (strText.startsWith(QLatin1Char('('))) {
+            format.setForeground(kNoteColour);
+            format.setFontItalic(true);
+        } else {
+            const bool bSent = QStringView(strText).mid(kTimeWidth).startsWith(CTrafficPane::tr("送信"));
+            format.setForeground(bSent ? kSentColour : kReceivedColour);
+        }
+        setFormat(0, static_cast<int>(strText.size()), format);
+    }
+};
 
 int RowsOf(qsizetype nBytes)
 {
@@ -59,6 +83,7 @@ CTrafficPane::CTrafficPane(QWidget* pParent)
     m_pText->setMaximumBlockCount(kMaxLines);
     m_pText->setFont(FixedJapaneseFont(10));
     m_pText->setUndoRedoEnabled(false);
+    new CRowColours(m_pText->document());  // owned by the document
     m_pFind->setObjectName(QStringLiteral("TrafficFind"));
     m_pFind->setPlaceholderText(tr("検索 (文字または 16 進: 02 4A)"));
     m_pFind->setClearButtonEnabled(true);
@@ -142,48 +167,59 @@ void CTrafficPane::ShowBatch(const TrafficBatch& batch)
     for (std::size_t i = 0; i < nFirst; ++i)
         nLeftOut += batch.chunks[i].baBytes.size();
 
+    // One text for the whole batch, decoded and inserted at once: a row costs no more than
+    // its dump.
+    const qint64 nOffsetMs = qint64(QDateTime::currentDateTime().offsetFromUtc()) * 1000;
+    m_strSentMark = ToCp932(tr("送信")).toStdString();
+    m_strReceivedMark = ToCp932(tr("受信")).toStdString();
+    std::string strDump;
+    for (std::size_t i = nFirst; i < batch.chunks.size(); ++i)
+        DumpChunk(batch.chunks[i], i == nFirst ? nHeadSkipped : 0, nOffsetMs, strDump);
+    QString strRows = nLeftOut > 0 ? tr("(%1 バイトは表示していません)").arg(nLeftOut) + QLatin1Char('\n') : QString();
+    QString strDumped = FromCp932(QByteArray::fromStdString(strDump));
+    strDumped.remove(QLatin1Char('\r'));
+    // Pairs that stand for no character, or for one no font has (the user-defined area),
+    // show as the dump shows any other byte that is no character.
+    for (QChar& ch : strDumped) {
+        if (ch == QChar::ReplacementCharacter || (ch.unicode() >= 0xE000 && ch.unicode() <= 0xF8FF) || ch.isSurrogate())
+            ch = QLatin1Char('.');
+    }
+    strRows += strDumped;
+    if (strRows.endsWith(QLatin1Char('\n')))
+        strRows.chop(1);
+    if (strRows.isEmpty())
+        return;
+
     QScrollBar* pScroll = m_pText->verticalScrollBar();
     const bool bAtEnd = pScroll->value() == pScroll->maximum();
-    if (nLeftOut > 0)
-        AppendNote(tr("(%1 バイトは表示していません)").arg(nLeftOut));
-    for (std::size_t i = nFirst; i < batch.chunks.size(); ++i)
-        AppendChunk(batch.chunks[i], i == nFirst ? nHeadSkipped : 0);
+    AppendRows(strRows);
     if (bAtEnd)
         pScroll->setValue(pScroll->maximum());
     ShowCutNote();
 }
 
-void CTrafficPane::AppendChunk(const TrafficChunk& chunk, int nSkip)
+void CTrafficPane::DumpChunk(const TrafficChunk& chunk, int nSkip, qint64 nOffsetMs, std::string& strDump)
 {
+    // The local time of day to the millisecond; the offset from UTC is the batch's.
+    constexpr qint64 kDayMs = 24 * 3600 * 1000;
+    const qint64 nMs = ((static_cast<qint64>(chunk.nMicroseconds / 1000) + nOffsetMs) % kDayMs + kDayMs) % kDayMs;
+    char szTime[16];
+    std::snprintf(szTime, sizeof szTime, "%02d:%02d:%02d.%03d", int(nMs / 3600000), int(nMs / 60000 % 60),
+                  int(nMs / 1000 % 60), int(nMs % 1000));
     const bool bSent = chunk.eDirection == ECaptureDirection::Sent;
-    const QString strTime = QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(chunk.nMicroseconds / 1000))
-                                .toString(QStringLiteral("HH:mm:ss.zzz"));
-    const QString strPrefix = strTime + QLatin1Char(' ') + (bSent ? tr("送信") : tr("受信")) + QLatin1Char(' ');
+    const std::string strPrefix = std::string(szTime) + ' ' + (bSent ? m_strSentMark : m_strReceivedMark) + ' ';
     // The log's own dump, so the rows read as the log's do (CP932 characters whole).
-    std::string strDump;
     AppendHexDump(reinterpret_cast<const unsigned char*>(chunk.baBytes.constData()) + nSkip,
-                  static_cast<int>(chunk.baBytes.size() - nSkip), strDump, ToCp932(strPrefix).constData());
-    QString strRows = FromCp932(QByteArray::fromStdString(strDump));
-    strRows.remove(QLatin1Char('\r'));
-    strRows.chop(1);
-    AppendRows(strRows, bSent ? kSentColour : kReceivedColour, false);
+                  static_cast<int>(chunk.baBytes.size() - nSkip), strDump, strPrefix.c_str());
 }
 
-void CTrafficPane::AppendNote(const QString& strNote)
+void CTrafficPane::AppendRows(const QString& strRows)
 {
-    AppendRows(strNote, kNoteColour, true);
-}
-
-void CTrafficPane::AppendRows(const QString& strRows, const QColor& colour, bool bItalic)
-{
-    QTextCharFormat format;
-    format.setForeground(colour);
-    format.setFontItalic(bItalic);
     QTextCursor cursor(m_pText->document());
     cursor.movePosition(QTextCursor::End);
     if (!m_pText->document()->isEmpty())
         cursor.insertBlock();
-    cursor.insertText(strRows, format);
+    cursor.insertText(strRows);
     m_nRowsAdded += strRows.count(QLatin1Char('\n')) + 1;
 }
 

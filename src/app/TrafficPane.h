@@ -11,6 +11,8 @@
 
 #include <QDockWidget>
 
+#include <string>
+
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
@@ -27,8 +29,9 @@ class CTrafficPane : public QDockWidget {
 public:
     /// The most rows kept; older ones are dropped.
     static constexpr int kMaxLines = 5000;
-    /// The most rows one batch adds; its older bytes are left out.
-    static constexpr int kRowsPerBatch = 500;
+    /// The most rows one batch adds (a batch comes every tenth of a second: more than anyone
+    /// reads); its older bytes are left out, and the log has them all.
+    static constexpr int kRowsPerBatch = 100;
 
     explicit CTrafficPane(QWidget* pParent);
 
@@ -60,15 +63,18 @@ protected:
 
 private:
     void ShowBatch(const TrafficBatch& batch);
-    void AppendChunk(const TrafficChunk& chunk, int nSkip);
-    void AppendNote(const QString& strNote);
-    void AppendRows(const QString& strRows, const QColor& colour, bool bItalic);
+    /// Appends the dump rows of chunk (its first nSkip bytes left out) to strDump (CP932).
+    void DumpChunk(const TrafficChunk& chunk, int nSkip, qint64 nOffsetMs, std::string& strDump);
+    /// Appends lines of text, '\n' between them, after the last row.
+    void AppendRows(const QString& strRows);
     void OnFindEntered();
     void ShowCutNote();
 
     QPlainTextEdit* m_pText;
     QLineEdit* m_pFind;
     QLabel* m_pNote;
+    std::string m_strSentMark;      ///< the direction marks of the rows, CP932
+    std::string m_strReceivedMark;
     CTrafficQueue m_hidden;        ///< bytes that came while the pane was hidden
     std::int64_t m_nRowsAdded = 0;  ///< since the last Clear, to tell when old rows went
 };

@@ -25,6 +25,7 @@
 #include <QRegularExpression>
 #include <QTest>
 #include <QTextBlock>
+#include <QTextLayout>
 
 #include <memory>
 
@@ -167,8 +168,9 @@ void CTrafficPaneTest::FollowsARunAsItGoes()
     QCOMPARE(PaneRows(), rows);
     // Sent and received rows have colours of their own.
     const QTextBlock first = Pane()->GetText()->document()->firstBlock();
-    const QColor sent = first.charFormat().foreground().color();
-    const QColor received = first.next().charFormat().foreground().color();
+    QVERIFY(!first.layout()->formats().isEmpty() && !first.next().layout()->formats().isEmpty());
+    const QColor sent = first.layout()->formats().first().format.foreground().color();
+    const QColor received = first.next().layout()->formats().first().format.foreground().color();
     QVERIFY(sent != received);
     QVERIFY(Pane()->GetNote().isEmpty());
 }
@@ -191,6 +193,8 @@ void CTrafficPaneTest::StaysBoundedUnderAFlood()
     QPlainTextEdit* pText = Pane()->GetText();
     QVERIFY(pText->document()->blockCount() <= CTrafficPane::kMaxLines);
     QVERIFY(pText->toPlainText().contains(QStringLiteral("バイトは表示していません")));
+    // Every byte value came: none shows as a replacement character.
+    QVERIFY(!pText->toPlainText().contains(QChar::ReplacementCharacter));
     const QStringList received = RowsOf(QStringLiteral("受信"));
     QVERIFY(!received.isEmpty());
     const QString strLast = HexOf(received.last());
