@@ -203,7 +203,7 @@ void CTrafficPaneTest::StaysBoundedUnderAFlood()
     QCOMPARE(strLast, Hex(strFlood.substr(strFlood.size() - nLastBytes)));
 
     // Batches far beyond the bound keep the rows at the cap and say so.
-    for (int i = 0; i < 30; ++i)
+    for (int i = 0; i < CTrafficPane::kMaxLines / CTrafficPane::kRowsPerBatch + 10; ++i)
         Pane()->AddTraffic({{Chunk(ECaptureDirection::Received, QByteArray(64 * 1024, 'x'))}, 0});
     QCOMPARE(pText->document()->blockCount(), CTrafficPane::kMaxLines);
     QVERIFY(Pane()->GetNote().contains(QString::number(CTrafficPane::kMaxLines)));
