@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Sets up the machine, checks that every text of the sources has its English translation,
 # builds Release with warnings as errors into build/ and runs every
-# test (GUI tests on the offscreen platform); then builds the whole tree again with
-# AddressSanitizer and UndefinedBehaviorSanitizer into build-asan/ and runs every test there
-# too, the GUI's included;
+# test (GUI tests on the offscreen platform, JOBS at a time); then builds the whole tree again
+# with AddressSanitizer and UndefinedBehaviorSanitizer into build-asan/ (all but the layer
+# checks, which are links and no tests) and runs every test there too, the GUI's included;
 # cross-builds the engine for Windows into build-windows/ and runs its tests under wine;
 # last, runs every fuzz target for a few seconds (build-fuzz/).
 set -euo pipefail
@@ -26,19 +26,22 @@ configure() {
 echo "== Every text of the sources has its English translation (lupdate)"
 bash scripts/update-translations.sh --check
 
-echo "== Release build with warnings as errors (build/)"
-configure build -DCMAKE_BUILD_TYPE=Release -DPAKRUN_WERROR=ON
-cmake --build build -j "$JOBS"
-ctest --test-dir build --output-on-failure
-
-echo "== Every test with sanitizers, the GUI's on the offscreen platform (build-asan/)"
-# The Windows engine build below proves that the engine needs no Qt; this build has it all.
 # ccache, when the machine has it, keeps a second build of the same tree short.
 launcher=()
 if command -v ccache >/dev/null; then
   launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
 fi
-configure build-asan -DCMAKE_BUILD_TYPE=Debug -DPAKRUN_BUILD_QT=ON -DPAKRUN_SANITIZE=ON -DPAKRUN_WERROR=ON "${launcher[@]}"
+
+echo "== Release build with warnings as errors (build/)"
+configure build -DCMAKE_BUILD_TYPE=Release -DPAKRUN_WERROR=ON "${launcher[@]}"
+cmake --build build -j "$JOBS"
+ctest --test-dir build --output-on-failure -j "$JOBS"
+
+echo "== Every test with sanitizers, the GUI's on the offscreen platform (build-asan/)"
+# The Windows engine build below proves that the engine needs no Qt; this build has it all.
+# Line tables are all the debug information that the sanitizers' reports need.
+configure build-asan -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DPAKRUN_BUILD_QT=ON -DPAKRUN_SANITIZE=ON \
+  -DPAKRUN_WERROR=ON "${launcher[@]}"
 cmake --build build-asan -j "$JOBS"
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --test-dir build-asan --output-on-failure -LE x11
 
