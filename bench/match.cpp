@@ -54,6 +54,8 @@ public:
     }
     void WriteBytes(const unsigned char*, int) override {}
     void DiscardInput() override {}
+    void SetModemLine(EModemLine, bool) override {}
+    void SetBreak(bool) override {}
 
 private:
     int m_nPos = 0;

@@ -69,6 +69,8 @@ public:
         CheckUse(false);
         m_in.clear();
     }
+    void SetModemLine(EModemLine, bool) override { CheckUse(false); }
+    void SetBreak(bool) override { CheckUse(false); }
 
     /// The device sends bytes.
     void Arrive(const std::string& bytes) { m_in.insert(m_in.end(), bytes.begin(), bytes.end()); }

@@ -766,6 +766,22 @@ on stderr, the log printed and saved); 64 bad command line.
         <source>pty:// はこのシステムでは使えません</source>
         <translation>pty:// is not available on this system</translation>
     </message>
+    <message>
+        <source>ブレーク</source>
+        <translation>the break</translation>
+    </message>
+    <message>
+        <source>デバイスが %1 の設定を受け付けません（%2）</source>
+        <translation>the device refused to set %1 (%2)</translation>
+    </message>
+    <message>
+        <source>TCP の接続はバイトだけを運び、%1 を伝えられません（RFC 2217 のサーバなら rfc2217:// で開いて下さい）</source>
+        <translation>a TCP connection carries bytes only and cannot carry %1 (open an RFC 2217 server with rfc2217://)</translation>
+    </message>
+    <message>
+        <source>ログの再生は送受信したバイトだけを再現し、%1 を再現できません</source>
+        <translation>a replayed log repeats only the bytes sent and received and cannot repeat %1</translation>
+    </message>
 </context>
 <context>
     <name>CFileDialog</name>
@@ -1429,6 +1445,14 @@ or a duplicate!</translation>
     <message>
         <source>★ &gt;REPEAT のない &gt;NEXT です！</source>
         <translation>★ This &gt;NEXT has no &gt;REPEAT!</translation>
+    </message>
+    <message>
+        <source>★ %1：0 か 1 で指定して下さい！</source>
+        <translation>★ %1: give 0 or 1!</translation>
+    </message>
+    <message>
+        <source>★ &gt;BREAK：長さは 10～10000 ms で指定して下さい！</source>
+        <translation>★ &gt;BREAK: give a length from 10 to 10000 ms!</translation>
     </message>
 </context>
 <context>

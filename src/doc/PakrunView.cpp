@@ -411,7 +411,7 @@ void CPakrunView::OnRunStepStarted(const StepStart& step)
     const std::chrono::milliseconds timeout(step.nTimeoutMs);
     if (step.nPasses > 0)
         m_pCommDlg->ShowPass(step.nPass, step.nPasses);
-    if (step.eKind == EBodyCommand::Wait)
+    if (step.eKind == EBodyCommand::Wait || step.eKind == EBodyCommand::Break)
         m_pCommDlg->ShowWait(std::chrono::milliseconds(step.nWaitMs));
     else if (step.eKind == EBodyCommand::Receive && (step.bPacket || step.nExpected > 0))
         m_pCommDlg->ShowReceive(step.bPacket ? -1 : step.nExpected, timeout);

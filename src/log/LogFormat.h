@@ -55,6 +55,10 @@ inline constexpr std::string_view kEndHead = ">END  at ";            ///< ">END 
 /// A pass of >REPEAT begins: ">REPEAT  PASS/COUNT" (the pass from 1).
 inline constexpr std::string_view kRepeatHead = ">REPEAT  ";
 inline constexpr std::string_view kPassSeparator = "/";
+/// A modem line set, or a break sent: ">DTR  1", ">RTS  0", ">BREAK  ms".
+inline constexpr std::string_view kDtrHead = ">DTR  ";
+inline constexpr std::string_view kRtsHead = ">RTS  ";
+inline constexpr std::string_view kBreakHead = ">BREAK  ";
 
 // What a receive, drain or wait took: "\t<< N byte(s) received." with " Status:WORD" when the
 // wait had a status, then the bytes as a dump framed by dash rules, all behind a tab.
@@ -95,6 +99,9 @@ enum class EEntry {
     Wait,           ///< ">WAIT  ms"
     Received,       ///< the count line of a receive, drain or wait, and the dump of the bytes
     Repeat,         ///< ">REPEAT  PASS/COUNT"
+    Dtr,            ///< ">DTR  0|1"
+    Rts,            ///< ">RTS  0|1"
+    Break,          ///< ">BREAK  ms"
     End,            ///< ">END  at TIME STAMP"
 };
 
@@ -112,6 +119,9 @@ inline constexpr EntryHead kEntryHeads[] = {
     {EEntry::Wait, kWaitHead},
     {EEntry::Received, kCountHead},
     {EEntry::Repeat, kRepeatHead},
+    {EEntry::Dtr, kDtrHead},
+    {EEntry::Rts, kRtsHead},
+    {EEntry::Break, kBreakHead},
     {EEntry::End, kEndHead},
 };
 static_assert(std::size(kEntryHeads) == static_cast<std::size_t>(EEntry::End) + 1, "a head for every entry kind");

@@ -160,6 +160,16 @@ void CResultLog::LogRepeatPass(unsigned int nPass, unsigned int nCount)
     AppendLine({kRepeatHead, std::to_string(nPass), kPassSeparator, std::to_string(nCount)});
 }
 
+void CResultLog::LogModemLine(bool bDtr, bool bOn)
+{
+    AppendLine({bDtr ? kDtrHead : kRtsHead, bOn ? "1" : "0"});
+}
+
+void CResultLog::LogBreak(unsigned int ms)
+{
+    AppendLine({kBreakHead, std::to_string(ms)});
+}
+
 void CResultLog::AppendCountLine(int nCount, std::optional<EReceiveStatus> status)
 {
     const std::string strCount = std::to_string(nCount);

@@ -42,6 +42,10 @@ public:
     void LogEnd(const std::string& strTimeStamp);
     /// Pass nPass (from 1) of nCount of a >REPEAT begins.
     void LogRepeatPass(unsigned int nPass, unsigned int nCount);
+    /// A modem line set by the script: ">DTR  1" (raised) or ">RTS  0" (lowered).
+    void LogModemLine(bool bDtr, bool bOn);
+    /// A break of ms begun on the line.
+    void LogBreak(unsigned int ms);
 
 private:
     void Append(const std::string& str) { m_sink.Append(str.data(), str.size()); }

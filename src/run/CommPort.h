@@ -33,6 +33,9 @@ private:
     ECommFailure m_eKind;
 };
 
+/// A modem line that a script sets.
+enum class EModemLine { Dtr, Rts };
+
 /// Every operation but ClosePort may throw CCommError.
 ///
 /// A lost line (the device hung up or was removed, the connection closed): the port keeps
@@ -60,6 +63,13 @@ public:
     virtual void WriteBytes(const unsigned char* pData, int nLength) = 0;
     /// Drops every byte received and not yet read.
     virtual void DiscardInput() = 0;
+    /// Raises (bOn) or lowers a modem line of the open port. A device that cannot carry the
+    /// line (a raw TCP connection, a replayed log) throws CCommError saying so; one that only
+    /// plays a line (loop://, a pseudo-terminal, which has no modem lines) takes it as done.
+    virtual void SetModemLine(EModemLine eLine, bool bOn) = 0;
+    /// Starts (bOn) or ends a break on the line; a device that cannot send one fails as
+    /// SetModemLine does.
+    virtual void SetBreak(bool bOn) = 0;
     /// True when written bytes leave as a peer takes them (a network device), not at the
     /// pace of a line: a send then looks at OutBufferCount at every pump, and the port
     /// itself fails a peer that has gone or takes nothing.

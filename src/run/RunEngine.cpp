@@ -219,7 +219,7 @@ StepStart CRunEngine::DescribeStep(const BodyCommand& cmd) const
         // The bare >RECEIVE (and >RECEIVE 0) does not wait, so no time-out applies.
         if (step.nExpected > 0 || cmd.bPacket)
             step.nTimeoutMs = m_nReceiveTimeout;
-    } else if (cmd.eKind == EBodyCommand::Wait) {
+    } else if (cmd.eKind == EBodyCommand::Wait || cmd.eKind == EBodyCommand::Break) {
         step.nWaitMs = cmd.ms;
     }
     return step;
@@ -242,6 +242,13 @@ bool CRunEngine::ExecuteCommand(const BodyCommand& cmd)
         return false;
     case EBodyCommand::Timeout:
         m_nReceiveTimeout = cmd.ms;
+        break;
+    case EBodyCommand::Dtr:
+    case EBodyCommand::Rts:
+        ExecuteModemLine(cmd.eKind == EBodyCommand::Dtr ? EModemLine::Dtr : EModemLine::Rts, cmd.ms != 0);
+        break;
+    case EBodyCommand::Break:
+        ExecuteBreak(cmd.ms);
         break;
     case EBodyCommand::Repeat:
     case EBodyCommand::Next:
@@ -338,6 +345,40 @@ void CRunEngine::ExecuteWait(unsigned int ms)
     DrainAfter(received);
 }
 
+void CRunEngine::ExecuteModemLine(EModemLine eLine, bool bOn)
+{
+    m_port.SetModemLine(eLine, bOn);
+    m_log.LogModemLine(eLine == EModemLine::Dtr, bOn);
+}
+
+void CRunEngine::ExecuteBreak(unsigned int ms)
+{
+    m_port.SetBreak(true);
+    try {
+        m_log.LogBreak(ms);
+        Sleep(ms);
+    } catch (...) {
+        // A break is never left on; the failure on its way says what went wrong.
+        try {
+            m_port.SetBreak(false);
+        } catch (const CCommError&) {
+        }
+        throw;
+    }
+    // A cancel has closed the port, which ends the break there.
+    if (m_bCommActive)
+        m_port.SetBreak(false);
+}
+
+void CRunEngine::Sleep(unsigned int ms)
+{
+    bool bDue = false;
+    CWaitTimerGuard timer(m_host);
+    m_host.StartWaitTimer(ms, [&bDue] { bDue = true; });
+    while (!bDue && m_bCommActive)
+        m_host.PumpOneMessage();
+}
+
 bool CRunEngine::OpenPort(int nPort, const std::string& strSettings)
 {
     // The header scan has checked the settings; a run without one waits at the default speed.
@@ -375,11 +416,7 @@ void CRunEngine::WaitUntilSent()
         const int nQueued = m_port.OutBufferCount();
         if (nQueued <= 0)
             return;
-        bool bDue = false;
-        CWaitTimerGuard timer(m_host);
-        m_host.StartWaitTimer(LineTimeMs(m_lineSettings, nQueued), [&bDue] { bDue = true; });
-        while (!bDue && m_bCommActive)
-            m_host.PumpOneMessage();
+        Sleep(LineTimeMs(m_lineSettings, nQueued));
     }
 }
 

@@ -144,6 +144,12 @@ private:
     void ExecuteSend(int n);
     void ExecuteReceive(const BodyCommand& cmd);
     void ExecuteWait(unsigned int ms);
+    /// >DTR or >RTS: sets the line, then logs it.
+    void ExecuteModemLine(EModemLine eLine, bool bOn);
+    /// >BREAK: holds a break on the line for ms (cut short by a cancel), logged as it begins.
+    void ExecuteBreak(unsigned int ms);
+    /// Pumps until ms have passed or the run is cancelled.
+    void Sleep(unsigned int ms);
     /// ReceiveUntil with the packet's matcher, or none for a count.
     void ReceiveWith(CPacketMatcher* pMatcher, int nCount);
     /// Takes the bytes waiting now into received, up to the match or the count; true on a match.

@@ -34,7 +34,7 @@ struct StepStart {
     bool bPacket = false;                        ///< >RECEIVE[n]: waits for a packet
     int nExpected = 0;           ///< bytes: the packet of >SEND or >RECEIVE[n], the count of
                                  ///< >RECEIVE n; 0 for a bare >RECEIVE
-    unsigned int nWaitMs = 0;     ///< >WAIT: its length
+    unsigned int nWaitMs = 0;     ///< >WAIT, >BREAK: its length
     unsigned int nTimeoutMs = 0;  ///< a waiting receive: its time-out (0: none)
     unsigned int nPass = 0;       ///< inside a >REPEAT: the innermost one's pass (from 1)
     unsigned int nPasses = 0;     ///< inside a >REPEAT: its count; 0 outside every one

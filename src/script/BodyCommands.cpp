@@ -106,6 +106,31 @@ ParsedLine<EBodyCommand> CScript::ParseNext(const std::string& strLine) const
     return EBodyCommand::Next;
 }
 
+ParsedLine<unsigned int> CScript::ParseModemLine(const std::string& strLine, std::string_view keyword) const
+{
+    CLineCursor cur(strLine, keyword.size());
+    const msg::Message error(msg::kModemLineError, {std::string(keyword)});
+    if (!cur.AtBlank())
+        return error;
+    cur.SkipBlanks();
+    const std::optional<unsigned long long> nValue = cur.ReadDigits(1);
+    if (!nValue || !cur.AtLineEndAfterBlanks())
+        return error;
+    return static_cast<unsigned int>(*nValue);
+}
+
+ParsedLine<unsigned int> CScript::ParseBreak(const std::string& strLine) const
+{
+    CLineCursor cur(strLine, kBreakKeyword.size());
+    if (!cur.AtBlank())
+        return msg::Message(msg::kBreakError);
+    cur.SkipBlanks();
+    const std::optional<unsigned long long> nValue = cur.ReadDigits(kMaxBreakMs);
+    if (!nValue || *nValue < kMinBreakMs || !cur.AtLineEndAfterBlanks())
+        return msg::Message(msg::kBreakError);
+    return static_cast<unsigned int>(*nValue);
+}
+
 namespace {
 
 /// The command of kind eKind with the value a parser gave it, or that parser's error at nLine.
@@ -144,10 +169,15 @@ Expected<BodyCommand> CScript::ParseBodyLine(const std::string& strLine, int nLi
     if (const BodyKeyword* pKeyword = FindExtensionKeyword(strLine)) {
         if (std::optional<msg::Message> refusal = RefuseExtension(pKeyword->name))
             return ScriptError{nLine, std::move(*refusal)};
-        if (pKeyword->eKind == EBodyCommand::Repeat)
-            return CommandOf(EBodyCommand::Repeat, ParseRepeat(strLine), nLine,
-                             [](BodyCommand& cmd, unsigned int n) { cmd.ms = n; });
-        return CommandOf(EBodyCommand::Next, ParseNext(strLine), nLine, [](BodyCommand&, EBodyCommand) {});
+        const auto fnValue = [](BodyCommand& cmd, unsigned int n) { cmd.ms = n; };
+        switch (pKeyword->eKind) {
+        case EBodyCommand::Repeat: return CommandOf(EBodyCommand::Repeat, ParseRepeat(strLine), nLine, fnValue);
+        case EBodyCommand::Dtr:
+        case EBodyCommand::Rts:
+            return CommandOf(pKeyword->eKind, ParseModemLine(strLine, pKeyword->name), nLine, fnValue);
+        case EBodyCommand::Break: return CommandOf(EBodyCommand::Break, ParseBreak(strLine), nLine, fnValue);
+        default: return CommandOf(EBodyCommand::Next, ParseNext(strLine), nLine, [](BodyCommand&, EBodyCommand) {});
+        }
     }
     if (IsTimeoutLine(strLine)) {
         if (std::optional<msg::Message> refusal = RefuseExtension(kTimeoutKeyword))

@@ -21,13 +21,16 @@ inline constexpr std::string_view kEndKeyword = ">END";
 /// The extensions of the body, each a whole word (see kExtensionKeywords).
 inline constexpr std::string_view kRepeatKeyword = ">REPEAT";
 inline constexpr std::string_view kNextKeyword = ">NEXT";
+inline constexpr std::string_view kDtrKeyword = ">DTR";
+inline constexpr std::string_view kRtsKeyword = ">RTS";
+inline constexpr std::string_view kBreakKeyword = ">BREAK";
 /// The XOR field of a packet definition (the other checksums are in Checksums.h).
 inline constexpr std::string_view kBccKeyword = "BCC";
 /// A packet field that stands for one byte of any value (received packets only).
 inline constexpr std::string_view kAnyByteField = "??";
 
 /// What a body line asks for, as the executor recognises it.
-enum class EBodyCommand { Send, Receive, Wait, End, Timeout, Repeat, Next, Comment, Unknown };
+enum class EBodyCommand { Send, Receive, Wait, End, Timeout, Repeat, Next, Dtr, Rts, Break, Comment, Unknown };
 
 struct BodyKeyword {
     std::string_view name;
@@ -45,15 +48,21 @@ inline constexpr std::array<BodyKeyword, 4> kBodyKeywords{{
 
 /// The body commands that extend the language, each compared as a whole word after the
 /// specified ones have been tested (none of these begins with one of them).
-inline constexpr std::array<BodyKeyword, 2> kExtensionKeywords{{
+inline constexpr std::array<BodyKeyword, 5> kExtensionKeywords{{
     {kRepeatKeyword, EBodyCommand::Repeat},
     {kNextKeyword, EBodyCommand::Next},
+    {kDtrKeyword, EBodyCommand::Dtr},
+    {kRtsKeyword, EBodyCommand::Rts},
+    {kBreakKeyword, EBodyCommand::Break},
 }};
 
 /// The deepest nesting of >REPEAT.
 inline constexpr int kMaxRepeatDepth = 8;
 /// The most passes of one >REPEAT.
 inline constexpr unsigned int kMaxRepeatCount = 1000000;
+/// The shortest and the longest break of >BREAK, in ms.
+inline constexpr unsigned int kMinBreakMs = 10;
+inline constexpr unsigned int kMaxBreakMs = 10000;
 
 /// Letters, digits and '_': the characters that make a word go on.
 bool IsWordChar(char ch);

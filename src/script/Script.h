@@ -52,7 +52,8 @@ struct BodyCommand {
     EBodyCommand eKind = EBodyCommand::Unknown;
     int n = 0;             ///< packet number (Send, Receive with bPacket) or byte count (Receive)
     bool bPacket = false;  ///< Receive: the bracket form
-    unsigned int ms = 0;   ///< Wait, Timeout: milliseconds; Repeat: the count of passes
+    unsigned int ms = 0;   ///< Wait, Timeout, Break: milliseconds; Repeat: the count of passes;
+                           ///< Dtr, Rts: 1 to raise the line, 0 to lower it
 };
 
 /// What a line's parser gives: its result, or the message of what is wrong with the line.
@@ -115,6 +116,10 @@ public:
     ParsedLine<unsigned int> ParseRepeat(const std::string& strLine) const;
     /// ">NEXT": nothing after it but blanks and a comment.
     ParsedLine<EBodyCommand> ParseNext(const std::string& strLine) const;
+    /// ">DTR 0|1" or ">RTS 0|1" (keyword): 1 raises the line, 0 lowers it.
+    ParsedLine<unsigned int> ParseModemLine(const std::string& strLine, std::string_view keyword) const;
+    /// ">BREAK ms": the length of the break, kMinBreakMs to kMaxBreakMs.
+    ParsedLine<unsigned int> ParseBreak(const std::string& strLine) const;
     /// Recognises body line nLine as fetched (kBodyKeywords by prefix, in their order;
     /// "$Timeout" and kExtensionKeywords as whole words; comments and blank lines) and
     /// parses its arguments.

@@ -58,7 +58,7 @@ public:
         bool bOverflow = false;
         for (; AtDigit(); ++m_nPos) {
             const unsigned d = static_cast<unsigned>(m_text[m_nPos] - '0');
-            if (nValue > (nMax - d) / 10)
+            if (d > nMax || nValue > (nMax - d) / 10)
                 bOverflow = true;
             else
                 nValue = nValue * 10 + d;

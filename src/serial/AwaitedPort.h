@@ -39,6 +39,8 @@ public:
     int ReadBytes(unsigned char* pDst, int n) override { return Line().ReadBytes(pDst, n); }
     void WriteBytes(const unsigned char* pData, int nLength) override { Line().WriteBytes(pData, nLength); }
     void DiscardInput() override { Line().DiscardInput(); }
+    void SetModemLine(EModemLine eLine, bool bOn) override { Line().SetModemLine(eLine, bOn); }
+    void SetBreak(bool bOn) override { Line().SetBreak(bOn); }
 
 private:
     /// The path, looked for until found, the wait has passed or the port is closed.

@@ -44,6 +44,8 @@ public:
     int ReadBytes(unsigned char* pDst, int n) override;
     void WriteBytes(const unsigned char* pData, int nLength) override;
     void DiscardInput() override;
+    void SetModemLine(EModemLine eLine, bool bOn) override { m_line.SetModemLine(eLine, bOn); }
+    void SetBreak(bool bOn) override { m_line.SetBreak(bOn); }
     bool IsPacedByPeer() const override { return m_line.IsPacedByPeer(); }
     std::optional<int> SentOfLastWrite() const override { return m_line.SentOfLastWrite(); }
 

@@ -53,4 +53,11 @@ QString CCommText::TookNoDataFor(const QString& strHostPort, std::chrono::millis
     return tr("回線が切れました。%1 が %2の間データを受け取りませんでした").arg(strHostPort, Seconds(bound));
 }
 
+QString CCommText::ControlName(std::optional<EModemLine> line)
+{
+    if (!line)
+        return tr("ブレーク");
+    return *line == EModemLine::Dtr ? QStringLiteral("DTR") : QStringLiteral("RTS");
+}
+
 } // namespace pakrun

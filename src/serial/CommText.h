@@ -3,6 +3,8 @@
 // from the translation. A cause from the system (an errno) is told in our own words for the
 // errors a user meets with serial and network devices, else as the system tells it.
 
+#include "run/CommPort.h"
+
 #include <QCoreApplication>
 #include <QString>
 
@@ -29,6 +31,8 @@ public:
     static QString NoAnswerWithin(const QString& strHostPort, std::chrono::milliseconds bound, bool bConnecting);
     /// A peer that took no data for bound: "回線が切れました。HOST:PORT が 5 秒の間データを受け取りませんでした".
     static QString TookNoDataFor(const QString& strHostPort, std::chrono::milliseconds bound);
+    /// What a script sets on the line, for messages: "DTR", "RTS", or the break (no line).
+    static QString ControlName(std::optional<EModemLine> line);
 };
 
 /// A translated text as the UTF-8 a CCommError carries.

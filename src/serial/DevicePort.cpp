@@ -269,6 +269,33 @@ void CDevicePort::DiscardInput()
     m_port.read(&c, 1);
 }
 
+void CDevicePort::SetModemLine(EModemLine eLine, bool bOn)
+{
+    CheckUsable();
+    if (!m_bHasLine)
+        return;
+    const bool bDone = eLine == EModemLine::Dtr ? m_port.setDataTerminalReady(bOn) : m_port.setRequestToSend(bOn);
+    if (!bDone)
+        FailControl(eLine);
+}
+
+void CDevicePort::SetBreak(bool bOn)
+{
+    CheckUsable();
+    if (!m_bHasLine)
+        return;
+    if (!m_port.setBreakEnabled(bOn))
+        FailControl(std::nullopt);
+}
+
+void CDevicePort::FailControl(std::optional<EModemLine> line)
+{
+    const QString strCause = CCommText::CauseOfQtText(m_port.errorString());
+    m_port.clearError();
+    throw CCommError(m_strDevice, Utf8(CCommText::tr("デバイスが %1 の設定を受け付けません（%2）")
+                                           .arg(CCommText::ControlName(line), strCause)));
+}
+
 void CDevicePort::ApplySettings(const CSerialSettings& settings)
 {
 #ifndef Q_OS_WIN

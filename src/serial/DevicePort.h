@@ -31,11 +31,16 @@ public:
     int ReadBytes(unsigned char* pDst, int n) override;
     void WriteBytes(const unsigned char* pData, int nLength) override;
     void DiscardInput() override;
+    /// A pseudo-terminal has no modem lines: there they are taken as done.
+    void SetModemLine(EModemLine eLine, bool bOn) override;
+    void SetBreak(bool bOn) override;
 
 private:
     void ApplySettings(const CSerialSettings& settings);
     void RaiseModemLines();
     [[noreturn]] void FailOpen(const QString& strCause);
+    /// Throws the refusal of a modem line (or of the break, for none) with Qt's cause.
+    [[noreturn]] void FailControl(std::optional<EModemLine> line);
     std::string DescribeOpenFailure() const;
     /// Writes what the driver takes at once straight to the device, bypassing QSerialPort's
     /// queue, whose write notifier costs extra system calls and a pass of the event loop for

@@ -22,6 +22,9 @@ public:
     int ReadBytes(unsigned char* pDst, int n) override;
     void WriteBytes(const unsigned char* pData, int nLength) override;
     void DiscardInput() override;
+    /// The loop has no line to set: taken as done.
+    void SetModemLine(EModemLine eLine, bool bOn) override { (void)eLine; (void)bOn; CheckOpen(); }
+    void SetBreak(bool bOn) override { (void)bOn; CheckOpen(); }
 
 private:
     void CheckOpen() const;

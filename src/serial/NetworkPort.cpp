@@ -1,5 +1,6 @@
 #include "serial/NetworkPort.h"
 
+#include "serial/CommText.h"
 #include "serial/SerialSettings.h"
 
 #include <algorithm>
@@ -88,6 +89,26 @@ void CNetworkPort::DiscardInput()
         m_input.Clear();
     while (m_link.TakeReceived() > 0);
     PurgeServerInput();
+}
+
+void CNetworkPort::SetModemLine(EModemLine eLine, bool bOn)
+{
+    (void)bOn;
+    RefuseControl(eLine);
+}
+
+void CNetworkPort::SetBreak(bool bOn)
+{
+    (void)bOn;
+    RefuseControl(std::nullopt);
+}
+
+void CNetworkPort::RefuseControl(std::optional<EModemLine> line) const
+{
+    m_link.CheckUsable();
+    throw CCommError(m_strDevice, Utf8(CCommText::tr("TCP の接続はバイトだけを運び、%1 を伝えられません"
+                                                     "（RFC 2217 のサーバなら rfc2217:// で開いて下さい）")
+                                           .arg(CCommText::ControlName(line))));
 }
 
 void CNetworkPort::CheckReadable() const

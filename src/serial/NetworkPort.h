@@ -26,6 +26,9 @@ public:
     int ReadBytes(unsigned char* pDst, int n) override;
     void WriteBytes(const unsigned char* pData, int nLength) override;
     void DiscardInput() override;
+    /// Raw TCP carries bytes only: both throw, saying so (rfc2217:// sets them).
+    void SetModemLine(EModemLine eLine, bool bOn) override;
+    void SetBreak(bool bOn) override;
     bool IsPacedByPeer() const override { return true; }
     std::optional<int> SentOfLastWrite() const override;
 
@@ -50,6 +53,7 @@ protected:
     const CTcpLink& Link() const { return m_link; }
 
 private:
+    [[noreturn]] void RefuseControl(std::optional<EModemLine> line) const;
     /// Throws the lost line once no byte received before it is left.
     void CheckReadable() const;
 

@@ -47,6 +47,9 @@ public:
     /// have come before the client was told where the pty is, so the run's drop of stale
     /// input keeps what the client sent at once.
     void DiscardInput() override;
+    /// A pseudo-terminal has no modem lines and sends no break: both are taken as done.
+    void SetModemLine(EModemLine eLine, bool bOn) override { (void)eLine; (void)bOn; CheckOpen(); }
+    void SetBreak(bool bOn) override { (void)bOn; CheckOpen(); }
 
     /// The path of the other end while open.
     const std::string& SlavePath() const { return m_strSlavePath; }

@@ -172,6 +172,25 @@ void CReplayPort::DiscardInput()
     m_input.Clear();
 }
 
+void CReplayPort::SetModemLine(EModemLine eLine, bool bOn)
+{
+    (void)bOn;
+    RefuseControl(eLine);
+}
+
+void CReplayPort::SetBreak(bool bOn)
+{
+    (void)bOn;
+    RefuseControl(std::nullopt);
+}
+
+void CReplayPort::RefuseControl(std::optional<EModemLine> line) const
+{
+    CheckOpen();
+    throw CCommError(m_strDevice, Utf8(CCommText::tr("ログの再生は送受信したバイトだけを再現し、%1 を再現できません")
+                                           .arg(CCommText::ControlName(line))));
+}
+
 void CReplayPort::CheckOpen() const
 {
     if (!m_bOpen)

@@ -33,9 +33,13 @@ public:
     int ReadBytes(unsigned char* pDst, int n) override;
     void WriteBytes(const unsigned char* pData, int nLength) override;
     void DiscardInput() override;
+    /// A log holds no modem lines: both throw, saying so.
+    void SetModemLine(EModemLine eLine, bool bOn) override;
+    void SetBreak(bool bOn) override;
 
 private:
     void CheckOpen() const;
+    [[noreturn]] void RefuseControl(std::optional<EModemLine> line) const;
     /// Opens the log into m_file; throws CCommError when it is missing or not a regular file.
     void OpenLogFile();
     /// Up to nMax bytes of the log; throws CCommError when it cannot be read.

@@ -22,6 +22,8 @@ constexpr unsigned char kServerOffset = 100;
 
 // Values of SET-CONTROL and PURGE-DATA.
 constexpr unsigned char kNoFlowControl = 1;
+constexpr unsigned char kBreakOn = 5;
+constexpr unsigned char kBreakOff = 6;
 constexpr unsigned char kDtrOn = 8;
 constexpr unsigned char kDtrOff = 9;
 constexpr unsigned char kRtsOn = 11;
@@ -219,6 +221,21 @@ void CRfc2217Port::SetModemLines()
     SendComPort(kSetControl, Byte(kNoFlowControl));
     SendComPort(kSetControl, Byte(m_lines.bRaiseDtr ? kDtrOn : kDtrOff));
     SendComPort(kSetControl, Byte(m_lines.bRaiseRts ? kRtsOn : kRtsOff));
+}
+
+void CRfc2217Port::SetModemLine(EModemLine eLine, bool bOn)
+{
+    Link().CheckUsable();
+    if (eLine == EModemLine::Dtr)
+        SendComPort(kSetControl, Byte(bOn ? kDtrOn : kDtrOff));
+    else
+        SendComPort(kSetControl, Byte(bOn ? kRtsOn : kRtsOff));
+}
+
+void CRfc2217Port::SetBreak(bool bOn)
+{
+    Link().CheckUsable();
+    SendComPort(kSetControl, Byte(bOn ? kBreakOn : kBreakOff));
 }
 
 std::string CRfc2217Port::EncodeData(const unsigned char* pData, int nLength)

@@ -18,6 +18,10 @@ class CRfc2217Port : public CNetworkPort {
 public:
     CRfc2217Port(std::string strDevice, const DeviceUrl& url, ModemLines lines = {});
 
+    /// SET-CONTROL to the server, without waiting for an answer (see SetModemLines).
+    void SetModemLine(EModemLine eLine, bool bOn) override;
+    void SetBreak(bool bOn) override;
+
 protected:
     void OnReceived(const char* pData, std::size_t nLength) override;
     void OnConnecting() override;

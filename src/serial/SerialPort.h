@@ -37,6 +37,8 @@ public:
     int ReadBytes(unsigned char* pDst, int n) override;
     void WriteBytes(const unsigned char* pData, int nLength) override;
     void DiscardInput() override;
+    void SetModemLine(EModemLine eLine, bool bOn) override { Line().SetModemLine(eLine, bOn); }
+    void SetBreak(bool bOn) override { Line().SetBreak(bOn); }
     bool IsPacedByPeer() const override { return m_pLine && m_pLine->IsPacedByPeer(); }
     std::optional<int> SentOfLastWrite() const override
     {

@@ -49,10 +49,34 @@ public:
     }
     void WriteBytes(const unsigned char* pData, int nLength) override { m_input.insert(m_input.end(), pData, pData + nLength); }
     void DiscardInput() override { m_input.clear(); }
+    void SetModemLine(EModemLine, bool) override {}
+    void SetBreak(bool) override {}
+
+protected:
+    std::deque<unsigned char> m_input;
 
 private:
     bool m_bOpen = false;
-    std::deque<unsigned char> m_input;
+};
+
+// A board that sends its banner when DTR rises after a reset, and notes each line it sees.
+class CResetBoardPort : public CEchoPort {
+public:
+    void SetModemLine(EModemLine eLine, bool bOn) override
+    {
+        m_strControls += std::string(eLine == EModemLine::Dtr ? "DTR" : "RTS") + (bOn ? "1 " : "0 ");
+        if (eLine == EModemLine::Dtr && bOn && m_bInReset) {
+            const std::string strBanner = "\r\nREADY\r\n";
+            m_input.insert(m_input.end(), strBanner.begin(), strBanner.end());
+        }
+        m_bInReset = eLine == EModemLine::Dtr && !bOn;
+    }
+    void SetBreak(bool bOn) override { m_strControls += bOn ? "BREAK1 " : "BREAK0 "; }
+
+    std::string m_strControls;
+
+private:
+    bool m_bInReset = false;
 };
 
 // Fires a started wait timer at the next pump.
@@ -106,7 +130,7 @@ TEST_P(ExampleScripts, PassTheChecksOfARun)
 }
 
 INSTANTIATE_TEST_SUITE_P(Examples, ExampleScripts,
-                         ::testing::Values("loopback.txt", "modbus_crc.txt", "modbus_read.txt", "polling.txt",
+                         ::testing::Values("dtr_reset.txt", "loopback.txt", "modbus_crc.txt", "modbus_read.txt", "polling.txt",
                                            "soak.txt", "startup_message.txt", "stx_etx_ack.txt"),
                          [](const auto& info) {
                              std::string strName = info.param;
@@ -181,6 +205,33 @@ TEST(ExampleScripts, SoakRunsItsThousandPassesOnAnEchoingDevice)
     EXPECT_EQ(CountOf(strLog, " Status:OK\r\n"), 1000u);
     EXPECT_NE(strLog.find("\r\n>REPEAT  1000/1000\r\n>SEND[0]\r\n"), std::string::npos);
     EXPECT_NE(strLog.find(">END  at "), std::string::npos);
+}
+
+TEST(ExampleScripts, DtrResetPulsesTheLineAndMeetsTheBanner)
+{
+    CTextLines text(ReadExample("dtr_reset.txt"));
+    CRecordedAlerts alerts;
+    CScript script(text);
+    ASSERT_FALSE(script.CheckBeforeRun());
+    CResetBoardPort port;
+    CInstantHost host;
+    std::string strLog;
+    CRunEngine engine(script, port, host, alerts, strLog);
+
+    EXPECT_EQ(engine.RunBody(1).eEnd, ERunEnd::Finished);
+    EXPECT_EQ(alerts.m_strAlerts, "");
+    EXPECT_EQ(port.m_strControls, "DTR0 DTR1 BREAK1 BREAK0 ");
+    EXPECT_NE(strLog.find(">DTR  0\r\n>WAIT  100\r\n\t<< 0 byte(s) received.\r\n>DTR  1\r\n>RECEIVE[0]\r\n"
+                          "\t<< 9 byte(s) received. Status:OK\r\n"),
+              std::string::npos)
+        << strLog;
+    EXPECT_NE(strLog.find(">BREAK  250\r\n>END  at "), std::string::npos);
+
+    // The check of a script kept to the specified language refuses the first extension.
+    script.m_bStrict = true;
+    const std::optional<ScriptError> strict = script.CheckBeforeRun();
+    ASSERT_TRUE(strict);
+    EXPECT_EQ(msg::Compose(strict->text), msg::Compose(msg::StrictRefusal("$Timeout")));
 }
 
 } // namespace

@@ -169,6 +169,9 @@ std::vector<EntryWriter> WritersOf(logformat::EEntry eEntry, const std::string& 
     case EEntry::Wait: return {[](CResultLog& log, RecordedRun&) { log.LogWait(4294967295u); }};
     case EEntry::End: return {[](CResultLog& log, RecordedRun&) { log.LogEnd("2003-03-05 14:07:10.250"); }};
     case EEntry::Repeat: return {[](CResultLog& log, RecordedRun&) { log.LogRepeatPass(999999, 1000000); }};
+    case EEntry::Dtr: return {[](CResultLog& log, RecordedRun&) { log.LogModemLine(true, false); }};
+    case EEntry::Rts: return {[](CResultLog& log, RecordedRun&) { log.LogModemLine(false, true); }};
+    case EEntry::Break: return {[](CResultLog& log, RecordedRun&) { log.LogBreak(10000); }};
     case EEntry::Received: {
         std::vector<EntryWriter> writers = {
             [=](CResultLog& log, RecordedRun& run) {

@@ -27,6 +27,9 @@ public:
     CExpectedLog& Drain(const Bytes& bytes, std::optional<EReceiveStatus> status = std::nullopt);
     CExpectedLog& End();
     CExpectedLog& Pass(unsigned int nPass, unsigned int nCount) { m_log.LogRepeatPass(nPass, nCount); return *this; }
+    CExpectedLog& Dtr(bool bOn) { m_log.LogModemLine(true, bOn); return *this; }
+    CExpectedLog& Rts(bool bOn) { m_log.LogModemLine(false, bOn); return *this; }
+    CExpectedLog& Break(unsigned int ms) { m_log.LogBreak(ms); return *this; }
     const std::string& Text() const { return m_strText; }
 
 private:

@@ -55,6 +55,24 @@ int CFakePort::OutBufferCount()
     return m_nOutPending + m_nOutExtra + static_cast<int>(nDriverQueue);
 }
 
+void CFakePort::SetModemLine(EModemLine eLine, bool bOn)
+{
+    SetControl(eLine == EModemLine::Dtr ? "DTR" : "RTS", bOn);
+}
+
+void CFakePort::SetBreak(bool bOn)
+{
+    SetControl("BREAK", bOn);
+}
+
+void CFakePort::SetControl(const char* pszName, bool bOn)
+{
+    Check();
+    if (!m_strControlError.empty())
+        throw CCommError(DeviceName(), m_strControlError);
+    m_controls.push_back(std::string(pszName) + (bOn ? " 1 @" : " 0 @") + std::to_string(m_nDriverMs));
+}
+
 void CFakePort::Elapse(unsigned int ms)
 {
     m_nDriverMs += ms;

@@ -32,6 +32,8 @@ public:
     int ReadBytes(unsigned char* pDst, int n) override;
     void WriteBytes(const unsigned char* pData, int nLength) override;
     void DiscardInput() override;
+    void SetModemLine(EModemLine eLine, bool bOn) override;
+    void SetBreak(bool bOn) override;
     bool IsPacedByPeer() const override { return m_nPeerTook.has_value(); }
     std::optional<int> SentOfLastWrite() const override { return m_nPeerTook; }
 
@@ -48,6 +50,10 @@ public:
 
     std::string m_strOpenError;        ///< when set, OpenPort throws with it
     std::string m_strWriteError;       ///< when set, WriteBytes throws with it (a refusal)
+    std::string m_strControlError;     ///< when set, SetModemLine and SetBreak throw with it
+    /// Every modem line and break set, with the fake time in ms when it was made:
+    /// "DTR 1 @0", "BREAK 0 @250".
+    std::vector<std::string> m_controls;
     int m_nOutExtra = 0;               ///< unsent bytes that never leave (a stuck line)
     /// When above 0, written bytes wait in a driver queue that sends this many bytes a
     /// second of the fake clock, as a UART's does.
@@ -69,6 +75,7 @@ public:
 
 private:
     void Check();
+    void SetControl(const char* pszName, bool bOn);
 
     std::deque<unsigned char> m_in;
     int m_nOutPending = 0;

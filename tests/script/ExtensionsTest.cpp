@@ -90,6 +90,9 @@ TEST(Extensions, StrictRefusesEachExtensionOnItsLine)
         {"#Pakrun\r\n$[0] 1,2,CRC16(0:1)\r\n>START\r\n", "CRC16", 1, true},
         {"#Pakrun\r\n$[0] 1,2,CCITT(0:1)\r\n>START\r\n", "CCITT", 1, true},
         {"#Pakrun\r\n$[0] 1,2,CRC32(5:9)\r\n>START\r\n", "CRC32", 1, false},  // refused before its range
+        {"#Pakrun\r\n>START\r\n>dtr 0\r\n", ">DTR", 2, true},
+        {"#Pakrun\r\n>START\r\n>WAIT 1\r\n>RTS 1\r\n", ">RTS", 3, true},
+        {"#Pakrun\r\n>START\r\n>BREAK 5\r\n", ">BREAK", 2, false},
         // The plain language passes, and a line after >END is never parsed.
         {"#Pakrun\r\n$Setting \"9600,n,8,1\"\r\n$[0] 2,\"A\",BCC(0:1),CRC16(0:1)h\r\n>START\r\n"
          ">SEND[0]\r\n>RECEIVE 2\r\n>WAIT 5\r\n>END\r\n$Timeout 5\r\n",
@@ -153,6 +156,53 @@ TEST(Extensions, RepeatAndNextPairUpBeforeThePortOpens)
             EXPECT_EQ(TextOf(strict), msg::Compose(msg::StrictRefusal(">REPEAT")));
             EXPECT_EQ(LineOf(strict), 2);
         }
+    }
+}
+
+TEST(Extensions, ModemLinesAndBreakTakeTheirValue)
+{
+    struct Case {
+        const char* pszLine;
+        const char* pszMessage;  // "" when the line is a command
+        EBodyCommand eKind;
+        unsigned int nValue;
+    };
+    const std::string strDtrError = msg::Compose({msg::kModemLineError, {">DTR"}});
+    const std::string strRtsError = msg::Compose({msg::kModemLineError, {">RTS"}});
+    const Case cases[] = {
+        {">DTR 1", "", EBodyCommand::Dtr, 1},
+        {">dtr\t0 # reset held", "", EBodyCommand::Dtr, 0},
+        {">RTS 0", "", EBodyCommand::Rts, 0},
+        {">Rts   1  ", "", EBodyCommand::Rts, 1},
+        {">BREAK 10", "", EBodyCommand::Break, 10},
+        {">break 10000#", "", EBodyCommand::Break, 10000},
+        {">DTR 2", strDtrError.c_str(), EBodyCommand::Unknown, 0},
+        {">DTR 01", "", EBodyCommand::Dtr, 1},
+        {">DTR 10", strDtrError.c_str(), EBodyCommand::Unknown, 0},
+        {">DTR", strDtrError.c_str(), EBodyCommand::Unknown, 0},
+        {">DTR on", strDtrError.c_str(), EBodyCommand::Unknown, 0},
+        {">RTS 1 0", strRtsError.c_str(), EBodyCommand::Unknown, 0},
+        {">RTS -1", strRtsError.c_str(), EBodyCommand::Unknown, 0},
+        {">BREAK 9", msg::kBreakError, EBodyCommand::Unknown, 0},
+        {">BREAK 10001", msg::kBreakError, EBodyCommand::Unknown, 0},
+        {">BREAK 99999999999999999999", msg::kBreakError, EBodyCommand::Unknown, 0},
+        {">BREAK", msg::kBreakError, EBodyCommand::Unknown, 0},
+        {">BREAK 100ms", msg::kBreakError, EBodyCommand::Unknown, 0},
+        {">DTR1", msg::kUnknownLine, EBodyCommand::Unknown, 0},  // whole words only
+        {">DTRX 1", msg::kUnknownLine, EBodyCommand::Unknown, 0},
+        {">BREAKS 100", msg::kUnknownLine, EBodyCommand::Unknown, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pszLine);
+        CScriptFixture f(std::string("#Pakrun\r\n>START\r\n") + c.pszLine + "\r\n");
+        ASSERT_EQ(TextOf(f.script.PrepareRun()), "");
+        const Expected<BodyCommand> cmd = f.script.ParseBodyLine(c.pszLine, 2);
+        EXPECT_EQ(cmd ? "" : msg::Compose(cmd.Error().text), c.pszMessage);
+        if (cmd) {
+            EXPECT_EQ(cmd->eKind, c.eKind);
+            EXPECT_EQ(cmd->ms, c.nValue);
+        }
+        EXPECT_EQ(TextOf(f.script.CheckBeforeRun()), c.pszMessage);
     }
 }
 

@@ -173,7 +173,7 @@ void CScriptViewTest::ExtensionsAreColouredAsWholeWords()
 {
     CPakrunView* pView = NewWindowWithText(QStringLiteral(
         "#Pakrun\n$Timeout 300\n$TimeoutX 3\n$[0] 1,2,crc16(0:1),CRC160(0:1),Sum(0:1)\n>START\n$TIMEOUT 0 # off\n"
-        "$[1] ??,\"??\",???\n>REPEAT 2\n>NEXT\n>REPEATS 2"));
+        "$[1] ??,\"??\",???\n>REPEAT 2\n>NEXT\n>REPEATS 2\n>DTR 0\n>rts 1\n>BREAK 250\n>DTR1\n>BREAKS 9"));
     const QColor plain;
     QVERIFY(ColourAt(pView, 1, 0) != plain);                     // $Timeout
     QCOMPARE(ColourAt(pView, 2, 0), plain);                      // $TimeoutX is no keyword
@@ -190,6 +190,10 @@ void CScriptViewTest::ExtensionsAreColouredAsWholeWords()
     QVERIFY(ColourAt(pView, 7, 0) != plain);                     // >REPEAT
     QVERIFY(ColourAt(pView, 8, 0) != plain);                     // >NEXT
     QCOMPARE(ColourAt(pView, 9, 0), plain);                      // >REPEATS is no keyword
+    for (int nLine : {10, 11, 12})                               // >DTR, >RTS, >BREAK
+        QCOMPARE(ColourAt(pView, nLine, 0), ColourAt(pView, 7, 0));
+    for (int nLine : {13, 14})                                   // >DTR1 and >BREAKS are none
+        QCOMPARE(ColourAt(pView, nLine, 0), plain);
 }
 
 void CScriptViewTest::NewWindowTakesTheTemplate()
