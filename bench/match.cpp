@@ -39,7 +39,7 @@ const std::vector<unsigned char>& Flood()
 
 class CFloodPort : public ICommPort {
 public:
-    void OpenPort(int, const std::string&) override { m_nPos = 0; }
+    void OpenPort(const std::string&) override { m_nPos = 0; }
     void ClosePort() override {}
     bool IsOpen() const override { return true; }
     std::string DeviceName() const override { return "flood"; }
@@ -104,7 +104,7 @@ void BM_Receive(benchmark::State& state, const char* pszScript)
         if (script.CheckBeforeRun())
             state.SkipWithError("the script was refused");
         CRunEngine engine(script, port, host, host, static_cast<ILogSink&>(host));
-        if (engine.RunBody(1).eEnd != ERunEnd::Finished)
+        if (engine.RunBody().eEnd != ERunEnd::Finished)
             state.SkipWithError("the run did not finish");
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * kFloodBytes);

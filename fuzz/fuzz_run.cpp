@@ -30,7 +30,7 @@ class CFuzzPort : public ICommPort {
 public:
     explicit CFuzzPort(FuzzedDataProvider& fdp) : m_fdp(fdp) {}
 
-    void OpenPort(int, const std::string&) override { m_bOpen = true; }
+    void OpenPort(const std::string&) override { m_bOpen = true; }
     void ClosePort() override { m_bOpen = false; }
     bool IsOpen() const override { return m_bOpen; }
     std::string DeviceName() const override { return "/dev/fuzz0"; }
@@ -209,7 +209,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* pData, std::size_t nSi
     CRunEngine engine(script, port, host, alerts, sink);
     host.SetCancel([&engine] { engine.OnCommCancel(); });
 
-    const RunOutcome outcome = engine.RunBody(1);
+    const RunOutcome outcome = engine.RunBody();
     Require(outcome.eEnd != ERunEnd::ScriptError && outcome.eEnd != ERunEnd::OpenFailed);
     Require(alerts.m_nShown == 0);
     Require(!port.m_bOpen);

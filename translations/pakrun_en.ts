@@ -627,14 +627,6 @@ on stderr, the log printed and saved); 64 bad command line.
         <translation>%1 refused %2 (it answered %3)</translation>
     </message>
     <message>
-        <source>ポート番号 %1 は 1～16 の範囲にありません</source>
-        <translation>port number %1 is outside 1 to 16</translation>
-    </message>
-    <message>
-        <source>シリアルポート</source>
-        <translation>serial port</translation>
-    </message>
-    <message>
         <source>設定 %1 は使えません。%2</source>
         <translation>the settings %1 cannot be used: %2</translation>
     </message>

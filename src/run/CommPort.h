@@ -45,9 +45,9 @@ enum class EModemLine { Dtr, Rts };
 class ICommPort {
 public:
     virtual ~ICommPort() = default;
-    /// Opens port number nPort (1..16, through the port map) or the device the port was made
-    /// for, with a settings string "baud,parity,data,stop". DTR and RTS are raised.
-    virtual void OpenPort(int nPort, const std::string& strSettings) = 0;
+    /// Opens the device the port was made for (a path, a Windows name or a URL, chosen before
+    /// the run) with a settings string "baud,parity,data,stop". DTR and RTS are raised.
+    virtual void OpenPort(const std::string& strSettings) = 0;
     /// Closes the port when it is open; never throws.
     virtual void ClosePort() = 0;
     virtual bool IsOpen() const = 0;

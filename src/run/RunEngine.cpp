@@ -41,14 +41,14 @@ CRunEngine::CRunEngine(CScript& script, ICommPort& port, IRunHost& host, IAlerts
 {
 }
 
-RunOutcome CRunEngine::RunBody(int nCommPort)
+RunOutcome CRunEngine::RunBody()
 {
     CRunCleanup cleanup(m_script, *this);
     RunOutcome outcome;
     m_bCommActive = true;
     m_bReceiveTimedOut = false;
     try {
-        if (!ExecuteBody(nCommPort))
+        if (!ExecuteBody())
             outcome.eEnd = ERunEnd::ScriptError;
         else if (m_bReceiveTimedOut)
             outcome.eEnd = ERunEnd::TimedOut;
@@ -77,13 +77,13 @@ RunOutcome CRunEngine::RunBody(int nCommPort)
     return outcome;
 }
 
-bool CRunEngine::ExecuteBody(int nCommPort)
+bool CRunEngine::ExecuteBody()
 {
     m_nCurLine = m_script.m_nBodyLine;
     m_nReceiveTimeout = m_script.m_nHeaderTimeout;
     m_repeats.clear();
     try {
-        OpenPort(nCommPort, m_script.m_strSettings);
+        OpenPort(m_script.m_strSettings);
         m_log.LogStart(m_host.GetTitle(), m_script.m_strSettings, GetTimeStamp('-'));
         m_port.DiscardInput();
         return WalkBody();
@@ -379,14 +379,14 @@ void CRunEngine::Sleep(unsigned int ms)
         m_host.PumpOneMessage();
 }
 
-bool CRunEngine::OpenPort(int nPort, const std::string& strSettings)
+bool CRunEngine::OpenPort(const std::string& strSettings)
 {
     // The header scan has checked the settings; a run without one waits at the default speed.
     SettingsFault fault;
     m_lineSettings = ParseLineSettings(strSettings, fault).value_or(LineSettings());
     // Left set when the open throws: the host ends such a run at its next idle moment.
     m_bOpeningPort = true;
-    m_port.OpenPort(nPort, strSettings);
+    m_port.OpenPort(strSettings);
     m_bOpeningPort = false;
     return true;
 }

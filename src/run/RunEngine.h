@@ -64,15 +64,15 @@ public:
     CRunEngine(CScript& script, ICommPort& port, IRunHost& host, IAlerts& alerts,
                std::string& strPendingText);
 
-    /// Opens port nCommPort with the script's settings, writes the log header, discards
-    /// waiting input and walks the body from m_nCurLine (the script's first body line). True when the log is to be shown
+    /// Opens the port with the script's settings, writes the log header, discards waiting
+    /// input and walks the body from m_nCurLine (the script's first body line). True when the log is to be shown
     /// (>END, lines used up, cancel); false after a script error (its box shown).
     /// A port failure throws CCommError; the port is closed then and whatever was logged
     /// stays in the log, a waiting receive's bytes included.
-    bool ExecuteBody(int nCommPort);
+    bool ExecuteBody();
     /// The run after its checks: sets m_bCommActive, calls ExecuteBody, and on every path
     /// releases the packet table and closes the port. Port failures end up in the outcome.
-    RunOutcome RunBody(int nCommPort);
+    RunOutcome RunBody();
     /// Logs and removes the bytes waiting now (a snapshot); does nothing after a cancel.
     void DrainInput();
     /// Waits for the nCount bytes at pExpected, or for nCount bytes when pExpected is null,
@@ -86,7 +86,7 @@ public:
     void ReceiveUntil(const PacketDef& packet);
 
     // Port operations of the communicating dialog.
-    bool OpenPort(int nPort, const std::string& strSettings);
+    bool OpenPort(const std::string& strSettings);
     void ClosePort();
     /// Writes the whole packet and returns when it has left the driver (or on a cancel).
     /// A failure of the port throws; the packet is then not logged as sent.

@@ -26,4 +26,10 @@ struct DeviceChoice {
 /// malformed URL or an unknown scheme.
 std::unique_ptr<ICommPort> MakeDevicePort(const DeviceChoice& choice);
 
+/// The same for one device name; lines: the modem lines a serial line raises at open.
+inline std::unique_ptr<ICommPort> MakeDevicePort(const std::string& strDevice, ModemLines lines = {})
+{
+    return MakeDevicePort(DeviceChoice{strDevice, lines});
+}
+
 } // namespace pakrun

@@ -126,9 +126,8 @@ CDevicePort::~CDevicePort()
     ClosePort();
 }
 
-void CDevicePort::OpenPort(int nPort, const std::string& strSettings)
+void CDevicePort::OpenPort(const std::string& strSettings)
 {
-    (void)nPort;
     ClosePort();
     const CSerialSettings settings = CSerialSettings::ParseForOpen(m_strDevice, strSettings);
     // Opened exclusively: QSerialPort takes TIOCEXCL and a lock file on Unix; on Windows its

@@ -20,7 +20,7 @@ public:
     explicit CDevicePort(std::string strDevice, ModemLines lines = {});
     ~CDevicePort() override;
 
-    void OpenPort(int nPort, const std::string& strSettings) override;
+    void OpenPort(const std::string& strSettings) override;
     void ClosePort() override;
     bool IsOpen() const override { return m_port.isOpen(); }
     std::string DeviceName() const override { return m_strDevice; }

@@ -8,9 +8,8 @@
 
 namespace pakrun {
 
-void CLoopbackPort::OpenPort(int nPort, const std::string& strSettings)
+void CLoopbackPort::OpenPort(const std::string& strSettings)
 {
-    (void)nPort;
     CSerialSettings::ParseForOpen(kDeviceName, strSettings);
     m_input.Clear();
     m_bOpen = true;

@@ -13,7 +13,7 @@ class CLoopbackPort : public ICommPort {
 public:
     static constexpr const char* kDeviceName = "loop://";
 
-    void OpenPort(int nPort, const std::string& strSettings) override;
+    void OpenPort(const std::string& strSettings) override;
     void ClosePort() override;
     bool IsOpen() const override { return m_bOpen; }
     std::string DeviceName() const override { return kDeviceName; }

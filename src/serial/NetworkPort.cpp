@@ -14,9 +14,8 @@ CNetworkPort::CNetworkPort(std::string strDevice, const DeviceUrl& url)
 {
 }
 
-void CNetworkPort::OpenPort(int nPort, const std::string& strSettings)
+void CNetworkPort::OpenPort(const std::string& strSettings)
 {
-    (void)nPort;
     ClosePort();
     const CSerialSettings settings = CSerialSettings::ParseForOpen(m_strDevice, strSettings);
     OnConnecting();

@@ -17,7 +17,7 @@ class CNetworkPort : public ICommPort {
 public:
     CNetworkPort(std::string strDevice, const DeviceUrl& url);
 
-    void OpenPort(int nPort, const std::string& strSettings) override;
+    void OpenPort(const std::string& strSettings) override;
     void ClosePort() override;
     bool IsOpen() const override { return m_link.IsOpen(); }
     std::string DeviceName() const override { return m_strDevice; }

@@ -58,9 +58,8 @@ CPtyPort::~CPtyPort()
     ClosePort();
 }
 
-void CPtyPort::OpenPort(int nPort, const std::string& strSettings)
+void CPtyPort::OpenPort(const std::string& strSettings)
 {
-    (void)nPort;
     ClosePort();
     const CSerialSettings settings = CSerialSettings::ParseForOpen(m_strDevice, strSettings);
     try {

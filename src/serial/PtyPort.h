@@ -33,7 +33,7 @@ public:
     CPtyPort(std::string strDevice, std::string strLink, DeviceAnnouncer fnAnnounce);
     ~CPtyPort() override;
 
-    void OpenPort(int nPort, const std::string& strSettings) override;
+    void OpenPort(const std::string& strSettings) override;
     void ClosePort() override;
     bool IsOpen() const override { return m_nMaster >= 0; }
     std::string DeviceName() const override { return m_strDevice; }

@@ -46,9 +46,8 @@ CReplayPort::CReplayPort(std::string strDevice, std::string strFile)
 {
 }
 
-void CReplayPort::OpenPort(int nPort, const std::string& strSettings)
+void CReplayPort::OpenPort(const std::string& strSettings)
 {
-    (void)nPort;
     ClosePort();
     CSerialSettings::ParseForOpen(m_strDevice, strSettings);
     OpenLogFile();

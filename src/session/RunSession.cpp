@@ -13,8 +13,6 @@ namespace pakrun {
 namespace {
 /// How often the new lines of the log are handed out while a run goes on.
 constexpr int kFollowIntervalMs = 100;
-/// The number a port made for its device is opened with: none.
-constexpr int kNoPortNumber = 0;
 } // namespace
 
 /// The log a session keeps: written on the run's thread, followed from the session's.
@@ -174,8 +172,7 @@ void CRunSession::RunOnThread(const PortMaker& fnMakePort)
             m_pRunContext = nullptr;
             m_pEngine = nullptr;
         });
-        // The port was made for its device: it has no number to open by.
-        outcome = engine.RunBody(kNoPortNumber);
+        outcome = engine.RunBody();
     } catch (const std::exception& e) {
         // Our code throws nothing else; an empty text still marks the failure.
         strFailure = QString::fromUtf8(e.what());

@@ -4,7 +4,7 @@
 // time and memory; a cancel during a silent negotiation ends the run as cancelled at once.
 
 #include "log/LogReader.h"
-#include "serial/SerialPort.h"
+#include "serial/DeviceChoice.h"
 
 #include "CliRunner.h"
 
@@ -174,12 +174,13 @@ TEST(HostileNegotiation, IsRefusedInBoundedTimeAndMemory)
     };
     for (const auto& c : cases) {
         CHostileServer server({QString::fromLatin1(c.pszMode)});
-        CSerialPort port(server.Url("rfc2217"));
+        const std::unique_ptr<ICommPort> pPort = MakeDevicePort(server.Url("rfc2217"));
+        ICommPort& port = *pPort;
         QElapsedTimer timer;
         timer.start();
         std::string strCause;
         try {
-            port.OpenPort(1, "9600,n,8,1");
+            port.OpenPort("9600,n,8,1");
             ADD_FAILURE() << c.pszMode << ": the port opened";
         } catch (const CCommError& e) {
             strCause = e.what();

@@ -8,8 +8,8 @@
 #include "CliRunner.h"
 #include "PtyDevice.h"
 #include "Ser2net.h"
+#include "serial/DeviceChoice.h"
 #include "serial/PortMap.h"
-#include "serial/SerialPort.h"
 #include "serial/TelnetCodec.h"
 
 #include "TestUtil.h"
@@ -113,16 +113,15 @@ TEST(ModemLines, ReachTheServerAsChosen)
     };
     for (const auto& c : cases) {
         CComPortServer server;
-        std::unique_ptr<CSerialPort> pPort;
+        std::unique_ptr<ICommPort> pPort;
         if (c.bThroughPortMap) {
             CPortMap().SetDevice(3, server.Url());
             CPortMap().SetLines(3, c.lines);
-            pPort = std::make_unique<CSerialPort>();
+            pPort = MakeDevicePort(CPortMap().ChoiceFor(3));
         } else {
-            pPort = std::make_unique<CSerialPort>(server.Url());
-            pPort->LimitModemLines(c.lines);
+            pPort = MakeDevicePort(server.Url(), c.lines);
         }
-        pPort->OpenPort(3, "9600,n,8,1");
+        pPort->OpenPort("9600,n,8,1");
         EXPECT_TRUE(PumpUntil([&] { return server.Controls().size() >= c.controls.size(); })) << c.pszCase;
         EXPECT_EQ(server.Controls(), c.controls) << c.pszCase;
         CPortMap().ResetDevice(3);
@@ -133,9 +132,10 @@ TEST(ModemLines, ReachTheServerAsChosen)
 TEST(ModemLines, ASettingAnsweredOtherwiseFailsTheOpen)
 {
     CComPortServer server(9600);
-    CSerialPort port(server.Url());
+    const std::unique_ptr<ICommPort> pPort = MakeDevicePort(server.Url());
+    ICommPort& port = *pPort;
     try {
-        port.OpenPort(1, "57600,n,8,1");
+        port.OpenPort("57600,n,8,1");
         ADD_FAILURE() << "opened";
     } catch (const CCommError& e) {
         EXPECT_EQ(e.Device(), server.Url());

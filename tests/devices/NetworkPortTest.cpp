@@ -1,7 +1,7 @@
 // rfc2217:// and socket:// ports against the real ser2net in front of a pseudo-terminal,
 // and the network failures each named with host:port and cause, within their bounds.
 
-#include "serial/SerialPort.h"
+#include "serial/DeviceChoice.h"
 
 #include "PtyDevice.h"
 #include "Ser2net.h"
@@ -51,18 +51,20 @@ protected:
     CSer2net m_server{{m_device.SlavePath(), m_rawDevice.SlavePath()}};
 };
 
-/// The error that opening strDevice throws, with the time it took.
+/// The error that making and opening a port for strDevice throws (a malformed device name
+/// fails already when the port is made), with the time it took.
 CCommError OpenFailure(const std::string& strDevice, std::chrono::milliseconds& took,
                        const std::string& strSettings = "9600,n,8,1")
 {
     QElapsedTimer timer;
     timer.start();
-    CSerialPort port(strDevice);
+    std::unique_ptr<ICommPort> pPort;
     try {
-        port.OpenPort(1, strSettings);
+        pPort = MakeDevicePort(strDevice);
+        pPort->OpenPort(strSettings);
     } catch (const CCommError& e) {
         took = std::chrono::milliseconds(timer.elapsed());
-        EXPECT_FALSE(port.IsOpen());
+        EXPECT_FALSE(pPort && pPort->IsOpen());
         return e;
     }
     ADD_FAILURE() << strDevice << " opened";
@@ -86,8 +88,9 @@ TEST_F(NetworkPort, SettingsReachTheDevice)
         {"9600,n,8,1", B9600, false, 0},
     };
     for (const auto& c : cases) {
-        CSerialPort port(m_server.Rfc2217Url(0));
-        port.OpenPort(1, c.pszSettings);
+        const std::unique_ptr<ICommPort> pPort = MakeDevicePort(m_server.Rfc2217Url(0));
+        ICommPort& port = *pPort;
+        port.OpenPort(c.pszSettings);
         const auto Matches = [&] {
             const termios tio = m_device.LineSettings();
             return cfgetospeed(&tio) == c.speed && ((tio.c_cflag & CSTOPB) != 0) == c.bTwoStop &&
@@ -105,8 +108,9 @@ TEST_F(NetworkPort, EveryByteValuePassesBothWays)
         strAll += static_cast<char>(i & 0xFF);
     for (CPtyDevice* pDevice : {&m_device, &m_rawDevice}) {
         const std::string strUrl = pDevice == &m_device ? m_server.Rfc2217Url(0) : m_server.SocketUrl(1);
-        CSerialPort port(strUrl);
-        port.OpenPort(1, "9600,n,8,1");
+        const std::unique_ptr<ICommPort> pPort = MakeDevicePort(strUrl);
+        ICommPort& port = *pPort;
+        port.OpenPort("9600,n,8,1");
         Write(port, strAll);
         EXPECT_TRUE(PumpUntil([&] { return port.OutBufferCount() == 0; })) << strUrl;
         EXPECT_EQ(pDevice->ReadExactly(strAll.size(), kBound), strAll) << strUrl;
@@ -117,8 +121,9 @@ TEST_F(NetworkPort, EveryByteValuePassesBothWays)
 
 TEST_F(NetworkPort, ALostServerIsALostLineAfterTheBytesItSent)
 {
-    CSerialPort port(m_server.Rfc2217Url(0));
-    port.OpenPort(1, "9600,n,8,1");
+    const std::unique_ptr<ICommPort> pPort = MakeDevicePort(m_server.Rfc2217Url(0));
+    ICommPort& port = *pPort;
+    port.OpenPort("9600,n,8,1");
     m_device.Write("last words");
     ASSERT_TRUE(PumpUntil([&] { return port.InBufferCount() == 10; }));
     m_server.Kill();
@@ -166,8 +171,9 @@ TEST_F(NetworkPort, ASocketPortChecksTheSettingsButSetsNothing)
     std::chrono::milliseconds took{};
     const CCommError error = OpenFailure(m_server.SocketUrl(1), took, "9600,x,8,1");
     EXPECT_NE(error.Cause().find("The parity \"x\" cannot be used"), std::string::npos) << error.what();
-    CSerialPort port(m_server.SocketUrl(1));
-    port.OpenPort(1, "19200,o,7,2");
+    const std::unique_ptr<ICommPort> pPort = MakeDevicePort(m_server.SocketUrl(1));
+    ICommPort& port = *pPort;
+    port.OpenPort("19200,o,7,2");
     Write(port, "ok");
     EXPECT_EQ(m_rawDevice.ReadExactly(2, kBound), "ok");
     const termios tio = m_rawDevice.LineSettings();
@@ -238,8 +244,9 @@ TEST(NetworkFailure, AServerThatTakesNoDataLosesTheLineAfterTheBound)
 {
     CFullListener deaf(false);
     const std::string strUrl = "socket://127.0.0.1:" + std::to_string(deaf.Port());
-    CSerialPort port(strUrl);
-    port.OpenPort(1, "9600,n,8,1");
+    const std::unique_ptr<ICommPort> pPort = MakeDevicePort(strUrl);
+    ICommPort& port = *pPort;
+    port.OpenPort("9600,n,8,1");
     // More than the system buffers: the rest stays unsent.
     const std::string strBlock(1 << 20, 'x');
     for (int i = 0; i < 32 && port.OutBufferCount() == 0; ++i)

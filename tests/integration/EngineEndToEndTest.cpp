@@ -165,9 +165,10 @@ TEST_P(EndToEndOpen, OpenFailedAndNothingLogged)
         header.push_back("$Setting \"9600,n,8,1.5\"");  // valid, but no Linux device sets it
     const std::string strDevice = eTrouble == EOpenTrouble::NoDevice ? "/dev/pakrun-no-such-device" : std::string();
     CPtyRig rig(header, {">SEND[0]", ">END"}, strDevice);
-    CSerialPort other(rig.m_device.SlavePath());
+    const std::unique_ptr<ICommPort> pOther = MakeDevicePort(rig.m_device.SlavePath());
+    ICommPort& other = *pOther;
     if (eTrouble == EOpenTrouble::InUse)
-        other.OpenPort(1, "9600,n,8,1");
+        other.OpenPort("9600,n,8,1");
     rig.m_strPending = "the earlier text";
 
     const RunOutcome outcome = rig.Run();

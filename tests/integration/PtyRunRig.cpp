@@ -37,7 +37,8 @@ void CProgressHooks::WhenReceived(int nLine, int nBytes, std::function<void()> f
 CPtyRig::CPtyRig(const std::vector<std::string>& header, const std::vector<std::string>& body,
                  const std::string& strDevice)
     : m_header(header), m_text(MakeScript(header, body)), m_script(m_text),
-      m_port(strDevice.empty() ? m_device.SlavePath() : strDevice),
+      m_pPort(MakeDevicePort(strDevice.empty() ? m_device.SlavePath() : strDevice)),
+      m_port(*m_pPort),
       m_engine(m_script, m_port, m_host, m_alerts, m_strPending)
 {
 }
@@ -56,7 +57,7 @@ RunOutcome CPtyRig::Run()
         m_engine.OnCommCancel();
     });
     watchdog.start(kWatchdogMs);
-    const RunOutcome outcome = m_engine.RunBody(1);
+    const RunOutcome outcome = m_engine.RunBody();
     EXPECT_FALSE(bHung) << "the run was still going after " << kWatchdogMs << " ms";
     return outcome;
 }

@@ -7,8 +7,8 @@
 #include "run/RunEngine.h"
 #include "script/Script.h"
 #include "script/TextLines.h"
+#include "serial/DeviceChoice.h"
 #include "serial/QtRunHost.h"
-#include "serial/SerialPort.h"
 
 #include <QObject>
 
@@ -68,7 +68,8 @@ struct CPtyRig {
     CTextLines m_text;
     CRecordingAlerts m_alerts;
     CScript m_script;
-    CSerialPort m_port;
+    std::unique_ptr<ICommPort> m_pPort;
+    ICommPort& m_port;
     CTestRunHost m_host;
     std::string m_strPending;
     CRunEngine m_engine;

@@ -32,7 +32,7 @@ public:
 // A device that returns every byte written to it at once.
 class CEchoPort : public ICommPort {
 public:
-    void OpenPort(int, const std::string&) override { m_bOpen = true; }
+    void OpenPort(const std::string&) override { m_bOpen = true; }
     void ClosePort() override { m_bOpen = false; }
     bool IsOpen() const override { return m_bOpen; }
     std::string DeviceName() const override { return "echo"; }
@@ -156,7 +156,7 @@ TEST(ExampleScripts, LoopbackRunsToItsEndOnAnEchoingDevice)
     std::string strLog;
     CRunEngine engine(script, port, host, alerts, strLog);
 
-    EXPECT_EQ(engine.RunBody(1).eEnd, ERunEnd::Finished);
+    EXPECT_EQ(engine.RunBody().eEnd, ERunEnd::Finished);
     EXPECT_EQ(alerts.m_strAlerts, "");
     EXPECT_EQ(CountOf(strLog, ">RECEIVE"), 4u);
     EXPECT_EQ(CountOf(strLog, " Status:OK\r\n"), 3u);
@@ -182,7 +182,7 @@ TEST(ExampleScripts, ModbusRequestCarriesItsCrcAndComesBack)
     std::string strLog;
     CRunEngine engine(script, port, host, alerts, strLog);
 
-    EXPECT_EQ(engine.RunBody(1).eEnd, ERunEnd::Finished);
+    EXPECT_EQ(engine.RunBody().eEnd, ERunEnd::Finished);
     EXPECT_EQ(alerts.m_strAlerts, "");
     EXPECT_NE(strLog.find("0000 ; 01 03 00 00 00 02 C4 0B "), std::string::npos);
     EXPECT_EQ(CountOf(strLog, " Status:OK\r\n"), 1u);
@@ -199,7 +199,7 @@ TEST(ExampleScripts, SoakRunsItsThousandPassesOnAnEchoingDevice)
     std::string strLog;
     CRunEngine engine(script, port, host, alerts, strLog);
 
-    EXPECT_EQ(engine.RunBody(1).eEnd, ERunEnd::Finished);
+    EXPECT_EQ(engine.RunBody().eEnd, ERunEnd::Finished);
     EXPECT_EQ(alerts.m_strAlerts, "");
     EXPECT_EQ(CountOf(strLog, "\r\n>REPEAT  "), 1000u);
     EXPECT_EQ(CountOf(strLog, " Status:OK\r\n"), 1000u);

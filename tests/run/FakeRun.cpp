@@ -19,9 +19,8 @@ void CFakePort::Check()
         throw CCommError(DeviceName(), m_strFailure, ECommFailure::LineLost);
 }
 
-void CFakePort::OpenPort(int nPort, const std::string& strSettings)
+void CFakePort::OpenPort(const std::string& strSettings)
 {
-    m_nOpenedPort = nPort;
     m_strOpenedSettings = strSettings;
     if (!m_strOpenError.empty())
         throw CCommError(DeviceName(), m_strOpenError);
@@ -176,7 +175,7 @@ RunOutcome CRunRig::Run()
 {
     if (m_script.PrepareRun())
         throw std::logic_error("the script's checks failed");
-    return m_engine.RunBody(1);
+    return m_engine.RunBody();
 }
 
 std::string CRunRig::MaskedLog() const

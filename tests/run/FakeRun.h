@@ -23,7 +23,7 @@ namespace pakrun::test {
 /// A port whose incoming bytes the test feeds; it records what is written and read.
 class CFakePort : public ICommPort {
 public:
-    void OpenPort(int nPort, const std::string& strSettings) override;
+    void OpenPort(const std::string& strSettings) override;
     void ClosePort() override;
     bool IsOpen() const override { return m_bOpen; }
     std::string DeviceName() const override { return "/dev/fake0"; }
@@ -65,7 +65,6 @@ public:
     /// when the port was closed meanwhile.
     std::function<void()> m_fnDuringOpen;
     bool m_bOpen = false;
-    int m_nOpenedPort = 0;
     std::string m_strOpenedSettings;
     Bytes m_written;
     std::vector<int> m_reads;          ///< the n of every ReadBytes

@@ -132,7 +132,7 @@ TEST(RunFailure, ExecuteBodyPropagatesWithThePortClosed)
     rig.m_host.AtLine(BodyLine(kHeader, 0), {Arrive(rig, {5}), Fail(rig)});
     ASSERT_FALSE(rig.m_script.PrepareRun());
     rig.m_engine.m_bCommActive = true;
-    EXPECT_THROW(rig.m_engine.ExecuteBody(1), CCommError);
+    EXPECT_THROW(rig.m_engine.ExecuteBody(), CCommError);
     EXPECT_FALSE(rig.m_port.m_bOpen);
     EXPECT_EQ(rig.MaskedLog(), CExpectedLog().ReceiveCount(3).Result({5}, EReceiveStatus::LineLost).Text());
     rig.m_script.FreePackets();

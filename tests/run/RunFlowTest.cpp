@@ -143,7 +143,6 @@ TEST(RunLog, SettingsReachThePortAndTheHeader)
     CRunRig rig(MakeScript(header, {">END"}));
     rig.m_strPending = "an earlier log";
     ASSERT_EQ(rig.Run().eEnd, ERunEnd::Finished);
-    EXPECT_EQ(rig.m_port.m_nOpenedPort, 1);
     EXPECT_EQ(rig.m_port.m_strOpenedSettings, "4800,e,7,2");
     EXPECT_EQ(rig.MaskedLog(), CExpectedLog("4800,e,7,2").End().Text());
 }

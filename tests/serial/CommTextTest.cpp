@@ -5,7 +5,7 @@
 
 #include "lang/SystemText.h"
 #include "serial/CommText.h"
-#include "serial/SerialPort.h"
+#include "serial/DeviceChoice.h"
 
 #include "PtyDevice.h"
 #include "TestUtil.h"
@@ -43,9 +43,10 @@ int UnusedTcpPort()
 std::optional<CCommError> OpenFailure(const std::string& strDevice, ELanguage eLanguage)
 {
     const CLanguageScope language(eLanguage);
-    CSerialPort port(strDevice);
+    const std::unique_ptr<ICommPort> pPort = MakeDevicePort(strDevice);
+    ICommPort& port = *pPort;
     try {
-        port.OpenPort(1, "9600,n,8,1");
+        port.OpenPort("9600,n,8,1");
     } catch (const CCommError& e) {
         EXPECT_FALSE(port.IsOpen()) << strDevice;
         return e;
@@ -58,7 +59,7 @@ struct FailingDevice {
     std::string strDevice;
     std::shared_ptr<QTemporaryDir> pDir = nullptr;   ///< the folder of a file
     std::shared_ptr<CPtyDevice> pPty = nullptr;      ///< a pseudo-terminal
-    std::shared_ptr<CSerialPort> pHolder = nullptr;  ///< a port that holds the device
+    std::shared_ptr<ICommPort> pHolder = nullptr;  ///< a port that holds the device
 };
 
 struct FailureCase {
@@ -91,8 +92,8 @@ const FailureCase kFailureCases[] = {
     {"DeviceInUse",
      [] {
          auto pPty = std::make_shared<CPtyDevice>();
-         auto pHolder = std::make_shared<CSerialPort>(pPty->SlavePath());
-         pHolder->OpenPort(1, "9600,n,8,1");
+         std::shared_ptr<ICommPort> pHolder = MakeDevicePort(pPty->SlavePath());
+         pHolder->OpenPort("9600,n,8,1");
          return FailingDevice{pPty->SlavePath(), nullptr, pPty, pHolder};
      },
      [](const std::string&) { return std::string("デバイスは他のプログラムか他のポートが使用中です"); },

@@ -1,7 +1,7 @@
 // The serial device port against a pseudo-terminal that plays the device.
 
 #include "serial/ByteQueue.h"
-#include "serial/SerialPort.h"
+#include "serial/DeviceChoice.h"
 
 #include "PtyDevice.h"
 #include "TestUtil.h"
@@ -32,7 +32,7 @@ constexpr auto kBound = 20s;
 
 class DevicePort : public ::testing::Test {
 protected:
-    void SetUp() override { m_port.OpenPort(1, "9600,n,8,1"); }
+    void SetUp() override { m_port.OpenPort("9600,n,8,1"); }
 
     /// Lets the event loop run until nCount bytes are waiting.
     bool WaitForInput(int nCount)
@@ -41,7 +41,8 @@ protected:
     }
 
     CPtyDevice m_device;
-    CSerialPort m_port{m_device.SlavePath()};
+    std::unique_ptr<ICommPort> m_pPort = MakeDevicePort(m_device.SlavePath());
+    ICommPort& m_port = *m_pPort;
 };
 
 TEST_F(DevicePort, SendsBytesToTheDevice)
@@ -198,9 +199,10 @@ TEST_F(DevicePort, HangUpClosesThePortAndIsReported)
 
 TEST_F(DevicePort, IsOpenedExclusively)
 {
-    CSerialPort second(m_device.SlavePath());
+    const std::unique_ptr<ICommPort> pSecond = MakeDevicePort(m_device.SlavePath());
+    ICommPort& second = *pSecond;
     try {
-        second.OpenPort(1, "9600,n,8,1");
+        second.OpenPort("9600,n,8,1");
         FAIL() << "a device in use was opened a second time";
     } catch (const CCommError& e) {
         EXPECT_EQ(e.Device(), m_device.SlavePath());
@@ -213,7 +215,7 @@ TEST_F(DevicePort, IsOpenedExclusively)
     EXPECT_EQ(Read(m_port, 10), "still mine");
 
     m_port.ClosePort();
-    second.OpenPort(1, "9600,n,8,1");  // free again once closed
+    second.OpenPort("9600,n,8,1");  // free again once closed
     EXPECT_TRUE(second.IsOpen());
 }
 
@@ -227,17 +229,19 @@ class DevicePortRefusedSettings : public ::testing::TestWithParam<RefusedOpenCas
 TEST_P(DevicePortRefusedSettings, LeaveTheDeviceClosedAndFree)
 {
     CPtyDevice device;
-    CSerialPort port(device.SlavePath());
+    const std::unique_ptr<ICommPort> pPort = MakeDevicePort(device.SlavePath());
+    ICommPort& port = *pPort;
     try {
-        port.OpenPort(1, GetParam().pszSettings);
+        port.OpenPort(GetParam().pszSettings);
         FAIL() << "settings were accepted";
     } catch (const CCommError& e) {
         EXPECT_EQ(e.Device(), device.SlavePath());
         EXPECT_NE(e.Cause().find(GetParam().pszCause), std::string::npos) << e.what();
     }
     EXPECT_FALSE(port.IsOpen());
-    CSerialPort other(device.SlavePath());
-    other.OpenPort(1, "9600,n,8,1");
+    const std::unique_ptr<ICommPort> pOther = MakeDevicePort(device.SlavePath());
+    ICommPort& other = *pOther;
+    other.OpenPort("9600,n,8,1");
     EXPECT_TRUE(other.IsOpen());
 }
 
@@ -249,9 +253,10 @@ INSTANTIATE_TEST_SUITE_P(Table, DevicePortRefusedSettings,
 TEST(DevicePortMissing, NamesTheDeviceAndTheCause)
 {
     const std::string strDevice = "/dev/pakrun-no-such-device";
-    CSerialPort port(strDevice);
+    const std::unique_ptr<ICommPort> pPort = MakeDevicePort(strDevice);
+    ICommPort& port = *pPort;
     try {
-        port.OpenPort(1, "9600,n,8,1");
+        port.OpenPort("9600,n,8,1");
         FAIL() << "a missing device was opened";
     } catch (const CCommError& e) {
         EXPECT_EQ(e.Device(), strDevice);
@@ -297,9 +302,10 @@ TEST_P(DevicePortDenied, NamesTheRemedy)
         : "デバイスを開く権限がありません。所有者だけが使えるデバイスです。";
     // The cause of the refusal, in the language of the moment; empty when the device opened.
     const auto fnRefusal = [&strNode] {
-        CSerialPort port(strNode);
+        const std::unique_ptr<ICommPort> pPort = MakeDevicePort(strNode);
+        ICommPort& port = *pPort;
         try {
-            port.OpenPort(1, "9600,n,8,1");
+            port.OpenPort("9600,n,8,1");
         } catch (const CCommError& e) {
             std::fprintf(stderr, "%s\n", e.what());
             return e.Cause();

@@ -1,9 +1,9 @@
 // The loop:// device, the port opened through the port map, and the port list.
 
+#include "serial/DeviceChoice.h"
 #include "serial/LoopbackPort.h"
 #include "serial/PortList.h"
 #include "serial/PortMap.h"
-#include "serial/SerialPort.h"
 
 #include "TestUtil.h"
 
@@ -19,8 +19,9 @@ using test::Write;
 
 TEST(LoopbackPort, ReturnsEveryByteWrittenInOrder)
 {
-    CSerialPort port("loop://");
-    port.OpenPort(1, "9600,n,8,1");
+    const std::unique_ptr<ICommPort> pPort = MakeDevicePort("loop://");
+    ICommPort& port = *pPort;
+    port.OpenPort("9600,n,8,1");
     EXPECT_TRUE(port.IsOpen());
     EXPECT_EQ(port.DeviceName(), "loop://");
 
@@ -43,7 +44,7 @@ TEST(LoopbackPort, ReturnsEveryByteWrittenInOrder)
 TEST(LoopbackPort, KeepsLargeInputAcrossManyWritesAndPartialReads)
 {
     CLoopbackPort port;
-    port.OpenPort(1, "9600,n,8,1");
+    port.OpenPort("9600,n,8,1");
     std::string strSent;
     std::string strReceived;
     for (int i = 0; i < 2000; ++i) {
@@ -58,9 +59,10 @@ TEST(LoopbackPort, KeepsLargeInputAcrossManyWritesAndPartialReads)
 
 TEST(LoopbackPort, ChecksSettingsAndRefusesUseWhileClosed)
 {
-    CSerialPort port("loop://");
+    const std::unique_ptr<ICommPort> pPort = MakeDevicePort("loop://");
+    ICommPort& port = *pPort;
     try {
-        port.OpenPort(1, "9600,q,8,1");
+        port.OpenPort("9600,q,8,1");
         FAIL() << "bad settings were accepted";
     } catch (const CCommError& e) {
         EXPECT_EQ(e.Device(), "loop://");
@@ -69,42 +71,27 @@ TEST(LoopbackPort, ChecksSettingsAndRefusesUseWhileClosed)
     EXPECT_FALSE(port.IsOpen());
     EXPECT_THROW(port.InBufferCount(), CCommError);
 
-    port.OpenPort(1, "9600,n,8,1.5");
+    port.OpenPort("9600,n,8,1.5");
     Write(port, "x");
     port.ClosePort();
     port.ClosePort();
     EXPECT_FALSE(port.IsOpen());
     EXPECT_THROW(port.InBufferCount(), CCommError);
     EXPECT_THROW(Write(port, "y"), CCommError);
-    port.OpenPort(1, "9600,n,8,1");
+    port.OpenPort("9600,n,8,1");
     EXPECT_EQ(port.InBufferCount(), 0);  // nothing left from before the close
 }
 
-TEST(SerialPortByNumber, OpensTheDeviceThePortMapGives)
+TEST(PortMap, ChoiceOpensTheDeviceOfTheNumber)
 {
     CPortMap map;
     map.SetDevice(7, "loop://");
-    CSerialPort port;
-    port.OpenPort(7, "9600,n,8,1");
-    EXPECT_EQ(port.DeviceName(), "loop://");
-    Write(port, "hi");
-    EXPECT_EQ(Read(port, 2), "hi");
+    const std::unique_ptr<ICommPort> pPort = MakeDevicePort(map.ChoiceFor(7));
+    pPort->OpenPort("9600,n,8,1");
+    EXPECT_EQ(pPort->DeviceName(), "loop://");
+    Write(*pPort, "hi");
+    EXPECT_EQ(Read(*pPort, 2), "hi");
     map.ResetDevice(7);
-}
-
-TEST(SerialPortByNumber, RefusesNumbersOutsideTheMap)
-{
-    for (const int nPort : {0, 17, -1}) {
-        CSerialPort port;
-        try {
-            port.OpenPort(nPort, "9600,n,8,1");
-            FAIL() << "port " << nPort << " was opened";
-        } catch (const CCommError& e) {
-            EXPECT_NE(e.Cause().find("outside 1 to 16"), std::string::npos) << e.what();
-            EXPECT_EQ(port.DeviceName(), "COM" + std::to_string(nPort));
-        }
-        EXPECT_FALSE(port.IsOpen());
-    }
 }
 
 TEST(PortList, EndsWithTheLoopbackDevice)

@@ -1,8 +1,8 @@
 // The Qt run host: the wait timer, and a pump that blocks yet wakes for data.
 
+#include "serial/DeviceChoice.h"
 #include "serial/LoopbackPort.h"
 #include "serial/QtRunHost.h"
-#include "serial/SerialPort.h"
 
 #include "PtyDevice.h"
 #include "TestUtil.h"
@@ -87,8 +87,9 @@ constexpr qint64 kWakeWithinMs = 20000;
 TEST(QtRunHost, PumpWakesWhenSerialDataArrives)
 {
     test::CPtyDevice device;
-    CSerialPort port(device.SlavePath());
-    port.OpenPort(1, "9600,n,8,1");
+    const std::unique_ptr<ICommPort> pPort = MakeDevicePort(device.SlavePath());
+    ICommPort& port = *pPort;
+    port.OpenPort("9600,n,8,1");
     CTestHost host(kLongWake);
     device.Write("late", {100ms, 0, 0ms});
     QElapsedTimer elapsed;
@@ -102,7 +103,7 @@ TEST(QtRunHost, PumpWakesWhenSerialDataArrives)
 TEST(QtRunHost, PumpWakesWhenTheLoopbackDeviceGetsBytes)
 {
     CLoopbackPort port;
-    port.OpenPort(1, "9600,n,8,1");
+    port.OpenPort("9600,n,8,1");
     CTestHost host(kLongWake);
     test::PumpUntil([] { return true; });
     QElapsedTimer elapsed;

@@ -1,4 +1,4 @@
-#include "serial/SerialPort.h"
+#include "serial/DeviceChoice.h"
 
 #include "serial/AwaitedPort.h"
 #include "serial/CommText.h"
@@ -6,7 +6,6 @@
 #include "serial/DeviceUrl.h"
 #include "serial/ListenPort.h"
 #include "serial/LoopbackPort.h"
-#include "serial/PortMap.h"
 #ifdef Q_OS_UNIX
 #include "serial/PtyPort.h"
 #endif
@@ -54,90 +53,6 @@ std::unique_ptr<ICommPort> MakeDevicePort(const DeviceChoice& choice)
         return std::make_unique<CAwaitedPort>(strDevice, lines, choice.nWaitDeviceMs,
                                               CAwaitedPort::PathFinder(strDevice));
     return std::make_unique<CDevicePort>(strDevice, lines);
-}
-
-CSerialPort::CSerialPort() = default;
-
-CSerialPort::CSerialPort(std::string strDevice)
-    : m_fixedDevice(strDevice), m_strDevice(std::move(strDevice))
-{
-}
-
-CSerialPort::~CSerialPort() = default;
-
-void CSerialPort::OpenPort(int nPort, const std::string& strSettings)
-{
-    ClosePort();
-    m_pLine.reset();
-    m_strDevice = ResolveDevice(nPort);
-    if (!m_fixedDevice && !CPortMap::IsValidPort(nPort))
-        throw CCommError(m_strDevice, Utf8(CCommText::tr("ポート番号 %1 は 1～16 の範囲にありません").arg(nPort)));
-    m_pLine = MakeDevicePort(m_strDevice, ResolveLines(nPort));
-    m_pLine->OpenPort(nPort, strSettings);
-}
-
-void CSerialPort::ClosePort()
-{
-    if (m_pLine)
-        m_pLine->ClosePort();
-}
-
-bool CSerialPort::IsOpen() const
-{
-    return m_pLine && m_pLine->IsOpen();
-}
-
-int CSerialPort::InBufferCount()
-{
-    return Line().InBufferCount();
-}
-
-int CSerialPort::OutBufferCount()
-{
-    return Line().OutBufferCount();
-}
-
-int CSerialPort::ReadBytes(unsigned char* pDst, int n)
-{
-    return Line().ReadBytes(pDst, n);
-}
-
-void CSerialPort::WriteBytes(const unsigned char* pData, int nLength)
-{
-    Line().WriteBytes(pData, nLength);
-}
-
-void CSerialPort::DiscardInput()
-{
-    Line().DiscardInput();
-}
-
-std::string CSerialPort::ResolveDevice(int nPort) const
-{
-    if (m_fixedDevice)
-        return *m_fixedDevice;
-    if (!CPortMap::IsValidPort(nPort))
-        return "COM" + std::to_string(nPort);
-    return CPortMap().DeviceFor(nPort);
-}
-
-ModemLines CSerialPort::ResolveLines(int nPort) const
-{
-    ModemLines lines = m_lines;
-    if (!m_fixedDevice) {
-        const ModemLines mapped = CPortMap().LinesFor(nPort);
-        lines.bRaiseDtr = lines.bRaiseDtr && mapped.bRaiseDtr;
-        lines.bRaiseRts = lines.bRaiseRts && mapped.bRaiseRts;
-    }
-    return lines;
-}
-
-ICommPort& CSerialPort::Line()
-{
-    if (!m_pLine)
-        throw CCommError(m_strDevice.empty() ? Utf8(CCommText::tr("シリアルポート")) : m_strDevice,
-                         Utf8(CCommText::tr("ポートが開いていません")));
-    return *m_pLine;
 }
 
 } // namespace pakrun
