@@ -48,23 +48,6 @@ bool HasOption(int argc, char** argv, const char* pszOption)
     return false;
 }
 
-/// The arguments after the program's name, once the application has taken its own. On Unix
-/// they are the system's bytes, so that a file name that is not UTF-8 still names its file.
-QStringList ArgumentsOf(const QCoreApplication& app, int argc, char** argv)
-{
-#ifdef Q_OS_UNIX
-    (void)app;
-    QStringList args;
-    for (int i = 1; i < argc; ++i)
-        args.append(pakrun::FileNameFromBytes(QByteArray(argv[i])));
-    return args;
-#else
-    (void)argc;
-    (void)argv;
-    return app.arguments().mid(1);
-#endif
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -84,7 +67,7 @@ int main(int argc, char** argv)
     const bool bSelfCheck = HasOption(argc, argv, "--self-check");
     pakrun::CPakrunApp::setDesktopFileName(QStringLiteral("org.example.pakrun"));
     pakrun::CPakrunApp app(argc, argv);
-    if (!app.InitInstance(bSelfCheck ? QStringList() : ArgumentsOf(app, argc, argv))) {
+    if (!app.InitInstance(bSelfCheck ? QStringList() : pakrun::ProgramArguments(app, argc, argv))) {
         app.ExitInstance();
         return 1;
     }

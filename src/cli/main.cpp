@@ -19,27 +19,10 @@ using namespace pakrun::cli;
 
 namespace {
 
-/// The arguments after the program's name. On Unix they are the system's bytes, taken so
-/// that a file name that is not valid UTF-8 still names its file (FileNameFromBytes).
-QStringList ArgumentsOf(const QCoreApplication& app, int argc, char* argv[])
-{
-#ifdef Q_OS_UNIX
-    (void)app;
-    QStringList args;
-    for (int i = 1; i < argc; ++i)
-        args.append(pakrun::FileNameFromBytes(QByteArray(argv[i])));
-    return args;
-#else
-    (void)argc;
-    (void)argv;
-    return app.arguments().mid(1);
-#endif
-}
-
 int RunCommandLine(const QCoreApplication& app, int argc, char* argv[])
 {
     QString strError;
-    const std::optional<CliOptions> opts = ParseCliOptions(ArgumentsOf(app, argc, argv), strError);
+    const std::optional<CliOptions> opts = ParseCliOptions(pakrun::ProgramArguments(app, argc, argv), strError);
     if (!opts) {
         PrintError(strError);
         PrintErr(CCliText::tr("使い方は 'pakrun-cli --help' で表示できます。\n"));

@@ -1,5 +1,6 @@
 #include "text/FileName.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 
@@ -66,6 +67,21 @@ QString FileNameFromBytes(const QByteArray& baName)
     }
     strName += QString::fromUtf8(baName.constData() + nRun, n - nRun);
     return strName;
+}
+
+QStringList ProgramArguments(const QCoreApplication& app, int argc, char** argv)
+{
+#ifdef Q_OS_UNIX
+    (void)app;
+    QStringList args;
+    for (int i = 1; i < argc; ++i)
+        args.append(FileNameFromBytes(QByteArray(argv[i])));
+    return args;
+#else
+    (void)argc;
+    (void)argv;
+    return app.arguments().mid(1);
+#endif
 }
 
 int KeptByte(const QString& strName, qsizetype i)

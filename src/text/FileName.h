@@ -5,12 +5,19 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
+
+class QCoreApplication;
 
 namespace pakrun {
 
 /// The name of baName's bytes as text: UTF-8 decoded, every byte that is no part of valid
 /// UTF-8 kept as U+DC00 + the byte.
 QString FileNameFromBytes(const QByteArray& baName);
+/// The arguments after the program's name, once the application has taken its own. On Unix
+/// they are the system's bytes (FileNameFromBytes), so that a file name that is not UTF-8
+/// still names its file.
+QStringList ProgramArguments(const QCoreApplication& app, int argc, char** argv);
 /// The system's bytes of a name: the bytes kept by FileNameFromBytes, the rest as
 /// QFile::encodeName gives it.
 QByteArray FileNameBytes(const QString& strName);
