@@ -1,6 +1,7 @@
 // Drives the real pakrun-cli binary: --check on good and broken scripts, runs on loop:// and
 // on a pseudo-terminal device, cancels by --timeout and SIGINT, port failures, --log.
 
+#include "ExpectedLog.h"
 #include "PtyDevice.h"
 #include "Ser2net.h"
 #include "SmallDisk.h"
@@ -94,12 +95,10 @@ QByteArray ToCp932(const QString& str)
     return encoder.encode(str);
 }
 
-/// Log text from stdout with the time stamps replaced by a fixed one.
+/// Log text from stdout with the time stamps masked (ExpectedLog.h).
 QString MaskTimeStamps(const QByteArray& out)
 {
-    QString str = QString::fromUtf8(out);
-    static const QRegularExpression reStamp(QStringLiteral("\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d"));
-    return str.replace(reStamp, QStringLiteral("YYYY-MM-DD hh:mm:ss"));
+    return QString::fromStdString(pakrun::test::MaskTimeStamps(out.toStdString()));
 }
 
 /// Lines joined with CR LF, as the log writes them.
@@ -113,7 +112,7 @@ QString LogHeader(const QString& strTitle, const QString& strSettings)
     const QString strStars(78, u'*');
     return LogLines({QStringLiteral("Pakrun - 実行結果 [ %1 ]").arg(strTitle), QString(), strStars,
                      QStringLiteral(" $Setting \"%1\"").arg(strSettings), strStars, QString(),
-                     QStringLiteral(">START  at YYYY-MM-DD hh:mm:ss")});
+                     QStringLiteral(">START  at ####-##-## ##:##:##")});
 }
 
 QString Dash()
@@ -613,7 +612,7 @@ void TestCli::runOnLoopback()
                     QStringLiteral(">WAIT  0"), QStringLiteral("\t<< 5 byte(s) received."), TabDash(),
                     QStringLiteral("\t0000 ; FF 02 41 42 03                                   : ..AB."), TabDash(),
                     QStringLiteral(">RECEIVE"), QStringLiteral("\t<< 0 byte(s) received."),
-                    QStringLiteral(">END  at YYYY-MM-DD hh:mm:ss")});
+                    QStringLiteral(">END  at ####-##-## ##:##:##")});
     QCOMPARE(MaskTimeStamps(result.out), strExpected);
     // The saved log is the same text in CP932, CR LF and all.
     QCOMPARE(ReadFile(strLog), ToCp932(QString::fromUtf8(result.out)));
@@ -632,7 +631,7 @@ void TestCli::runExampleOnLoopback()
     QVERIFY2(strLog.startsWith(LogHeader(QStringLiteral("loopback.txt"), QStringLiteral("9600,n,8,1")).section(u'*', 0, 0)),
              result.out.constData());
     QVERIFY2(!strLog.contains(QStringLiteral("CANCELED")), result.out.constData());
-    QVERIFY2(strLog.endsWith(QStringLiteral(">END  at YYYY-MM-DD hh:mm:ss\r\n")), result.out.constData());
+    QVERIFY2(strLog.endsWith(QStringLiteral(">END  at ####-##-## ##:##:##\r\n")), result.out.constData());
 }
 
 void TestCli::runReproducesDeviceLog()
@@ -663,7 +662,7 @@ void TestCli::runReproducesDeviceLog()
                     QStringLiteral(">RECEIVE 3"), QStringLiteral("\t<< 3 byte(s) received. Status:OK"), TabDash(),
                     QStringLiteral("\t0000 ; 02 31 03                                         : .1."), TabDash(),
                     QStringLiteral(">RECEIVE"), QStringLiteral("\t<< 0 byte(s) received."),
-                    QStringLiteral(">END  at YYYY-MM-DD hh:mm:ss")});
+                    QStringLiteral(">END  at ####-##-## ##:##:##")});
     QCOMPARE(MaskTimeStamps(result.out), strExpected);
 }
 
@@ -1202,7 +1201,7 @@ void TestCli::outputOnFullDiskKeepsOldFile()
     QCOMPARE(result.nExit, 2);
     QVERIFY2(result.err.contains(strOutput.toUtf8()) && QString::fromUtf8(result.err).contains(QStringLiteral("ディスクに空きがありません")), result.err.constData());
     QVERIFY2(result.err.count('\n') == 1, result.err.constData());
-    QVERIFY2(MaskTimeStamps(result.out).endsWith(QStringLiteral(">END  at YYYY-MM-DD hh:mm:ss\r\n")), result.out.right(200).constData());
+    QVERIFY2(MaskTimeStamps(result.out).endsWith(QStringLiteral(">END  at ####-##-## ##:##:##\r\n")), result.out.right(200).constData());
     QCOMPARE(ReadFile(strOutput), old);
     QStringList expected{name};
     if (fullFirst)
@@ -1259,7 +1258,7 @@ void TestCli::brokenStdoutStopsPrintingOnly()
     const QString strSaved = MaskTimeStamps(ReadFile(strLog));
     QVERIFY2(strSaved.endsWith(LogLines({QStringLiteral(">RECEIVE 2"), QStringLiteral("\t<< 2 byte(s) received. Status:OK"),
                                          TabDash(), QStringLiteral("\t0000 ; 41 42                                            : AB"),
-                                         TabDash(), QStringLiteral(">END  at YYYY-MM-DD hh:mm:ss")})),
+                                         TabDash(), QStringLiteral(">END  at ####-##-## ##:##:##")})),
              qPrintable(strSaved));
 }
 
@@ -1290,7 +1289,7 @@ void TestCli::deviceControlBytesStayOffTheTerminal()
     QVERIFY2(MaskTimeStamps(result.out)
                  .endsWith(LogLines({QStringLiteral(">RECEIVE 9"), QStringLiteral("\t<< 9 byte(s) received. Status:OK"), TabDash(),
                                      QStringLiteral("\t0000 ; 81 1B 5B 32 4A 81 0A 85 40                       : ..[2J..\uFFFD"),
-                                     TabDash(), QStringLiteral(">END  at YYYY-MM-DD hh:mm:ss")})),
+                                     TabDash(), QStringLiteral(">END  at ####-##-## ##:##:##")})),
              result.out.constData());
     // The file keeps the log's own bytes: the unmapped pair as it came.
     const QByteArray saved = ReadFile(strLog);

@@ -3,6 +3,7 @@
 // pseudo-terminal.
 
 #include "ExpectedLog.h"
+#include "FakeAlerts.h"
 #include "PtyDevice.h"
 #include "run/RunEngine.h"
 #include "script/Script.h"
@@ -45,12 +46,6 @@ public:
     void OnRunProgress(int nLine, int nReceived) override { OnProgress(nLine, nReceived); }
 };
 
-class CRecordingAlerts : public IAlerts {
-public:
-    void ShowAlert(const msg::Message& text, EAlertIcon icon) override { m_shown.emplace_back(msg::Compose(text), icon); }
-    std::vector<std::pair<std::string, EAlertIcon>> m_shown;
-};
-
 struct CPtyRig {
     /// A run on the pty's device, or on strDevice when it is given.
     CPtyRig(const std::vector<std::string>& header, const std::vector<std::string>& body,
@@ -66,7 +61,7 @@ struct CPtyRig {
     std::vector<std::string> m_header;
     CPtyDevice m_device;
     CTextLines m_text;
-    CRecordingAlerts m_alerts;
+    CFakeAlerts m_alerts;
     CScript m_script;
     std::unique_ptr<ICommPort> m_pPort;
     ICommPort& m_port;

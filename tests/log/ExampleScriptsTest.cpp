@@ -1,13 +1,13 @@
 // The scripts in examples/ pass the checks of a run, and loopback.txt runs to its end on a
 // device that echoes every byte, each receive finding what was sent before it.
 
+#include "FakeRun.h"
 #include "run/RunEngine.h"
 #include "script/Script.h"
 #include "script/TextLines.h"
 
 #include <gtest/gtest.h>
 
-#include <deque>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -23,78 +23,17 @@ std::string ReadExample(const std::string& strName)
     return text.str();
 }
 
-class CRecordedAlerts : public IAlerts {
-public:
-    void ShowAlert(const msg::Message& text, EAlertIcon) override { m_strAlerts += msg::Compose(text) + "\n"; }
-    std::string m_strAlerts;
-};
-
-// A device that returns every byte written to it at once.
-class CEchoPort : public ICommPort {
-public:
-    void OpenPort(const std::string&) override { m_bOpen = true; }
-    void ClosePort() override { m_bOpen = false; }
-    bool IsOpen() const override { return m_bOpen; }
-    std::string DeviceName() const override { return "echo"; }
-    int InBufferCount() override { return static_cast<int>(m_input.size()); }
-    int OutBufferCount() override { return 0; }
-    int ReadBytes(unsigned char* pDst, int n) override
+/// An example script on a device that echoes every byte, with the engine's fakes around it.
+struct CEchoRun : test::CRunRig {
+    explicit CEchoRun(const std::string& strName) : CRunRig(ReadExample(strName)) { m_port.m_bEcho = true; }
+    /// Runs the body, which has passed the checks; true when it ran to its end with no box.
+    bool RunsToItsEnd()
     {
-        int nRead = 0;
-        for (; nRead < n && !m_input.empty(); ++nRead) {
-            pDst[nRead] = m_input.front();
-            m_input.pop_front();
-        }
-        return nRead;
+        const RunOutcome outcome = m_engine.RunBody();
+        EXPECT_TRUE(m_alerts.m_shown.empty()) << m_alerts.m_shown.front().first;
+        return outcome.eEnd == ERunEnd::Finished;
     }
-    void WriteBytes(const unsigned char* pData, int nLength) override { m_input.insert(m_input.end(), pData, pData + nLength); }
-    void DiscardInput() override { m_input.clear(); }
-    void SetModemLine(EModemLine, bool) override {}
-    void SetBreak(bool) override {}
-
-protected:
-    std::deque<unsigned char> m_input;
-
-private:
-    bool m_bOpen = false;
-};
-
-// A board that sends its banner when DTR rises after a reset, and notes each line it sees.
-class CResetBoardPort : public CEchoPort {
-public:
-    void SetModemLine(EModemLine eLine, bool bOn) override
-    {
-        m_strControls += std::string(eLine == EModemLine::Dtr ? "DTR" : "RTS") + (bOn ? "1 " : "0 ");
-        if (eLine == EModemLine::Dtr && bOn && m_bInReset) {
-            const std::string strBanner = "\r\nREADY\r\n";
-            m_input.insert(m_input.end(), strBanner.begin(), strBanner.end());
-        }
-        m_bInReset = eLine == EModemLine::Dtr && !bOn;
-    }
-    void SetBreak(bool bOn) override { m_strControls += bOn ? "BREAK1 " : "BREAK0 "; }
-
-    std::string m_strControls;
-
-private:
-    bool m_bInReset = false;
-};
-
-// Fires a started wait timer at the next pump.
-class CInstantHost : public IRunHost {
-public:
-    void PumpOneMessage() override
-    {
-        std::function<void()> fnExpired;
-        fnExpired.swap(m_fnExpired);
-        if (fnExpired)
-            fnExpired();
-    }
-    void StartWaitTimer(unsigned int, std::function<void()> fnExpired) override { m_fnExpired = std::move(fnExpired); }
-    void KillWaitTimer() override { m_fnExpired = nullptr; }
-    std::string GetTitle() const override { return "loopback.txt"; }
-
-private:
-    std::function<void()> m_fnExpired;
+    const std::string& Log() const { return m_strPending; }
 };
 
 bool EndsEveryLineWithCrLf(const std::string& strText)
@@ -147,17 +86,10 @@ std::size_t CountOf(const std::string& strText, const std::string& strWhat)
 
 TEST(ExampleScripts, LoopbackRunsToItsEndOnAnEchoingDevice)
 {
-    CTextLines text(ReadExample("loopback.txt"));
-    CRecordedAlerts alerts;
-    CScript script(text);
-    ASSERT_FALSE(script.PrepareRun());
-    CEchoPort port;
-    CInstantHost host;
-    std::string strLog;
-    CRunEngine engine(script, port, host, alerts, strLog);
-
-    EXPECT_EQ(engine.RunBody().eEnd, ERunEnd::Finished);
-    EXPECT_EQ(alerts.m_strAlerts, "");
+    CEchoRun rig("loopback.txt");
+    ASSERT_FALSE(rig.m_script.PrepareRun());
+    EXPECT_TRUE(rig.RunsToItsEnd());
+    const std::string& strLog = rig.Log();
     EXPECT_EQ(CountOf(strLog, ">RECEIVE"), 4u);
     EXPECT_EQ(CountOf(strLog, " Status:OK\r\n"), 3u);
     EXPECT_EQ(CountOf(strLog, "CANCELED"), 0u);
@@ -172,35 +104,21 @@ TEST(ExampleScripts, LoopbackRunsToItsEndOnAnEchoingDevice)
 
 TEST(ExampleScripts, ModbusRequestCarriesItsCrcAndComesBack)
 {
-    CTextLines text(ReadExample("modbus_crc.txt"));
-    CRecordedAlerts alerts;
-    CScript script(text);
-    ASSERT_FALSE(script.PrepareRun());
-    EXPECT_EQ(script.m_nHeaderTimeout, 1000u);
-    CEchoPort port;
-    CInstantHost host;
-    std::string strLog;
-    CRunEngine engine(script, port, host, alerts, strLog);
-
-    EXPECT_EQ(engine.RunBody().eEnd, ERunEnd::Finished);
-    EXPECT_EQ(alerts.m_strAlerts, "");
+    CEchoRun rig("modbus_crc.txt");
+    ASSERT_FALSE(rig.m_script.PrepareRun());
+    EXPECT_EQ(rig.m_script.m_nHeaderTimeout, 1000u);
+    EXPECT_TRUE(rig.RunsToItsEnd());
+    const std::string& strLog = rig.Log();
     EXPECT_NE(strLog.find("0000 ; 01 03 00 00 00 02 C4 0B "), std::string::npos);
     EXPECT_EQ(CountOf(strLog, " Status:OK\r\n"), 1u);
 }
 
 TEST(ExampleScripts, SoakRunsItsThousandPassesOnAnEchoingDevice)
 {
-    CTextLines text(ReadExample("soak.txt"));
-    CRecordedAlerts alerts;
-    CScript script(text);
-    ASSERT_FALSE(script.CheckBeforeRun());
-    CEchoPort port;
-    CInstantHost host;
-    std::string strLog;
-    CRunEngine engine(script, port, host, alerts, strLog);
-
-    EXPECT_EQ(engine.RunBody().eEnd, ERunEnd::Finished);
-    EXPECT_EQ(alerts.m_strAlerts, "");
+    CEchoRun rig("soak.txt");
+    ASSERT_FALSE(rig.m_script.CheckBeforeRun());
+    EXPECT_TRUE(rig.RunsToItsEnd());
+    const std::string& strLog = rig.Log();
     EXPECT_EQ(CountOf(strLog, "\r\n>REPEAT  "), 1000u);
     EXPECT_EQ(CountOf(strLog, " Status:OK\r\n"), 1000u);
     EXPECT_NE(strLog.find("\r\n>REPEAT  1000/1000\r\n>SEND[0]\r\n"), std::string::npos);
@@ -209,18 +127,22 @@ TEST(ExampleScripts, SoakRunsItsThousandPassesOnAnEchoingDevice)
 
 TEST(ExampleScripts, DtrResetPulsesTheLineAndMeetsTheBanner)
 {
-    CTextLines text(ReadExample("dtr_reset.txt"));
-    CRecordedAlerts alerts;
-    CScript script(text);
+    CEchoRun rig("dtr_reset.txt");
+    // A board that sends its banner when DTR rises after a reset.
+    bool bInReset = false;
+    rig.m_port.m_fnOnModemLine = [&rig, &bInReset](EModemLine eLine, bool bOn) {
+        if (eLine == EModemLine::Dtr && bOn && bInReset)
+            rig.m_port.Arrive(test::Bytes{'\r', '\n', 'R', 'E', 'A', 'D', 'Y', '\r', '\n'});
+        bInReset = eLine == EModemLine::Dtr && !bOn;
+    };
+    CScript& script = rig.m_script;
     ASSERT_FALSE(script.CheckBeforeRun());
-    CResetBoardPort port;
-    CInstantHost host;
-    std::string strLog;
-    CRunEngine engine(script, port, host, alerts, strLog);
-
-    EXPECT_EQ(engine.RunBody(1).eEnd, ERunEnd::Finished);
-    EXPECT_EQ(alerts.m_strAlerts, "");
-    EXPECT_EQ(port.m_strControls, "DTR0 DTR1 BREAK1 BREAK0 ");
+    EXPECT_TRUE(rig.RunsToItsEnd());
+    const std::string& strLog = rig.Log();
+    std::string strControls;
+    for (const std::string& strControl : rig.m_port.m_controls)
+        strControls += strControl.substr(0, strControl.find(" @")) + ", ";
+    EXPECT_EQ(strControls, "DTR 0, DTR 1, BREAK 1, BREAK 0, ");
     EXPECT_NE(strLog.find(">DTR  0\r\n>WAIT  100\r\n\t<< 0 byte(s) received.\r\n>DTR  1\r\n>RECEIVE[0]\r\n"
                           "\t<< 9 byte(s) received. Status:OK\r\n"),
               std::string::npos)

@@ -44,6 +44,21 @@ std::string PacketLine(const Bytes& packet)
     return strLine;
 }
 
+/// Once line nLine starts, the stream arrives in pieces of 1 to 6 bytes (sizes from rng),
+/// one per pump, and then the run is cancelled.
+void ArriveInPiecesThenCancel(CRunRig& rig, CLcg& rng, const Bytes& stream, int nLine)
+{
+    std::vector<std::function<void()>> events;
+    for (size_t nPos = 0; nPos < stream.size();) {
+        const size_t nLength = std::min(stream.size() - nPos, static_cast<size_t>(1 + rng.Next(6)));
+        Bytes piece(stream.begin() + static_cast<long>(nPos), stream.begin() + static_cast<long>(nPos + nLength));
+        events.push_back([&rig, piece] { rig.m_port.Arrive(piece); });
+        nPos += nLength;
+    }
+    events.push_back([&rig] { rig.m_engine.OnCommCancel(); });
+    rig.m_host.AtLine(nLine, std::move(events));
+}
+
 /// Feeds the stream in random pieces, one per pump, then cancels; checks the receive
 /// against the byte-by-byte search and that nothing after the match was read.
 void CheckOneRandomReceive(CLcg& rng, bool bPacket)
@@ -58,16 +73,7 @@ void CheckOneRandomReceive(CLcg& rng, bool bPacket)
 
     const std::vector<std::string> header = {PacketLine(packet)};
     CRunRig rig(MakeScript(header, {bPacket ? ">RECEIVE[0]" : ">RECEIVE " + std::to_string(nCount)}));
-    std::vector<std::function<void()>> events;
-    for (size_t nPos = 0; nPos < stream.size();) {
-        const size_t nLength = std::min(stream.size() - nPos, static_cast<size_t>(1 + rng.Next(6)));
-        Bytes piece(stream.begin() + static_cast<long>(nPos), stream.begin() + static_cast<long>(nPos + nLength));
-        events.push_back([&rig, piece] { rig.m_port.Arrive(piece); });
-        nPos += nLength;
-    }
-    events.push_back([&rig] { rig.m_engine.OnCommCancel(); });
-    rig.m_host.AtLine(BodyLine(header, 0), std::move(events));
-
+    ArriveInPiecesThenCancel(rig, rng, stream, BodyLine(header, 0));
     rig.Run();
 
     std::pair<Bytes, bool> taken;
@@ -154,15 +160,7 @@ TEST(ReceiveMatch, AnyBytesAndCheckedSumsFoundWhereAByteByByteSearchFindsThem)
         const std::vector<std::string> header = {packet.Line()};
         SCOPED_TRACE(header[0]);
         CRunRig rig(MakeScript(header, {">RECEIVE[0]"}));
-        std::vector<std::function<void()>> events;
-        for (size_t nPos = 0; nPos < stream.size();) {
-            const size_t nLength = std::min(stream.size() - nPos, static_cast<size_t>(1 + rng.Next(6)));
-            Bytes piece(stream.begin() + static_cast<long>(nPos), stream.begin() + static_cast<long>(nPos + nLength));
-            events.push_back([&rig, piece] { rig.m_port.Arrive(piece); });
-            nPos += nLength;
-        }
-        events.push_back([&rig] { rig.m_engine.OnCommCancel(); });
-        rig.m_host.AtLine(BodyLine(header, 0), std::move(events));
+        ArriveInPiecesThenCancel(rig, rng, stream, BodyLine(header, 0));
         rig.Run();
 
         Bytes taken = stream;

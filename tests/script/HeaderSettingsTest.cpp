@@ -42,7 +42,7 @@ TEST(HeaderSettings, AreThoseARunWouldOpenThePortWith)
         const std::optional<HeaderSettings> header = ReadHeaderSettings(text);
         ASSERT_EQ(header.has_value(), c.bRead);
         // Nothing in the editor is selected, whatever the scan met.
-        EXPECT_EQ(text.m_nSelected, -1);
+        EXPECT_TRUE(text.m_selected.empty());
         if (!header)
             continue;
         EXPECT_EQ(header->settings.nBaud, c.nBaud);

@@ -2,6 +2,7 @@
 // its script text and boxes reached through a relay as a window's are, watched through its
 // signals from the test's thread while the run goes on a thread of its own.
 
+#include "EditableText.h"
 #include "PtyRunRig.h"
 #include "session/RunSession.h"
 #include "session/ScriptRelay.h"
@@ -34,35 +35,15 @@ constexpr int kWatchdogMs = 30000;
 /// How long a cancelled run may take to end: far below the waits it cuts short.
 constexpr qint64 kPromptMs = 5000;
 
-/// A script text the test may edit while it runs, as a user may edit the editor's; only
-/// the test's thread touches it (the run reaches it through the relay).
-class CEditableText : public IScriptText {
-public:
-    explicit CEditableText(const std::vector<std::string>& body)
-    {
-        m_lines.push_back("#Pakrun");
-        m_lines.insert(m_lines.end(), kHeader.begin(), kHeader.end());
-        m_lines.push_back(">START");
-        m_lines.insert(m_lines.end(), body.begin(), body.end());
-    }
-    int GetLineCount() const override
-    {
-        EXPECT_EQ(QThread::currentThread(), m_pThread);
-        return static_cast<int>(m_lines.size());
-    }
-    std::string GetLine(int nLine) const override
-    {
-        EXPECT_EQ(QThread::currentThread(), m_pThread);
-        if (nLine < 0 || nLine >= static_cast<int>(m_lines.size()))
-            return {};
-        return m_lines[nLine] + (nLine + 1 < static_cast<int>(m_lines.size()) ? "\r\n" : "");
-    }
-    void SelectLine(int nLine) override { m_selected.push_back(nLine); }
-
-    std::vector<std::string> m_lines;
-    std::vector<int> m_selected;
-    QThread* m_pThread = QThread::currentThread();
-};
+/// The script of these tests with the body lines, as the test may edit it while it runs;
+/// only the test's thread reads it (the run reaches it through the relay).
+CEditableText SessionText(const std::vector<std::string>& body)
+{
+    CEditableText text(MakeScript(kHeader, body));
+    QThread* pThread = QThread::currentThread();
+    text.m_fnOnRead = [pThread] { EXPECT_EQ(QThread::currentThread(), pThread); };
+    return text;
+}
 
 /// A run of body lines through a CRunSession on the pty device (or on strDevice), its text
 /// and alerts behind a relay. Records what the session tells, in order, each with whether
@@ -70,7 +51,7 @@ public:
 class CRunRig {
 public:
     explicit CRunRig(const std::vector<std::string>& body, const std::string& strDevice = {})
-        : m_text(body), m_relay(m_text, m_alerts), m_script(m_relay),
+        : m_text(SessionText(body)), m_relay(m_text, m_alerts), m_script(m_relay),
           m_strDevice(strDevice.empty() ? m_device.SlavePath() : strDevice)
     {
     }
@@ -87,7 +68,7 @@ public:
     /// Edits body line nBody as a user types into the editor.
     void Edit(int nBody, const std::string& strLine)
     {
-        m_text.m_lines[static_cast<std::size_t>(BodyLine(kHeader, nBody))] = strLine;
+        m_text.SetLine(BodyLine(kHeader, nBody), strLine);
         m_relay.NoteEdited();
     }
 
@@ -132,7 +113,7 @@ public:
 
     CPtyDevice m_device;
     CEditableText m_text;
-    CRecordingAlerts m_alerts;
+    CFakeAlerts m_alerts;
     CScriptRelay m_relay;
     CScript m_script;
     std::string m_strDevice;
@@ -348,11 +329,11 @@ TEST(RunSession, ALineEditedIntoAnErrorIsToldOnItsLine)
 TEST(RunSession, EditsElsewhereDuringTheRunLeaveItAlone)
 {
     CRunRig rig({">WAIT 200", ">SEND[0]", ">END"});
-    CEditableText other({">SEND[1]"});
+    CEditableText other = SessionText({">SEND[1]"});
     int nEdits = 0;
     QTimer typing;
     QObject::connect(&typing, &QTimer::timeout, &typing, [&] {
-        other.m_lines.push_back("typed " + std::to_string(++nEdits));
+        other.AppendLine("typed " + std::to_string(++nEdits));
     });
     rig.When(0, -1, [&typing] { typing.start(1); });
 
@@ -372,12 +353,9 @@ TEST(RunSession, EditsElsewhereDuringTheRunLeaveItAlone)
 // cannot be made might throw) ends the run by Failed, and the session still lets go.
 TEST(RunSession, ExceptionOnTheWindowsSideEndsTheRunByFailed)
 {
-    class CThrowingAlerts : public IAlerts {
-    public:
-        void ShowAlert(const msg::Message&, EAlertIcon) override { throw std::runtime_error("no box"); }
-    };
-    CEditableText text({">RECEIVE 1", ">SEND[0]", ">END"});
-    CThrowingAlerts alerts;
+    CEditableText text = SessionText({">RECEIVE 1", ">SEND[0]", ">END"});
+    CFakeAlerts alerts;
+    alerts.m_strThrow = "no box";
     CScriptRelay relay(text, alerts);
     CScript script(relay);
     ASSERT_FALSE(script.CheckBeforeRun());
@@ -387,7 +365,7 @@ TEST(RunSession, ExceptionOnTheWindowsSideEndsTheRunByFailed)
     QObject context;
     QObject::connect(&session, &CRunSession::Progress, &context, [&](int nLine, int) {
         if (nLine == BodyLine(kHeader, 0)) {
-            text.m_lines[static_cast<std::size_t>(BodyLine(kHeader, 1))] = "hello";
+            text.SetLine(BodyLine(kHeader, 1), "hello");
             relay.NoteEdited();
             device.Write("x");
         }

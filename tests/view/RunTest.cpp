@@ -65,7 +65,7 @@ QString LogHeader(const QString& strTitle)
 {
     return QStringList{QStringLiteral("Pakrun - 実行結果 [ %1 ]").arg(strTitle), QString(), kStars,
                        QStringLiteral(" $Setting \"9600,n,8,1\""), kStars, QString(),
-                       QStringLiteral(">START  at <TS>"), QStringLiteral(">SEND[0]"), kDashes,
+                       QStringLiteral(">START  at ####-##-## ##:##:##"), QStringLiteral(">SEND[0]"), kDashes,
                        DumpLine(QString(), QStringLiteral("02 41 42 03 "), QStringLiteral(".AB.")), kDashes}
         .join(QLatin1Char('\n'));
 }
@@ -139,6 +139,12 @@ private:
     CPakrunView* NewScriptWindow(const QString& strScript = kScript);
     /// Waits until the log window has opened; its view.
     CPakrunView* WaitForLogWindow(int nFramesBefore);
+    /// Run in the active window, and the wait until the run has ended; false when it had not
+    /// ended within the bound.
+    bool RunToTheEnd();
+    /// The text of the log window that the run opened, time stamps masked; null when none
+    /// opened.
+    QString LogWindowText();
 
     std::unique_ptr<CPtyDevice> m_pDevice;
 };
@@ -169,13 +175,24 @@ CPakrunView* CRunTest::WaitForLogWindow(int nFramesBefore)
     return ActiveView();
 }
 
+bool CRunTest::RunToTheEnd()
+{
+    Trigger(ID_COMM_START);
+    return WaitForRunEnd();
+}
+
+QString CRunTest::LogWindowText()
+{
+    CPakrunView* pLog = WaitForLogWindow(1);
+    return pLog ? MaskTimeStamps(ViewText(pLog)) : QString();
+}
+
 void CRunTest::RunOpensTheLogWindow()
 {
     m_pDevice->Answer(std::string("\x02" "AB\x03"), std::string("\x06"));
     CPakrunView* pScript = NewScriptWindow();
     QCOMPARE(ActiveChildFrame()->windowTitle(), QStringLiteral("Pakrun1"));
-    Trigger(ID_COMM_START);
-    QVERIFY(WaitForRunEnd());
+    QVERIFY(RunToTheEnd());
     CPakrunView* pLog = WaitForLogWindow(1);
     QVERIFY(pLog);
     QVERIFY(pLog != pScript);
@@ -183,7 +200,7 @@ void CRunTest::RunOpensTheLogWindow()
     const QString strExpected = LogHeader(QStringLiteral("Pakrun1")) + QLatin1Char('\n')
         + QStringList{QStringLiteral(">RECEIVE[1]"), QStringLiteral("\t<< 1 byte(s) received. Status:OK"),
                       QLatin1Char('\t') + kDashes, DumpLine(QStringLiteral("\t"), QStringLiteral("06 "), QStringLiteral(".")),
-                      QLatin1Char('\t') + kDashes, QStringLiteral(">END  at <TS>"), QString()}
+                      QLatin1Char('\t') + kDashes, QStringLiteral(">END  at ####-##-## ##:##:##"), QString()}
               .join(QLatin1Char('\n'));
     QCOMPARE(MaskTimeStamps(ViewText(pLog)), strExpected);
     QVERIFY(!pLog->IsHighlightedAsScript());
@@ -216,8 +233,7 @@ void CRunTest::AServedDeviceIsToldInTheStatusBar()
             strShown = pPane->text();
             PressCancel(pScript);
         });
-    Trigger(ID_COMM_START);
-    QVERIFY(WaitForRunEnd());
+    QVERIFY(RunToTheEnd());
     QVERIFY(WaitForLogWindow(1));
     QVERIFY2(strShown.startsWith(QLatin1String("pty: /dev/pts/")), qPrintable(strShown));
     QTRY_COMPARE(pPane->text(), strReady);
@@ -230,14 +246,11 @@ void CRunTest::CancelDuringReceiveShowsTheLog()
     // The device stays silent: the receive waits until Cancel.
     WhenRunning(pScript, [pScript] { return ProgressShows(pScript, QStringLiteral(">RECEIVE[1]")); },
                 [pScript] { PressCancel(pScript); });
-    Trigger(ID_COMM_START);
-    QVERIFY(WaitForRunEnd());
+    QVERIFY(RunToTheEnd());
     QVERIFY(!pScript->IsRunning());
-    CPakrunView* pLog = WaitForLogWindow(1);
-    QVERIFY(pLog);
     const QString strExpected = LogHeader(QStringLiteral("Pakrun1"))
         + QStringLiteral("\n>RECEIVE[1]\n\t<< 0 byte(s) received. Status:CANCELED\n");
-    QCOMPARE(MaskTimeStamps(ViewText(pLog)), strExpected);
+    QCOMPARE(LogWindowText(), strExpected);
     QVERIFY(IsMenuBarEnabled());
 }
 
@@ -253,8 +266,7 @@ void CRunTest::CancelGoesToTheRunningView()
                     pFrame->GetMdiArea()->setActiveSubWindow(CChildFrame::FromWidget(pOther));
                     PressCancel(pScript);
                 });
-    Trigger(ID_COMM_START);
-    QVERIFY(WaitForRunEnd());
+    QVERIFY(RunToTheEnd());
     QVERIFY(!pScript->IsRunning());
     QVERIFY(!CRunLock::IsRunning());
     CPakrunView* pLog = WaitForLogWindow(2);
@@ -282,8 +294,7 @@ void CRunTest::EscCancelsAndEnterDoesNot()
         bStillRunningAfterEnter = pScript->IsRunning();
         QTest::keyClick(pFocus, Qt::Key_Escape);
     });
-    Trigger(ID_COMM_START);
-    QVERIFY(WaitForRunEnd());
+    QVERIFY(RunToTheEnd());
     QVERIFY(bFocused);
     QVERIFY(bStillRunningAfterEnter);
     QVERIFY(!pScript->IsRunning());
@@ -302,8 +313,7 @@ void CRunTest::SendsTheBytesTheFileHolds()
     const QString strPath = dir.filePath(QStringLiteral("forms.txt"));
     QVERIFY(WriteBytes(strPath, "#Pakrun\r\n$[0] 02H,\"" + baPacket + "\"\r\n>START\r\n>SEND[0]\r\n>END\r\n"));
     QVERIFY(CPakrunApp::GetApp()->OpenDocumentFile(&strPath));
-    Trigger(ID_COMM_START);
-    QVERIFY(WaitForRunEnd());
+    QVERIFY(RunToTheEnd());
     QVERIFY(WaitForLogWindow(1));
     // The device's reader takes the bytes in on its own thread: wait for all of them.
     const auto nSent = static_cast<std::size_t>(baPacket.size()) + 1;
@@ -325,8 +335,7 @@ void CRunTest::LogTitleAsPakrunCliWritesIt()
     const QString strPath = dir.filePath(QStringLiteral("caf\u00e9.txt"));
     QVERIFY(WriteBytes(strPath, "#Pakrun\r\n>START\r\n>END\r\n"));
     QVERIFY(CPakrunApp::GetApp()->OpenDocumentFile(&strPath));
-    Trigger(ID_COMM_START);
-    QVERIFY(WaitForRunEnd());
+    QVERIFY(RunToTheEnd());
     CPakrunView* pLog = WaitForLogWindow(1);
     QVERIFY(pLog);
     const QString strTitleLine = ViewText(pLog).section(QLatin1Char('\n'), 0, 0);
@@ -375,8 +384,7 @@ void CRunTest::ScriptErrorsSelectTheirLine()
     CPakrunView* pScript = NewScriptWindow(strScript);
     pScript->moveCursor(QTextCursor::Start);
     AnswerNextBox();
-    Trigger(ID_COMM_START);
-    QVERIFY(WaitForRunEnd());
+    QVERIFY(RunToTheEnd());
     QVERIFY(AllAnswered());
     const QList<SeenBox> boxes = TakeSeenBoxes();
     QCOMPARE(boxes.size(), 1);
@@ -406,8 +414,7 @@ void CRunTest::LineEditedIntoAnErrorDuringTheRunIsSelected()
         m_pDevice->Write(std::string("\x06"));
     });
     AnswerNextBox();
-    Trigger(ID_COMM_START);
-    QVERIFY(WaitForRunEnd());
+    QVERIFY(RunToTheEnd());
     QVERIFY(AllAnswered());
     const QList<SeenBox> boxes = TakeSeenBoxes();
     QCOMPARE(boxes.size(), 1);
@@ -456,8 +463,7 @@ void CRunTest::CommandStatesThroughARun()
         bChecked = true;
         PressCancel(pScript);
     });
-    Trigger(ID_COMM_START);
-    QVERIFY(WaitForRunEnd());
+    QVERIFY(RunToTheEnd());
     QVERIFY(bChecked);
     QVERIFY(WaitForLogWindow(2));
     QVERIFY(IsMenuBarEnabled());
@@ -475,8 +481,7 @@ void CRunTest::FailedOpenEndsAtTheNextIdleMoment()
     // The dialog is up while the failure is told.
     bool bLockedWhileTold = false;
     AnswerNextBox(QString(), [&bLockedWhileTold] { bLockedWhileTold = CRunLock::IsRunning(); });
-    Trigger(ID_COMM_START);
-    QVERIFY(WaitForRunEnd());
+    QVERIFY(RunToTheEnd());
     QVERIFY(AllAnswered());
     QVERIFY(bLockedWhileTold);
     const QList<SeenBox> boxes = TakeSeenBoxes();
@@ -497,22 +502,19 @@ void CRunTest::PortLostDuringTheRunShowsTheLogSoFar()
     WhenRunning(pScript, [pScript] { return ProgressShows(pScript, QStringLiteral("2 / 5 バイト")); },
                 [this] { m_pDevice->HangUp(); });
     AnswerNextBox();
-    Trigger(ID_COMM_START);
-    QVERIFY(WaitForRunEnd());
+    QVERIFY(RunToTheEnd());
     QVERIFY(AllAnswered());
     const QList<SeenBox> boxes = TakeSeenBoxes();
     QCOMPARE(boxes.size(), 1);
     QCOMPARE(boxes[0].icon, QMessageBox::Critical);
     QVERIFY2(boxes[0].strText.contains(QString::fromStdString(m_pDevice->SlavePath())), qPrintable(boxes[0].strText));
     QVERIFY(!CRunLock::IsRunning());
-    CPakrunView* pLog = WaitForLogWindow(1);
-    QVERIFY(pLog);
     const QString strExpected = LogHeader(QStringLiteral("Pakrun1")) + QLatin1Char('\n')
         + QStringList{QStringLiteral(">RECEIVE 5"), QStringLiteral("\t<< 2 byte(s) received. Status:LINE LOST"),
                       QLatin1Char('\t') + kDashes, DumpLine(QStringLiteral("\t"), QStringLiteral("15 16 "), QStringLiteral("..")),
                       QLatin1Char('\t') + kDashes, QString()}
               .join(QLatin1Char('\n'));
-    QCOMPARE(MaskTimeStamps(ViewText(pLog)), strExpected);
+    QCOMPARE(LogWindowText(), strExpected);
 }
 
 void CRunTest::ReceiveTimeoutShowsItsBoxThenTheLog()
@@ -522,8 +524,7 @@ void CRunTest::ReceiveTimeoutShowsItsBoxThenTheLog()
     CPakrunView* pScript = NewScriptWindow(QString(kScript).replace(QStringLiteral(">START\n"), QStringLiteral(">START\n$Timeout 300\n")));
     pScript->moveCursor(QTextCursor::Start);
     AnswerNextBox();
-    Trigger(ID_COMM_START);
-    QVERIFY(WaitForRunEnd());
+    QVERIFY(RunToTheEnd());
     QVERIFY(AllAnswered());
     const QList<SeenBox> boxes = TakeSeenBoxes();
     QCOMPARE(boxes.size(), 1);
@@ -532,11 +533,9 @@ void CRunTest::ReceiveTimeoutShowsItsBoxThenTheLog()
     QCOMPARE(boxes[0].strText, QStringLiteral("★ 受信タイムアウト（300 ms）"));
     QCOMPARE(pScript->textCursor().selectedText(), QStringLiteral(">RECEIVE[1]"));
     QVERIFY(!pScript->IsRunning());
-    CPakrunView* pLog = WaitForLogWindow(1);
-    QVERIFY(pLog);
     const QString strExpected = LogHeader(QStringLiteral("Pakrun1"))
         + QStringLiteral("\n>RECEIVE[1]\n\t<< 0 byte(s) received. Status:TIMEOUT\n");
-    QCOMPARE(MaskTimeStamps(ViewText(pLog)), strExpected);
+    QCOMPARE(LogWindowText(), strExpected);
     QVERIFY(IsMenuBarEnabled());
 }
 
@@ -576,8 +575,7 @@ void CRunTest::ProgressShowsTheLineAndTheBytes()
             m_pDevice->Write(std::string("\x34\x35\x36\x37\x06"));
         });
     });
-    Trigger(ID_COMM_START);
-    QVERIFY(WaitForRunEnd());
+    QVERIFY(RunToTheEnd());
     QCOMPARE(seen.size(), 4);
     QCOMPARE(seen[0], strFirst);
     QCOMPARE(seen[2], strLine);
@@ -605,8 +603,7 @@ void CRunTest::WaitCountsDownWhileTheRunTimeGrows()
             PressCancel(pScript);
         });
     });
-    Trigger(ID_COMM_START);
-    QVERIFY(WaitForRunEnd());
+    QVERIFY(RunToTheEnd());
     QCOMPARE(first.size(), 2);
     QVERIFY2(later.size() == 2, qPrintable(first.join(QLatin1Char('|'))));
     static const QRegularExpression reLeft(QStringLiteral("^残り \\d+\\.\\d 秒$"));
@@ -635,8 +632,7 @@ void CRunTest::DetailsShowTheLogAsItIsWritten()
             PressCancel(pScript);
         });
     });
-    Trigger(ID_COMM_START);
-    QVERIFY(WaitForRunEnd());
+    QVERIFY(RunToTheEnd());
     QVERIFY(bShown);
     QVERIFY(WaitForLogWindow(1));
     // Lines come whole, as the log has them, and each once.
@@ -660,8 +656,7 @@ void CRunTest::DetailsKeepTheNewestLines()
         strDetails = pScript->GetCommDlg()->GetDetailsText();
         PressCancel(pScript);
     });
-    Trigger(ID_COMM_START);
-    QVERIFY(WaitForRunEnd());
+    QVERIFY(RunToTheEnd());
     QVERIFY(WaitForLogWindow(1));
     const QStringList lines = strDetails.split(QLatin1Char('\n'));
     QCOMPARE(lines.size(), CCommDlg::kDetailLines);
@@ -692,8 +687,7 @@ void CRunTest::ScriptAndLogSideBySide()
         strDialogShot = SaveScreenshot(pDlg, QStringLiteral("view-comm-dialog"));
         SavePicture(FrameWithDialog(pFrame, pDlg), QStringLiteral("view-during-run"));
     });
-    Trigger(ID_COMM_START);
-    QVERIFY(WaitForRunEnd());
+    QVERIFY(RunToTheEnd());
     QVERIFY(WaitForLogWindow(1));
     pFrame->GetMdiArea()->tileSubWindows();
     SpinEventLoop(50);

@@ -1,5 +1,6 @@
 #include "GuiTestSupport.h"
 
+#include "ExpectedLog.h"
 #include "app/ChildFrame.h"
 #include "app/MainFrame.h"
 #include "app/PakrunApp.h"
@@ -402,10 +403,9 @@ QString ViewText(CPakrunView* pView)
     return pView->GetDocument()->GetText();
 }
 
-QString MaskTimeStamps(QString strLog)
+QString MaskTimeStamps(const QString& strLog)
 {
-    static const QRegularExpression re(QStringLiteral("\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d"));
-    return strLog.replace(re, QStringLiteral("<TS>"));
+    return QString::fromStdString(test::MaskTimeStamps(strLog.toStdString()));
 }
 
 bool HasJapanese(const QString& str)

@@ -109,8 +109,8 @@ CPakrunView* ActiveView();
 CPakrunView* NewWindowWithText(const QString& strText);
 /// The view's text, lines joined by '\n'.
 QString ViewText(CPakrunView* pView);
-/// A log text with its time stamps replaced by "<TS>".
-QString MaskTimeStamps(QString strLog);
+/// A log text with its time stamps masked as the engine's tests mask them (ExpectedLog.h).
+QString MaskTimeStamps(const QString& strLog);
 /// True when str holds kana, kanji or full-width forms (a text left untranslated).
 bool HasJapanese(const QString& str);
 

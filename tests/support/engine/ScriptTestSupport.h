@@ -2,6 +2,7 @@
 // Stand-ins for the surroundings of a script in tests: a script over an in-memory text, and
 // the texts and lines of the errors its parsers give.
 
+#include "EditableText.h"
 #include "script/Script.h"
 #include "script/TextLines.h"
 
@@ -18,20 +19,6 @@ class CCountingPump : public IPump {
 public:
     void PumpOneMessage() override { ++m_nCalls; }
     int m_nCalls = 0;
-};
-
-/// A script text that a test can replace between runs, as an editor would change.
-class CEditableText : public IScriptText {
-public:
-    explicit CEditableText(const std::string& strText) { SetText(strText); }
-    void SetText(const std::string& strText) { m_pLines = std::make_unique<CTextLines>(strText); }
-    int GetLineCount() const override { return m_pLines->GetLineCount(); }
-    std::string GetLine(int nLine) const override { return m_pLines->GetLine(nLine); }
-    void SelectLine(int nLine) override { m_nSelected = nLine; }
-    int m_nSelected = -1;
-
-private:
-    std::unique_ptr<CTextLines> m_pLines;
 };
 
 /// One script with its text and pump.

@@ -5,7 +5,7 @@
 namespace pakrun::test {
 
 namespace {
-/// Pumps with nothing to deliver before a wait counts as hanging.
+/// Pumps with nothing to deliver within one line before a wait counts as hanging.
 constexpr int kMaxIdlePumps = 1000;
 } // namespace
 
@@ -57,6 +57,8 @@ int CFakePort::OutBufferCount()
 void CFakePort::SetModemLine(EModemLine eLine, bool bOn)
 {
     SetControl(eLine == EModemLine::Dtr ? "DTR" : "RTS", bOn);
+    if (m_fnOnModemLine)
+        m_fnOnModemLine(eLine, bOn);
 }
 
 void CFakePort::SetBreak(bool bOn)
@@ -95,6 +97,8 @@ void CFakePort::WriteBytes(const unsigned char* pData, int nLength)
     if (!m_strWriteError.empty())
         throw CCommError(DeviceName(), m_strWriteError);
     m_written.insert(m_written.end(), pData, pData + nLength);
+    if (m_bEcho)
+        m_in.insert(m_in.end(), pData, pData + nLength);
     if (m_nDriverBytesPerSecond > 0)
         m_nDriverWritten += nLength;
     else
@@ -142,6 +146,7 @@ void CFakeHost::OnRunProgress(int nLine, int nReceived)
     m_progress.emplace_back(nLine, nReceived);
     if (nReceived != -1)
         return;
+    m_nIdlePumps = 0;
     auto itNow = m_atLineStart.find(nLine);
     if (itNow != m_atLineStart.end()) {
         for (auto& fnAction : itNow->second)

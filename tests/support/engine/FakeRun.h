@@ -1,8 +1,9 @@
 #pragma once
 // Fakes around the run engine: a scripted serial port, a host whose pump delivers scripted
-// events, recorded alerts, and a rig that runs a script text through CRunEngine.
+// events, and a rig that runs a script text through CRunEngine with them and CFakeAlerts.
 
 #include "ExpectedLog.h"
+#include "FakeAlerts.h"
 #include "run/CommPort.h"
 #include "run/RunEngine.h"
 #include "run/RunHost.h"
@@ -50,6 +51,8 @@ public:
 
     std::string m_strOpenError;        ///< when set, OpenPort throws with it
     std::string m_strWriteError;       ///< when set, WriteBytes throws with it (a refusal)
+    /// Called after each SetModemLine that took (a device that answers a line, say).
+    std::function<void(EModemLine eLine, bool bOn)> m_fnOnModemLine;
     std::string m_strControlError;     ///< when set, SetModemLine and SetBreak throw with it
     /// Every modem line and break set, with the fake time in ms when it was made:
     /// "DTR 1 @0", "BREAK 0 @250".
@@ -61,6 +64,8 @@ public:
     /// When set, a network device: bytes leave as a peer takes them, and this many of the
     /// last write have (the test moves it; m_nOutExtra holds back the rest).
     std::optional<int> m_nPeerTook;
+    /// When set, every byte written arrives back at once, as on a looped-back line.
+    bool m_bEcho = false;
     /// When set, OpenPort runs it (as a pump while connecting would) and then throws
     /// when the port was closed meanwhile.
     std::function<void()> m_fnDuringOpen;
@@ -90,7 +95,7 @@ struct RunHangs : std::logic_error {
 
 /// A host whose pump hands out one scripted event per call. Events queued for a line are
 /// added when that line starts. With no event left, a running wait timer fires; with
-/// nothing at all to deliver, the pump throws RunHangs after a bound.
+/// nothing at all to deliver, the pump throws RunHangs after a bound within one line.
 class CFakeHost : public IRunHost {
 public:
     explicit CFakeHost(CFakePort& port) : m_port(port) {}
@@ -126,17 +131,11 @@ private:
     int m_nIdlePumps = 0;
 };
 
-class CFakeAlerts : public IAlerts {
-public:
-    void ShowAlert(const msg::Message& text, EAlertIcon icon) override { m_shown.push_back({msg::Compose(text), icon}); }
-    std::vector<std::pair<std::string, EAlertIcon>> m_shown;
-};
-
 /// One script run through the engine with fakes all around.
 struct CRunRig {
     explicit CRunRig(const std::string& strScript);
 
-    /// The run's checks, then RunBody on port 1.
+    /// The run's checks, then RunBody.
     RunOutcome Run();
     /// The log with every time stamp masked.
     std::string MaskedLog() const;
