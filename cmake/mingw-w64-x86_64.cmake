@@ -1,7 +1,8 @@
 # Cross-builds for 64-bit Windows with Debian's mingw-w64 (the posix-threads compilers, whose
 # libstdc++ has std::thread and std::mutex). Programs are linked statically, so they run
-# without the compiler's DLLs beside them. Tests run under wine unless another
-# CMAKE_CROSSCOMPILING_EMULATOR is given.
+# without the compiler's DLLs beside them, unless PAKRUN_MINGW_SHARED_RUNTIME is on (Qt and
+# the programs that use its DLLs share one C++ runtime, the compiler's DLLs). Tests run under
+# wine unless another CMAKE_CROSSCOMPILING_EMULATOR is given.
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
 
@@ -19,7 +20,9 @@ set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
-set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
+if(NOT PAKRUN_MINGW_SHARED_RUNTIME)
+  set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
+endif()
 
 if(NOT CMAKE_CROSSCOMPILING_EMULATOR)
   find_program(PAKRUN_WINE wine)

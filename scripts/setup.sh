@@ -2,7 +2,9 @@
 # Installs the Debian packages that building, running and testing Pakrun need.
 # Optional groups named as arguments add their packages:
 #   windows  the mingw-w64 cross compiler (posix threads) and wine64, to build the engine
-#            for Windows and run its tests (scripts/test-windows-engine.sh)
+#            and the programs for Windows and run their tests (scripts/test-windows-engine.sh,
+#            scripts/test-windows.sh); NSIS for the installer (scripts/package-windows.sh);
+#            dpkg-dev to unpack Debian's Qt source (scripts/build-qt-windows.sh)
 # Idempotent: when every package is already there it only checks and returns.
 set -euo pipefail
 
@@ -28,6 +30,8 @@ WINDOWS_PACKAGES=(
   g++-mingw-w64-x86-64-posix
   wine wine64
   googletest
+  nsis
+  dpkg-dev
 )
 
 for group in "$@"; do

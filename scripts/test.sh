@@ -5,9 +5,23 @@
 # with AddressSanitizer and UndefinedBehaviorSanitizer into build-asan/ (all but the layer
 # checks, which are links and no tests) and runs every test there too, the GUI's included;
 # cross-builds the engine for Windows into build-windows/ and runs its tests under wine;
+# when the Qt for Windows is in the cache (scripts/build-qt-windows.sh), cross-builds both
+# programs and the installer and tests them under wine (scripts/test-windows.sh), and says
+# that it skipped them when it is not;
 # last, runs every fuzz target for a few seconds (build-fuzz/).
+#   --windows (or PAKRUN_WINDOWS=1): builds the Qt for Windows first when the cache lacks it
+#             (a long build, once per machine), so that the Windows program step runs.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+
+BUILD_QT_WINDOWS="${PAKRUN_WINDOWS:-0}"
+for arg in "$@"; do
+  case "$arg" in
+    --windows) BUILD_QT_WINDOWS=1 ;;
+    *) echo "test.sh: unknown option '$arg' (known: --windows)" >&2; exit 64 ;;
+  esac
+done
+QT_WINDOWS_STAMP="${XDG_CACHE_HOME:-$HOME/.cache}/pakrun/qt-6.4.2-mingw64/pakrun-qt.stamp"
 
 bash scripts/setup.sh windows
 
@@ -47,6 +61,17 @@ ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --test-dir bu
 
 echo "== Engine tests for Windows under wine (build-windows/)"
 bash scripts/test-windows-engine.sh
+
+echo "== Both programs and the installer for Windows under wine (build-windows/app, build-windows/package)"
+if [ "$BUILD_QT_WINDOWS" = 1 ]; then
+  bash scripts/build-qt-windows.sh
+fi
+if [ -f "$QT_WINDOWS_STAMP" ]; then
+  bash scripts/test-windows.sh
+else
+  echo "SKIPPED: no Qt for Windows in $(dirname "$QT_WINDOWS_STAMP")." \
+    "Build it once with scripts/build-qt-windows.sh, or run scripts/test.sh --windows."
+fi
 
 echo "== Fuzz targets, a few seconds each (build-fuzz/; fuzz/run.sh runs them at length)"
 bash fuzz/run.sh "${FUZZ_SECONDS:-5}"

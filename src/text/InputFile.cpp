@@ -42,6 +42,7 @@ EKind KindOf(const QString& strPath, bool bPipes, InputFailure& failure)
     if (S_ISFIFO(st.st_mode) && bPipes)
         return EKind::Pipe;
 #else
+    (void)bPipes;  // no pipes in the file system here
     const QFileInfo info(strPath);
     if (info.isDir()) {
         failure.eKind = InputFailure::Directory;
@@ -118,6 +119,7 @@ bool OpenRegularFile(const QString& strPath, QFile& file, InputFailure& failure)
         return true;
     ::close(fd);
 #else
+    (void)strPath;  // the file is named already
     if (file.open(QIODevice::ReadOnly))
         return true;
 #endif

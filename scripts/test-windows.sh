@@ -1,0 +1,178 @@
+#!/usr/bin/env bash
+# Proves the whole program on Windows: cross-builds pakrun.exe, pakrun-cli.exe and every test
+# that builds for Windows against the Qt for Windows of the cache (scripts/build-qt-windows.sh),
+# warnings as errors, into build-windows/app, and runs them under wine64 in the wine prefix of
+# build-windows/ (the engine check's), without a display:
+#   - ctest: the serial tests (settings, loop://, the capture, and the COM port through the
+#     Win32 calls against an echo device on a pseudo-terminal that wine's dosdevices/com5
+#     points at), the text, language and CLI library tests, and the GUI tests on the
+#     offscreen platform;
+#   - pakrun-cli.exe: --version, --list-ports, a script on loop://, on COM5, on socket:// and
+#     rfc2217:// to ser2net on the host, with the JUnit and JSON reports checked;
+#   - pakrun.exe --self-check on the offscreen platform.
+# Then builds the installer and tests it (scripts/package-windows.sh --test).
+# Fails, saying how to build it, when the cache has no Qt for Windows.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+JOBS="${JOBS:-2}"
+OUT="$PWD/build-windows"
+APP="$OUT/app"
+QT_PREFIX="${XDG_CACHE_HOME:-$HOME/.cache}/pakrun/qt-6.4.2-mingw64"
+TOOLCHAIN="$PWD/cmake/mingw-w64-x86_64.cmake"
+GTEST_PREFIX="$OUT/googletest"
+
+step() {
+  echo "== [${SECONDS}s] $*"
+}
+
+if [ ! -f "$QT_PREFIX/pakrun-qt.stamp" ]; then
+  echo "test-windows: no Qt for Windows in $QT_PREFIX; build it once with" \
+    "scripts/build-qt-windows.sh (or run scripts/test.sh --windows)" >&2
+  exit 1
+fi
+
+# shellcheck source=scripts/windows-env.sh
+source scripts/windows-env.sh "$QT_PREFIX"
+
+step "Packages: mingw-w64, wine64, GoogleTest sources, ser2net"
+bash scripts/setup.sh windows
+
+step "GoogleTest for Windows ($GTEST_PREFIX)"
+if [ ! -f "$GTEST_PREFIX/lib/cmake/GTest/GTestConfig.cmake" ]; then
+  cmake -S /usr/src/googletest -B "$OUT/googletest-build" -G Ninja --log-level=WARNING \
+    -DCMAKE_TOOLCHAIN_FILE="$TOOLCHAIN" -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_INSTALL_PREFIX="$GTEST_PREFIX" -DBUILD_GMOCK=OFF -DINSTALL_GTEST=ON
+  cmake --build "$OUT/googletest-build" -j "$JOBS"
+  cmake --install "$OUT/googletest-build" >/dev/null
+fi
+
+step "wine prefix ($WINEPREFIX)"
+mkdir -p "$WINEPREFIX"
+wineserver -p 2>/dev/null || true
+pids=()
+cleanup() {
+  local pid
+  for pid in "${pids[@]}"; do
+    kill "$pid" 2>/dev/null || true
+  done
+  wineserver -k 2>/dev/null || true
+}
+trap cleanup EXIT
+wine wineboot --init </dev/null
+
+# Boost's headers through a folder of their own, as in the engine check.
+mkdir -p "$OUT/include"
+ln -sfn /usr/include/boost "$OUT/include/boost"
+
+step "pakrun.exe, pakrun-cli.exe and their tests with warnings as errors ($APP)"
+generator=()
+[ -f "$APP/CMakeCache.txt" ] || generator=(-G Ninja)
+launcher=()
+if command -v ccache >/dev/null; then
+  launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+fi
+cmake -S . -B "$APP" "${generator[@]}" --log-level=WARNING \
+  -DCMAKE_TOOLCHAIN_FILE="$QT_PREFIX/lib/cmake/Qt6/qt.toolchain.cmake" \
+  -DQT_CHAINLOAD_TOOLCHAIN_FILE="$TOOLCHAIN" -DPAKRUN_MINGW_SHARED_RUNTIME=ON \
+  -DCMAKE_BUILD_TYPE=Release -DPAKRUN_WERROR=ON "${launcher[@]}" \
+  -DGTest_DIR="$GTEST_PREFIX/lib/cmake/GTest" \
+  -DBoost_INCLUDE_DIR="$OUT/include" -DBoost_NO_BOOST_CMAKE=ON \
+  -DCMAKE_CROSSCOMPILING_EMULATOR="$PAKRUN_WINE_EMULATOR"
+cmake --build "$APP" -j "$JOBS"
+
+# A device on a pseudo-terminal that wine opens as COM5; it echoes every byte.
+start_echo_device() {
+  local link="$1" fifo="$OUT/device-ready-$$-${#pids[@]}"
+  rm -f "$fifo"
+  mkfifo "$fifo"
+  python3 tests/serial/com_device.py "$link" >"$fifo" &
+  pids+=($!)
+  read -r -t 20 _ <"$fifo"
+  rm -f "$fifo"
+}
+
+step "Echo device on COM5 (dosdevices/com5 -> a pseudo-terminal)"
+start_echo_device "$WINEPREFIX/dosdevices/com5"
+export PAKRUN_TEST_COM=COM5
+
+step "Tests under wine (ctest)"
+ctest --test-dir "$APP" --output-on-failure -j "$JOBS" </dev/null
+
+CLI="$APP/src/cli/pakrun-cli.exe"
+WORK="$OUT/cli-check"
+rm -rf "$WORK"
+mkdir -p "$WORK"
+
+# Runs pakrun-cli.exe under wine with the arguments; output in $WORK/NAME.out.
+cli() {
+  local name="$1"
+  shift
+  if ! wine "$CLI" "$@" >"$WORK/$name.out" 2>&1 </dev/null; then
+    echo "pakrun-cli.exe $*: failed" >&2
+    cat "$WORK/$name.out" >&2
+    return 1
+  fi
+}
+
+step "pakrun-cli.exe: --version, --list-ports"
+cli version --version
+grep -q "$(sed -n 's/^project(Pakrun VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)" "$WORK/version.out"
+cli ports --list-ports
+grep -q '^COM5' "$WORK/ports.out"
+
+# Runs examples/loopback.txt on device $2 with both reports; checks them and the log file.
+check_device() {
+  local name="$1" device="$2"
+  cli "$name" --device "$device" --timeout 60 --log "$WORK/$name.log" \
+    --report "$WORK/$name.xml" examples/loopback.txt
+  cli "$name-json" --device "$device" --timeout 60 --report "$WORK/$name.json" examples/loopback.txt
+  [ -s "$WORK/$name.log" ]
+  python3 - "$WORK/$name.xml" "$WORK/$name.json" <<'EOF'
+import json, sys
+import junitparser
+xml = junitparser.JUnitXml.fromfile(sys.argv[1])
+cases = [case for suite in xml for case in suite]
+assert len(cases) == 1 and cases[0].is_passed, f"JUnit report: {cases}"
+script = json.load(open(sys.argv[2], encoding="utf-8"))["scripts"][0]
+assert script["outcome"] == "finished" and script["exit"] == 0, script
+assert all(step["status"] in (None, "OK") for step in script["steps"]), script["steps"]
+EOF
+}
+
+step "pakrun-cli.exe: a script on loop://"
+check_device loop loop://
+step "pakrun-cli.exe: a script on COM5 (the Win32 comm calls)"
+check_device com5 COM5
+
+step "pakrun-cli.exe: socket:// and rfc2217:// to ser2net on the host"
+start_echo_device "$OUT/ser2net-device"
+RAW_PORT=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+RFC_PORT=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+cat >"$WORK/ser2net.yaml" <<EOF
+%YAML 1.1
+---
+connection: &raw
+  accepter: tcp,127.0.0.1,$RAW_PORT
+  connector: serialdev,$(readlink "$OUT/ser2net-device"),9600n81,local
+connection: &rfc
+  accepter: telnet(rfc2217),tcp,127.0.0.1,$RFC_PORT
+  connector: serialdev,$(readlink "$OUT/ser2net-device"),9600n81,local
+EOF
+ser2net -n -u -c "$WORK/ser2net.yaml" -P "$WORK/ser2net.pid" >"$WORK/ser2net.out" 2>&1 &
+pids+=($!)
+for _ in $(seq 100); do
+  python3 -c "import socket,sys; socket.create_connection(('127.0.0.1', $RAW_PORT), 1).close()" 2>/dev/null && break
+  sleep 0.1
+done
+check_device socket "socket://127.0.0.1:$RAW_PORT"
+check_device rfc2217 "rfc2217://127.0.0.1:$RFC_PORT"
+
+step "pakrun.exe --self-check (offscreen)"
+QT_QPA_PLATFORM=offscreen wine "$APP/src/app/pakrun.exe" --self-check </dev/null
+
+step "Installer (scripts/package-windows.sh --test)"
+wineserver -k 2>/dev/null || true  # the installer check runs without a lasting server
+bash scripts/package-windows.sh --test
+
+step "Windows program check done"
