@@ -1,7 +1,8 @@
 #include "CliRunner.h"
 
+#include "ExpectedLog.h"
+
 #include <QFile>
-#include <QRegularExpression>
 
 namespace pakrun::test {
 
@@ -50,10 +51,9 @@ CliResult CCliRunner::Run(const QStringList& args) const
     return Finish(*Start(args));
 }
 
-QByteArray CCliRunner::MaskTimeStamps(QByteArray log)
+QByteArray CCliRunner::MaskTimeStamps(const QByteArray& log)
 {
-    static const QRegularExpression reStamp(QStringLiteral("\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d"));
-    return QString::fromLatin1(log).replace(reStamp, QStringLiteral("YYYY-MM-DD hh:mm:ss")).toLatin1();
+    return QByteArray::fromStdString(test::MaskTimeStamps(log.toStdString()));
 }
 
 QByteArray CCliRunner::ReadFile(const QString& strPath)

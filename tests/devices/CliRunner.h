@@ -32,7 +32,7 @@ public:
     CliResult Run(const QStringList& args) const;
 
     /// The log text with its time stamps masked, for comparing two runs.
-    static QByteArray MaskTimeStamps(QByteArray log);
+    static QByteArray MaskTimeStamps(const QByteArray& log);
     static QByteArray ReadFile(const QString& strPath);
 
 private:

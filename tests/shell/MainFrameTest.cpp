@@ -58,6 +58,7 @@ private slots:
     void menuBars();
     void menuItems_data();
     void menuItems();
+    void menuItemsDoWhatTheySay();
     void editingKeys_data();
     void editingKeys();
     void keysOpenWindows_data();
@@ -200,6 +201,71 @@ void CMainFrameTest::menuItems()
     // The placeholder of the recent files stays grey while the list is empty.
     if (popup == QLatin1String("ﾌｧｲﾙ(&F)"))
         QVERIFY(!m_pFrame->GetAction(ID_FILE_MRU_FILE1)->isEnabled());
+}
+
+namespace {
+
+/// The item strItem of the menu bar's menu strPopup, found as the user finds it: by its text
+/// in the menu as it is about to show; null when there is none.
+QAction* MenuItem(const QString& strPopup, const QString& strItem)
+{
+    QMenu* pMenu = MenuBarPopup(strPopup);
+    if (!pMenu)
+        return nullptr;
+    emit pMenu->aboutToShow();
+    for (QAction* pAction : pMenu->actions()) {
+        if (pAction->isVisible() && pAction->text() == strItem)
+            return pAction;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+void CMainFrameTest::menuItemsDoWhatTheySay()
+{
+    // Each item clicked in its menu, one after the other, and what the user sees it do.
+    CChildFrame* pFirst = NewDocument();
+    QVERIFY(pFirst);
+    CPakrunView* pView = pFirst->GetActiveView();
+    pView->setPlainText(QStringLiteral("abc def"));
+    QApplication::clipboard()->setText(QStringLiteral("XY"));
+    QString strModal;
+    const struct {
+        const char* pszPopup;
+        const char* pszItem;
+        std::function<bool()> fnDone;
+    } steps[] = {
+        {"編集(&E)", "すべて選択(&L)\tCtrl+A", [&] { return pView->textCursor().selectedText() == u"abc def"; }},
+        {"編集(&E)", "ｺﾋﾟｰ(&C)\tCtrl+C", [&] { return QApplication::clipboard()->text() == u"abc def"; }},
+        {"編集(&E)", "切り取り(&T)\tCtrl+X", [&] { return pView->toPlainText().isEmpty(); }},
+        {"編集(&E)", "元に戻す(&U)\tCtrl+Z", [&] { return pView->toPlainText() == u"abc def"; }},
+        {"編集(&E)", "やり直し(&R)\tCtrl+Y", [&] { return pView->toPlainText().isEmpty(); }},
+        {"編集(&E)", "貼り付け(&P)\tCtrl+V", [&] { return pView->toPlainText() == u"abc def"; }},
+        {"ﾌｧｲﾙ(&F)", "新規作成(&N)\tCtrl+N",
+         [&] { return m_pFrame->GetChildFrames().size() == 2 && m_pFrame->MDIGetActive() != pFirst; }},
+        {"ｳｨﾝﾄﾞｳ(&W)", "&1 Pakrun1 *", [&] { return m_pFrame->MDIGetActive() == pFirst; }},
+        {"ｳｨﾝﾄﾞｳ(&W)", "次のｳｨﾝﾄﾞｳ(&N)\tCtrl+F6", [&] { return m_pFrame->MDIGetActive() != pFirst; }},
+        {"ｳｨﾝﾄﾞｳ(&W)", "並べて表示(&T)",
+         [&] { return pFirst->width() == m_pFrame->GetMdiArea()->viewport()->width(); }},
+        {"ﾌｧｲﾙ(&F)", "閉じる(&C)",
+         [&] { return m_pFrame->GetChildFrames().size() == 1 && m_pFrame->MDIGetActive() == pFirst; }},
+        {"ﾍﾙﾌﾟ(&H)", "ﾊﾞｰｼﾞｮﾝ情報 (&A)...", [&] { return strModal == u"バージョン情報"; }},
+    };
+    AnswerNextModal([&](QWidget* pModal) {
+        strModal = pModal->windowTitle();
+        pModal->close();
+    });
+    for (const auto& step : steps) {
+        const QString strWhere = QString::fromUtf8(step.pszPopup) + QStringLiteral(" > ") + QString::fromUtf8(step.pszItem);
+        QAction* pItem = MenuItem(QString::fromUtf8(step.pszPopup), QString::fromUtf8(step.pszItem));
+        QVERIFY2(pItem, qPrintable(strWhere + QStringLiteral(" in ") + MenuItems(MenuBarPopup(QString::fromUtf8(step.pszPopup))).join(u'|')));
+        m_pFrame->ApplyPendingUpdate();
+        QVERIFY2(pItem->isEnabled(), qPrintable(strWhere));
+        pItem->trigger();
+        QVERIFY2(WaitFor(step.fnDone), qPrintable(strWhere));
+    }
+    QVERIFY(AllAnswered());
 }
 
 void CMainFrameTest::editingKeys_data()
