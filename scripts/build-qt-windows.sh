@@ -14,7 +14,8 @@ cd "$(dirname "$0")/.."
 
 JOBS="${JOBS:-2}"
 NICE="${NICE:-15}"
-CACHE="${XDG_CACHE_HOME:-$HOME/.cache}/pakrun"
+# The real path: Qt's build refuses a build folder reached through a symbolic link.
+CACHE="$(realpath -m "${XDG_CACHE_HOME:-$HOME/.cache}/pakrun")"
 TOOLCHAIN="$PWD/cmake/mingw-w64-x86_64.cmake"
 
 # The host's Qt decides the version: its tools (moc, rcc, uic) build the Windows Qt.
