@@ -116,22 +116,30 @@ class X11Session:
         os.makedirs(self.env["XDG_RUNTIME_DIR"], mode=0o700)
 
     def __enter__(self):
+        try:
+            self._start_display()
+        except BaseException as error:
+            # A failed start still prints what Xvfb and openbox said, and stops them.
+            self.__exit__(type(error), error, None)
+            raise
+        return self
+
+    def _start_display(self):
         read_end, write_end = os.pipe()
-        xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1280x1024x24",
-                                 "-nolisten", "tcp"], pass_fds=(write_end,),
-                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, env=self.env)
+        with open(os.path.join(self.home, "0-Xvfb.log"), "wb") as log:
+            xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1280x1024x24",
+                                     "-nolisten", "tcp"], pass_fds=(write_end,),
+                                    stdout=log, stderr=subprocess.STDOUT, env=self.env)
         self._processes.append(xvfb)
         os.close(write_end)
         with os.fdopen(read_end) as display_pipe:
             number = display_pipe.readline().strip()
         if not number:
-            self.__exit__(RuntimeError, None, None)
             raise RuntimeError("Xvfb did not start")
         self.env["DISPLAY"] = ":" + number
         wait_until(lambda: "root window" in self.run(["xwininfo", "-root"], check=False), START_BOUND, "Xvfb")
         openbox = self.start(["openbox", "--sm-disable"])
         wait_until(lambda: self._wm_running(openbox), START_BOUND, "openbox managing the display")
-        return self
 
     def _wm_running(self, openbox):
         """True once openbox has announced itself on the root window (it does so after it
