@@ -214,11 +214,16 @@ void CMainFrame::UpdateStatusPanes()
     QString strPosition;
     if (pView) {
         const QTextCursor cursor = pView->textCursor();
-        strPosition = tr("%1 行, %2 桁").arg(cursor.blockNumber() + 1).arg(cursor.positionInBlock() + 1);
+        strPosition = PositionText(cursor.blockNumber() + 1, cursor.positionInBlock() + 1);
     }
     if (m_pPositionPane->text() != strPosition)
         m_pPositionPane->setText(strPosition);
     m_pPortPane->Show(m_nCommPort, pView);
+}
+
+QString CMainFrame::PositionText(int nLine, int nColumn)
+{
+    return tr("%1 行, %2 桁").arg(nLine).arg(nColumn);
 }
 
 QLabel* CMainFrame::GetPortPane() const

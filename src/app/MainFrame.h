@@ -154,6 +154,11 @@ private:
     /// The cursor's line and column in the active script, and the port a run opens with the
     /// settings of the active script.
     void UpdateStatusPanes();
+    /// The position pane's text: "12 行, 5 桁".
+    static QString PositionText(int nLine, int nColumn);
+    /// The widest position the pane is sized for: a 256 MiB file of short lines, a long line.
+    static constexpr int kWidestLine = 99999999;
+    static constexpr int kWidestColumn = 99999;
     /// Posts the calls that waited for the command to end.
     void PostCallsAfterCommand();
     CommandRoute GetRoute() const;

@@ -84,6 +84,10 @@ void CMainFrame::CreateStatusBar()
     pStatusBar->addWidget(m_pMessagePane, 1);
     m_pPositionPane = new QLabel(pStatusBar);
     m_pPositionPane->setObjectName(QStringLiteral("PositionPane"));
+    // As wide as the widest position it is meant to show, in this language's font, so that
+    // the pane never shows part of its text while the bar's layout catches up.
+    const int nWidest = m_pPositionPane->fontMetrics().horizontalAdvance(PositionText(kWidestLine, kWidestColumn));
+    m_pPositionPane->setMinimumWidth(nWidest + 2 * m_pPositionPane->margin() + 2 * m_pPositionPane->frameWidth() + 8);
     pStatusBar->addPermanentWidget(m_pPositionPane);
     m_pPortPane = new CPortPane(pStatusBar);
     pStatusBar->addPermanentWidget(m_pPortPane);

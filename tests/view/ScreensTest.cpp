@@ -84,6 +84,16 @@ void CheckLanguage(const QStringList& texts, const QStringList& japanese)
         QVERIFY2(texts.contains(str), qPrintable(str + QStringLiteral(" not in: ") + texts.join(u'|')));
 }
 
+/// Fails unless the status bar's position pane is wide enough for the whole of its text.
+void CheckPositionPaneFits()
+{
+    const QLabel* pPane = CMainFrame::GetMainFrame()->GetPositionPane();
+    QVERIFY(!pPane->text().isEmpty());
+    const int nNeeded = pPane->fontMetrics().horizontalAdvance(pPane->text());
+    QVERIFY2(pPane->contentsRect().width() >= nNeeded,
+             qPrintable(QStringLiteral("\"%1\" needs %2 px, has %3").arg(pPane->text()).arg(nNeeded).arg(pPane->contentsRect().width())));
+}
+
 QString ShotName(const QString& strScreen)
 {
     return strScreen + (IsEnglish() ? QStringLiteral("-en") : QStringLiteral("-ja"));
@@ -104,6 +114,7 @@ private slots:
     void portDialogFocusInTabOrder();
     void scriptErrorBoxNamesTheLine();
     void trafficPaneDuringARun();
+    void positionPaneShowsItsWholeText();
 
 private:
     std::unique_ptr<CPtyDevice> m_pDevice;
@@ -287,6 +298,26 @@ void CScreensTest::trafficPaneDuringARun()
     texts << pPane->findChild<QLineEdit*>(QStringLiteral("TrafficFind"))->placeholderText() << strReceived;
     CheckLanguage(texts, {QStringLiteral("通信モニター"), QStringLiteral("受信")});
     Trigger(ID_VIEW_TRAFFIC);
+}
+
+void CScreensTest::positionPaneShowsItsWholeText()
+{
+    // While a box that selected a line is up, before the bar's layout has run again.
+    NewWindowWithText(QStringLiteral("#Pakrun\n$[0] 05H\n>START\n>SEND[0]\n>WAIT 10\n>SEND[7]\n>END"));
+    AnswerNextBox(QString(), [] { CheckPositionPaneFits(); });
+    Trigger(ID_CHECK_SCRIPT);
+    QVERIFY(AllAnswered());
+    QCOMPARE(TakeSeenBoxes().size(), 1);
+    // At rest, with a line number and a column of many digits.
+    CPakrunView* pView = NewWindowWithText(QStringLiteral("a\n").repeated(123456) +
+                                           QStringLiteral("b").repeated(12344));
+    for (QTextCursor::MoveOperation eMove : {QTextCursor::Start, QTextCursor::End}) {
+        pView->moveCursor(eMove);
+        QVERIFY(WaitForIdle());
+        CheckPositionPaneFits();
+    }
+    QCOMPARE(CMainFrame::GetMainFrame()->GetPositionPane()->text(),
+             IsEnglish() ? QStringLiteral("Ln 123457, Col 12345") : QStringLiteral("123457 行, 12345 桁"));
 }
 
 } // namespace pakrun::test
