@@ -1237,6 +1237,18 @@ on stderr, the log printed and saved); 64 bad command line.
         <source>通信モニター(&amp;T)</source>
         <translation>&amp;Traffic</translation>
     </message>
+    <message>
+        <source>最近の実行を一覧し、そのログを開きます。</source>
+        <translation>Lists the recent runs and opens their logs.</translation>
+    </message>
+    <message>
+        <source>最近の実行</source>
+        <translation>Recent runs</translation>
+    </message>
+    <message>
+        <source>最近の実行(&amp;U)...</source>
+        <translation>Rec&amp;ent runs...</translation>
+    </message>
 </context>
 <context>
     <name>Engine</name>
@@ -1867,6 +1879,85 @@ Cause: %1</translation>
     <message>
         <source>ポート %1: %2</source>
         <translation>Port %1: %2</translation>
+    </message>
+</context>
+<context>
+    <name>pakrun::CRecentRunsDlg</name>
+    <message>
+        <source>開く(&amp;O)</source>
+        <translation>&amp;Open</translation>
+    </message>
+    <message>
+        <source>最近の実行</source>
+        <translation>Recent runs</translation>
+    </message>
+    <message>
+        <source>スクリプト、日時、結果、ログで絞り込む</source>
+        <translation>Filter by script, time, result or log</translation>
+    </message>
+    <message>
+        <source>検索(&amp;S):</source>
+        <translation>&amp;Search:</translation>
+    </message>
+    <message>
+        <source>スクリプト</source>
+        <translation>Script</translation>
+    </message>
+    <message>
+        <source>開始</source>
+        <translation>Started</translation>
+    </message>
+    <message>
+        <source>時間</source>
+        <translation>Duration</translation>
+    </message>
+    <message>
+        <source>結果</source>
+        <translation>Result</translation>
+    </message>
+    <message>
+        <source>ログ</source>
+        <translation>Log</translation>
+    </message>
+    <message>
+        <source>完了</source>
+        <translation>Finished</translation>
+    </message>
+    <message>
+        <source>キャンセル</source>
+        <translation>Cancelled</translation>
+    </message>
+    <message>
+        <source>スクリプトエラー</source>
+        <translation>Script error</translation>
+    </message>
+    <message>
+        <source>ポートを開けない</source>
+        <translation>Port not opened</translation>
+    </message>
+    <message>
+        <source>ポート異常</source>
+        <translation>Port failed</translation>
+    </message>
+    <message>
+        <source>タイムアウト</source>
+        <translation>Timed out</translation>
+    </message>
+    <message>
+        <source>上限で停止</source>
+        <translation>Stopped at the limit</translation>
+    </message>
+    <message>
+        <source>%1 秒</source>
+        <translation>%1 s</translation>
+    </message>
+    <message>
+        <source>(残していません)</source>
+        <translation>(not kept)</translation>
+    </message>
+    <message>
+        <source> (ありません)</source>
+        <translation> (missing)</translation>
     </message>
 </context>
 <context>

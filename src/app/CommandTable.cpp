@@ -42,6 +42,7 @@ const std::vector<SCommandInfo>& GetCommandTable()
         {ID_VIEW_TRAFFIC, "ID_VIEW_TRAFFIC", QT_TRANSLATE_NOOP("Command", "送受信するバイトを実行中に表示します。"), QT_TRANSLATE_NOOP("Command", "通信モニター"), {}},
         {ID_LOG_KEEP, "ID_LOG_KEEP", QT_TRANSLATE_NOOP("Command", "実行のたびに、実行ログをログフォルダーにも残します。"), QT_TRANSLATE_NOOP("Command", "ログを残す"), {}},
         {ID_LOG_FOLDER, "ID_LOG_FOLDER", QT_TRANSLATE_NOOP("Command", "実行ログを残すフォルダーを開きます。"), QT_TRANSLATE_NOOP("Command", "ログフォルダー"), {}},
+        {ID_RECENT_RUNS, "ID_RECENT_RUNS", QT_TRANSLATE_NOOP("Command", "最近の実行を一覧し、そのログを開きます。"), QT_TRANSLATE_NOOP("Command", "最近の実行"), {}},
         {ID_APP_LANGUAGE, "ID_APP_LANGUAGE", QT_TRANSLATE_NOOP("Command", "表示に使う言語を選びます。"), nullptr, {}},
         {ID_APP_ABOUT, "ID_APP_ABOUT", QT_TRANSLATE_NOOP("Command", "Pakrun.exeのバージョン情報"), QT_TRANSLATE_NOOP("Command", "ﾊﾞｰｼﾞｮﾝ情報"), {}},
         // Accelerators without a handler anywhere: their keys do nothing.
@@ -70,6 +71,7 @@ static const SMenuItem kLogItems[] = {
     {0, nullptr},
     {ID_LOG_KEEP, QT_TRANSLATE_NOOP("Command", "実行ログをログフォルダーに残す(&K)")},
     {ID_LOG_FOLDER, QT_TRANSLATE_NOOP("Command", "ログフォルダーを開く(&L)")},
+    {ID_RECENT_RUNS, QT_TRANSLATE_NOOP("Command", "最近の実行(&U)...")},
 };
 
 /// The view menu of both menus.
@@ -87,7 +89,7 @@ static const std::vector<SMenuPopup>& MainFrameMenu()
           {0, nullptr},
           {ID_APP_EXIT, QT_TRANSLATE_NOOP("Command", "終了(&X)")}}},
         kViewMenu,
-        {QT_TRANSLATE_NOOP("Command", "実行(&R)"), {{0, nullptr}, {ID_PORT_SETTING, QT_TRANSLATE_NOOP("Command", "ﾎﾟｰﾄ番号の設定 (&P)...")}, kLogItems[0], kLogItems[1], kLogItems[2]}},
+        {QT_TRANSLATE_NOOP("Command", "実行(&R)"), {{0, nullptr}, {ID_PORT_SETTING, QT_TRANSLATE_NOOP("Command", "ﾎﾟｰﾄ番号の設定 (&P)...")}, kLogItems[0], kLogItems[1], kLogItems[2], kLogItems[3]}},
         {QT_TRANSLATE_NOOP("Command", "ﾍﾙﾌﾟ(&H)"), {{ID_APP_ABOUT, QT_TRANSLATE_NOOP("Command", "ﾊﾞｰｼﾞｮﾝ情報(&A)...")}, {0, nullptr}, {ID_APP_LANGUAGE, kLanguageItem}}},
     };
     return s_menu;
@@ -123,7 +125,7 @@ static const std::vector<SMenuPopup>& DocumentMenu()
          {{ID_COMM_START, QT_TRANSLATE_NOOP("Command", "通信ｽﾀｰﾄ (&S)")},
           {ID_CHECK_SCRIPT, QT_TRANSLATE_NOOP("Command", "ｽｸﾘﾌﾟﾄの検査 (&C)\tCtrl+F7")},
           {0, nullptr}, {ID_PORT_SETTING, QT_TRANSLATE_NOOP("Command", "ﾎﾟｰﾄ番号の設定 (&P)...")},
-          kLogItems[0], kLogItems[1], kLogItems[2]}},
+          kLogItems[0], kLogItems[1], kLogItems[2], kLogItems[3]}},
         {QT_TRANSLATE_NOOP("Command", "ｳｨﾝﾄﾞｳ(&W)"), {{ID_WINDOW_CASCADE, QT_TRANSLATE_NOOP("Command", "重ねて表示(&C)")}, {ID_WINDOW_TILE_HORZ, QT_TRANSLATE_NOOP("Command", "並べて表示(&T)")},
           {0, nullptr},
           {ID_WINDOW_NEXT, QT_TRANSLATE_NOOP("Command", "次のｳｨﾝﾄﾞｳ(&N)\tCtrl+F6")},

@@ -11,6 +11,7 @@
 #include "serial/AppSettings.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QTextCursor>
@@ -32,45 +33,67 @@ CPakrunDoc* CDocTemplate::OpenNewDocument(const QByteArray& baText)
     return OpenDocument(nullptr, &baText);
 }
 
-void CDocTemplate::HandOverText(const QByteArray& baLog, const QString& strScriptName)
+void CDocTemplate::HandOverText(const QByteArray& baLog, RunRecord record)
 {
+    if (!record.start.isValid())
+        record.start = QDateTime::currentDateTime();
     // Kept before its window opens, so that nothing the window meets can lose it.
-    const QString strKeptPath = KeepLog(baLog, strScriptName);
-    m_pMainFrame->CallAfterCommand(this, [this, baLog, strKeptPath] { OpenHandedOverText(baLog, strKeptPath); });
+    record.strLogPath = KeepLog(baLog, record);
+    CPakrunApp::GetApp()->GetRunHistory().Add(record);
+    m_pMainFrame->CallAfterCommand(this, [this, baLog, record] { OpenHandedOverText(baLog, record); });
 }
 
-QString CDocTemplate::KeepLog(const QByteArray& baLog, const QString& strScriptName)
+QString CDocTemplate::LogWindowTitle(const RunRecord& record)
+{
+    const QString strScript = record.strScript.isEmpty() ? QString::fromLatin1(kAppName) : record.strScript;
+    return strScript + QLatin1Char(' ') + record.start.toString(QStringLiteral("HH:mm:ss"));
+}
+
+QString CDocTemplate::ProposedLogName(const RunRecord& record)
+{
+    const CPakrunApp* pApp = CPakrunApp::GetApp();
+    const QString strName =
+        CLogFolder::BaseName(CLogFolder::ScriptName(record.strScriptPath, record.strScript), record.start) + QStringLiteral(".log");
+    return pApp->IsKeepingLogs() ? QDir(pApp->GetLogFolder().GetPath()).filePath(strName) : strName;
+}
+
+QString CDocTemplate::KeepLog(const QByteArray& baLog, const RunRecord& record)
 {
     const CPakrunApp* pApp = CPakrunApp::GetApp();
     if (!pApp->IsKeepingLogs())
         return QString();
     QString strError;
-    const QString strPath = pApp->GetLogFolder().Keep(strScriptName, baLog, QDateTime::currentDateTime(), strError);
+    const QString strPath = pApp->GetLogFolder().Keep(CLogFolder::ScriptName(record.strScriptPath, record.strScript), baLog,
+                                                      record.start, strError);
     m_pMainFrame->ShowLogKeepFailure(strError);
     return strPath;
 }
 
-void CDocTemplate::OpenHandedOverText(const QByteArray& baLog, const QString& strKeptPath)
+void CDocTemplate::OpenHandedOverText(const QByteArray& baLog, const RunRecord& record)
 {
-    if (CPakrunDoc* pDoc = OpenNewDocument(LogWindowText(baLog, kLogWindowLimit, strKeptPath))) {
-        pDoc->SetUnkeptLog(strKeptPath.isEmpty());
+    const QString strTitle = LogWindowTitle(record);
+    const QByteArray baText = LogWindowText(baLog, kLogWindowLimit, record.strLogPath);
+    if (CPakrunDoc* pDoc = OpenDocument(nullptr, &baText, &strTitle)) {
+        pDoc->SetUnkeptLog(record.strLogPath.isEmpty());
+        pDoc->SetProposedSaveName(ProposedLogName(record));
         return;
     }
     QMessageBox::warning(m_pMainFrame, QString::fromLatin1(kAppName),
                          tr("新しいウィンドウを開けませんでした。"));
 }
 
-CPakrunDoc* CDocTemplate::OpenDocument(const QString* pPath, const QByteArray* pText)
+CPakrunDoc* CDocTemplate::OpenDocument(const QString* pPath, const QByteArray* pText, const QString* pTitle)
 {
     auto* pDoc = new CPakrunDoc;
     auto* pFrame = new CChildFrame(pDoc);
     if (!pPath) {
-        pDoc->SetTitle(m_strDocName + QString::number(m_nUntitledCount + 1));
+        pDoc->SetTitle(pTitle ? *pTitle : m_strDocName + QString::number(m_nUntitledCount + 1));
         if (!pDoc->OnNewDocument()) {
             delete pFrame;
             return nullptr;
         }
-        ++m_nUntitledCount;
+        if (!pTitle)
+            ++m_nUntitledCount;
         if (pText)
             pDoc->SetHandedOverText(*pText);
     } else {
@@ -88,9 +111,7 @@ CPakrunDoc* CDocTemplate::OpenDocument(const QString* pPath, const QByteArray* p
     QObject::connect(pDoc, &CPakrunDoc::PathNameChanged, CPakrunApp::GetApp(), &CPakrunApp::AddToRecentFileList);
     CPakrunView* pView = pFrame->GetActiveView();
     // The view goes before its document, so the document is there whenever a log comes.
-    connect(pView, &CPakrunView::RunLogReady, this, [this, pDoc](const QByteArray& baLog) {
-        HandOverText(baLog, CLogFolder::ScriptName(pDoc->GetPathName(), pDoc->GetTitle()));
-    });
+    connect(pView, &CPakrunView::RunLogReady, this, &CDocTemplate::HandOverText);
     connect(pView, &CPakrunView::DeviceServed, m_pMainFrame, &CMainFrame::ShowServedDevice);
     connect(pView, &CPakrunView::RunStarting, m_pMainFrame, &CMainFrame::FollowRun);
     CMainFrame* pMainFrame = m_pMainFrame;

@@ -5,6 +5,7 @@
 #include "app/PakrunApp.h"
 #include "app/PortPane.h"
 #include "app/WindowPlacer.h"
+#include "dlg/RecentRunsDlg.h"
 #include "app/PortSetting.h"
 #include "app/TrafficPane.h"
 #include "doc/PakrunDoc.h"
@@ -383,6 +384,7 @@ void CMainFrame::DeclareCommands()
              cmdUI.Enable();
              cmdUI.SetCheck(!m_pTrafficPane->isHidden());
          }},
+        {ID_RECENT_RUNS, [this] { OnRecentRuns(); }, fnNewOpen},
         {ID_WINDOW_CASCADE, [this] { OnWindowCascade(); }, fnWindows},
         {ID_WINDOW_TILE_HORZ, [this] { OnWindowTileHorz(); }, fnWindows},
         {ID_WINDOW_NEXT, [this] { m_pMdiArea->activateNextSubWindow(); }, fnWindows},
@@ -441,6 +443,16 @@ void CMainFrame::OnLogFolder()
     if (!QDesktopServices::openUrl(QUrl::fromLocalFile(folder.GetPath())))
         QMessageBox::warning(this, QString::fromLatin1(kAppName),
                              tr("ログフォルダーを開けませんでした。\n%1").arg(QDir::toNativeSeparators(folder.GetPath())));
+}
+
+void CMainFrame::OnRecentRuns()
+{
+    CPakrunApp* pApp = CPakrunApp::GetApp();
+    CRecentRunsDlg dlg(pApp->GetRunHistory().GetRecords(), this);
+    if (dlg.exec() != QDialog::Accepted)
+        return;
+    const QString strLog = dlg.GetChosenLog();
+    pApp->OpenDocumentFile(&strLog);
 }
 
 void CMainFrame::OnWindowCascade()

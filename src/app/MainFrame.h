@@ -114,6 +114,8 @@ public:
     /// The traffic pane follows pRun, which is about to start.
     void FollowRun(CRunSession* pRun);
     CTrafficPane* GetTrafficPane() const { return m_pTrafficPane; }
+    /// The Recent runs dialog; opens the log of the run chosen there.
+    void OnRecentRuns();
     void OnWindowCascade();
     void OnWindowTileHorz();
 

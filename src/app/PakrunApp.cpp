@@ -58,6 +58,7 @@ bool CPakrunApp::InitInstance(const QStringList& args)
 {
     QSettings settings = OpenAppSettings();
     m_recentFiles.ReadList(settings);
+    m_runHistory.ReadList(settings);
     m_bKeepingLogs = settings.value(QString::fromLatin1(kKeepLogsKey), true).toBool();
 
     m_pMainWnd = std::make_unique<CMainFrame>();

@@ -4,6 +4,7 @@
 // the main frame follows the inputs of its states by signals.
 
 #include "app/RecentFileList.h"
+#include "app/RunHistory.h"
 #include "doc/LogFolder.h"
 #include "lang/Translation.h"
 #include "shell/CommandTarget.h"
@@ -64,6 +65,8 @@ public:
     CLogFolder GetLogFolder() const { return CLogFolder(); }
 
     CRecentFileList& GetRecentFileList() { return m_recentFiles; }
+    /// The runs that left a log, for the Recent runs dialog.
+    CRunHistory& GetRunHistory() { return m_runHistory; }
     void AddToRecentFileList(const QString& strPath);
 
 signals:
@@ -77,6 +80,7 @@ private:
     std::unique_ptr<CMainFrame> m_pMainWnd;
     std::unique_ptr<CDocTemplate> m_pDocTemplate;
     CRecentFileList m_recentFiles;
+    CRunHistory m_runHistory;
     QString m_strAppDirectory;
     bool m_bKeepingLogs = true;
 };

@@ -389,7 +389,9 @@ bool CPakrunDoc::DoFileSave()
 QString CPakrunDoc::ProposedSaveName() const
 {
     // Scripts and logs are text files: an untitled document is offered as "Pakrun1.txt".
-    return m_strPathName.isEmpty() ? m_strTitle + QStringLiteral(".txt") : m_strPathName;
+    if (!m_strPathName.isEmpty())
+        return m_strPathName;
+    return m_strProposedName.isEmpty() ? m_strTitle + QStringLiteral(".txt") : m_strProposedName;
 }
 
 bool CPakrunDoc::DoSaveAs()

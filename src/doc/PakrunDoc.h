@@ -53,6 +53,9 @@ public:
     /// saved, closing it asks first, as SaveModified tells.
     void SetUnkeptLog(bool bUnkept) { m_bUnkeptLog = bUnkept; }
     bool IsUnkeptLog() const { return m_bUnkeptLog; }
+    /// The name Save starts at while the document has no file (a run's log); empty: its
+    /// title with ".txt".
+    void SetProposedSaveName(const QString& strName) { m_strProposedName = strName; }
 
     /// The text store that the view shows.
     QTextDocument* GetTextDocument() const { return m_pText; }
@@ -86,7 +89,8 @@ private:
     QWidget* DialogParent() const;
     bool DoFileSave();
     bool DoSaveAs();
-    /// The name the save dialog starts at: the document's file, or its title with ".txt".
+    /// The name the save dialog starts at: the document's file, the name proposed for it, or
+    /// its title with ".txt".
     QString ProposedSaveName() const;
     bool DoSave(const QString& strPath);
     void OnFileClose();
@@ -113,6 +117,7 @@ private:
     CPakrunView* m_pView = nullptr;
     QString m_strTitle;
     QString m_strPathName;
+    QString m_strProposedName;
     bool m_bReadOnly = false;
     bool m_bUnkeptLog = false;
     Cp932File m_format;         ///< the file's line breaks and character forms (text unused)

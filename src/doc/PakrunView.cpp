@@ -294,7 +294,12 @@ void CPakrunView::OnCommStart()
     connect(m_pRun.get(), &CRunSession::Ended, this, &CPakrunView::OnRunEnded);
     connect(m_pRun.get(), &CRunSession::Failed, this, &CPakrunView::OnRunFailed);
     connect(m_pRun.get(), &CRunSession::Released, this, &CPakrunView::OnRunReleased);
-    connect(m_pRun.get(), &CRunSession::LogReady, this, &CPakrunView::RunLogReady);
+    connect(m_pRun.get(), &CRunSession::LogReady, this, &CPakrunView::OnRunLogReady);
+    m_runRecord = RunRecord();
+    m_runRecord.strScript = m_pDoc->GetTitle();
+    m_runRecord.strScriptPath = m_pDoc->GetPathName();
+    m_runRecord.start = QDateTime::currentDateTime();
+    m_runTimer.start();
     emit RunStarting(m_pRun.get());
     ShowCommDlg();
     s_pRunningView = this;
@@ -354,8 +359,15 @@ void CPakrunView::OnRunReleased()
     emit DeviceServed(QString());
 }
 
+void CPakrunView::OnRunLogReady(const QByteArray& baLog)
+{
+    emit RunLogReady(baLog, m_runRecord);
+}
+
 void CPakrunView::OnRunEnded(const RunOutcome& outcome)
 {
+    m_runRecord.nMsecs = m_runTimer.elapsed();
+    m_runRecord.eEnd = outcome.eEnd;
     if (outcome.eEnd == ERunEnd::OpenFailed || outcome.eEnd == ERunEnd::PortFailed)
         ShowCommFailure(outcome);
     if (outcome.eEnd == ERunEnd::OutOfMemory) {

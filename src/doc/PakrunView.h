@@ -8,6 +8,7 @@
 // Errors at this seam: the engine's alerts and a run's port failures are shown here in boxes.
 
 #include "dlg/FindReplaceDlg.h"
+#include "dlg/RunRecord.h"
 #include "run/RunEngine.h"
 #include "script/Script.h"
 #include "script/ScriptText.h"
@@ -15,6 +16,7 @@
 #include "shell/CommandTarget.h"
 #include "shell/RunLock.h"
 
+#include <QElapsedTimer>
 #include <QPlainTextEdit>
 #include <QPointer>
 
@@ -73,8 +75,9 @@ public:
     void OnEditReplace();
 
 signals:
-    /// A run of this view ended with a log to show (CP932 bytes).
-    void RunLogReady(const QByteArray& baLog);
+    /// A run of this view ended with a log to show (CP932 bytes); record tells of the run
+    /// (its log not yet kept anywhere).
+    void RunLogReady(const QByteArray& baLog, const pakrun::RunRecord& record);
     /// What the view's commands or the status bar show may have changed: the text, the
     /// cursor, the selection, undo, or the text looked for.
     void StatesChanged();
@@ -124,6 +127,7 @@ private:
     void OnRunStepStarted(const StepStart& step);
     void OnRunLogWritten(const QString& strLines);
     void OnRunEnded(const RunOutcome& outcome);
+    void OnRunLogReady(const QByteArray& baLog);
     void ShowCommFailure(const RunOutcome& outcome);
     void ShowFindDialog(bool bReplace);
     void OnFindNextClicked();
@@ -141,6 +145,8 @@ private:
     CScript m_script;
     std::unique_ptr<CRunSession> m_pRun;  ///< the last run of this view
     std::optional<CRunLockGuard> m_runLock;  ///< held while m_pRun is active
+    RunRecord m_runRecord;                   ///< the last run: its script, start and end
+    QElapsedTimer m_runTimer;                ///< since the last run started
     QPointer<CCommDlg> m_pCommDlg;
     QPointer<CFindReplaceDlg> m_pFindDlg;
 

@@ -9,6 +9,7 @@ inline constexpr int ID_CLOSE_NOSAVE = 32775;
 inline constexpr int ID_APP_LANGUAGE = 32780;
 inline constexpr int ID_LOG_KEEP = 32781;
 inline constexpr int ID_LOG_FOLDER = 32782;
+inline constexpr int ID_RECENT_RUNS = 32787;
 inline constexpr int ID_WINDOW_NEXT = 32783;
 inline constexpr int ID_WINDOW_PREV = 32784;
 inline constexpr int ID_CHECK_SCRIPT = 32785;

@@ -10,6 +10,7 @@
 #include "app/MainFrame.h"
 #include "app/PakrunApp.h"
 #include "app/RecentFileList.h"
+#include "doc/LogFolder.h"
 #include "doc/LogWindowText.h"
 #include "doc/PakrunDoc.h"
 #include "doc/PakrunView.h"
@@ -214,15 +215,19 @@ void CDocumentTest::untitledNumbering()
     OpenThroughDialog(WriteFile(QStringLiteral("script.txt"), "#Pakrun\r\n"));
     QCOMPARE(m_pFrame->MDIGetActive()->windowTitle(), QStringLiteral("script.txt"));
 
-    // A run's log comes up with the next number of the same sequence.
-    m_pApp->GetDocTemplate()->HandOverText("log\r\n");
+    // A run's log is titled after its script and start, and takes no number either.
+    RunRecord record;
+    record.strScript = QStringLiteral("script.txt");
+    record.start = QDateTime(QDate(2026, 5, 1), QTime(10, 22, 5));
+    m_pApp->GetDocTemplate()->HandOverText("log\r\n", record);
     QVERIFY(WaitForIdle());
-    QCOMPARE(m_pFrame->MDIGetActive()->windowTitle(), QStringLiteral("Pakrun3"));
+    QCOMPARE(m_pFrame->MDIGetActive()->windowTitle(), QStringLiteral("script.txt 10:22:05"));
+    Trigger(ID_FILE_NEW);
 
     QStringList titles;
     for (CChildFrame* pChild : m_pFrame->GetChildFrames())
         titles.append(pChild->windowTitle());
-    QCOMPARE(titles.join(QLatin1Char(' ')), QStringLiteral("Pakrun1 Pakrun2 script.txt Pakrun3"));
+    QCOMPARE(titles.join(QLatin1Char('|')), QStringLiteral("Pakrun1|Pakrun2|script.txt|script.txt 10:22:05|Pakrun3"));
 }
 
 void CDocumentTest::pendingTextOpensOneWindow()
@@ -372,10 +377,17 @@ void CDocumentTest::saveAsProposesATextFileName()
     OpenThroughDialog(strOpened);
     Trigger(ID_FILE_NEW);
     QVERIFY(WaitForIdle());
-    m_pApp->GetDocTemplate()->HandOverText("[2024/05/01 10:15:30] START\r\n");
+    RunRecord record;
+    record.strScript = QStringLiteral("script.dat");
+    record.strScriptPath = strOpened;
+    record.start = QDateTime(QDate(2024, 5, 1), QTime(10, 15, 30));
+    m_pApp->GetDocTemplate()->HandOverText("[2024/05/01 10:15:30] START\r\n", record);
     QVERIFY(WaitForIdle());
     const QList<CChildFrame*> windows = m_pFrame->GetChildFrames();
     QCOMPARE(windows.size(), 3);
+    // A run's log: its script and start, in the log folder while logs are kept there.
+    const QString strLogName = QStringLiteral("script-20240501-101530.log");
+    const QString strKeptLog = QDir(CLogFolder::DefaultPath()).filePath(strLogName);
 
     // Each window's Save As (and Save of an untitled one) starts at this name; the dialog is
     // cancelled.
@@ -383,7 +395,8 @@ void CDocumentTest::saveAsProposesATextFileName()
         {windows[0], ID_FILE_SAVE_AS, strOpened},
         {windows[1], ID_FILE_SAVE_AS, QStringLiteral("Pakrun1.txt")},
         {windows[1], ID_FILE_SAVE, QStringLiteral("Pakrun1.txt")},
-        {windows[2], ID_FILE_SAVE_AS, QStringLiteral("Pakrun2.txt")},
+        {windows[2], ID_FILE_SAVE_AS, strKeptLog},
+        {windows[2], ID_FILE_SAVE, strKeptLog},
     };
     for (const auto& [pWindow, nID, strProposed] : cases) {
         m_pFrame->GetMdiArea()->setActiveSubWindow(pWindow);
@@ -393,6 +406,15 @@ void CDocumentTest::saveAsProposesATextFileName()
         QCOMPARE(CFileDialog::LastProposedName(), strProposed);
     }
     QCOMPARE(QDir(m_pDir->path()).entryList(QDir::Files), QStringList{QStringLiteral("script.dat")});
+
+    // Without the log folder, the name alone.
+    m_pApp->SetKeepingLogs(false);
+    m_pApp->GetDocTemplate()->HandOverText("[2024/05/01 10:15:30] START\r\n", record);
+    QVERIFY(WaitForIdle());
+    CFileDialog::SetNextFileName(QString());
+    Trigger(ID_FILE_SAVE);
+    QCOMPARE(CFileDialog::LastProposedName(), strLogName);
+    m_pApp->SetKeepingLogs(true);
 }
 
 void CDocumentTest::saveFailureTellsTheCauseInTheProgramsLanguage()

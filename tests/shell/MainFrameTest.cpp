@@ -170,7 +170,7 @@ void CMainFrameTest::menuItems_data()
     QTest::newRow("128 file") << false << "ﾌｧｲﾙ(&F)"
                               << "新規作成(&N)\tCtrl+N|開く(&O)...\tCtrl+O|-|最新のﾌｧｲﾙ|-|終了(&X)";
     QTest::newRow("128 run") << false << "実行(&R)"
-                             << "-|ﾎﾟｰﾄ番号の設定 (&P)...|-|実行ログをログフォルダーに残す(&K)|ログフォルダーを開く(&L)";
+                             << "-|ﾎﾟｰﾄ番号の設定 (&P)...|-|実行ログをログフォルダーに残す(&K)|ログフォルダーを開く(&L)|最近の実行(&U)...";
     QTest::newRow("128 view") << false << "表示(&V)" << "通信モニター(&T)";
     QTest::newRow("128 help") << false << "ﾍﾙﾌﾟ(&H)" << "ﾊﾞｰｼﾞｮﾝ情報(&A)...|-|言語 / Language (&L)...";
     QTest::newRow("129 file") << true << "ﾌｧｲﾙ(&F)"
@@ -181,7 +181,7 @@ void CMainFrameTest::menuItems_data()
                                  "貼り付け(&P)\tCtrl+V|すべて選択(&L)\tCtrl+A|-|検索(&F)...\tCtrl+F|"
                                  "次を検索(&I)\tF3|置換(&E)\tCtrl+H";
     QTest::newRow("129 run") << true << "実行(&R)"
-                             << "通信ｽﾀｰﾄ (&S)|ｽｸﾘﾌﾟﾄの検査 (&C)\tCtrl+F7|-|ﾎﾟｰﾄ番号の設定 (&P)...|-|実行ログをログフォルダーに残す(&K)|ログフォルダーを開く(&L)";
+                             << "通信ｽﾀｰﾄ (&S)|ｽｸﾘﾌﾟﾄの検査 (&C)\tCtrl+F7|-|ﾎﾟｰﾄ番号の設定 (&P)...|-|実行ログをログフォルダーに残す(&K)|ログフォルダーを開く(&L)|最近の実行(&U)...";
     QTest::newRow("129 window") << true << "ｳｨﾝﾄﾞｳ(&W)" << "重ねて表示(&C)|並べて表示(&T)|-|次のｳｨﾝﾄﾞｳ(&N)\tCtrl+F6|前のｳｨﾝﾄﾞｳ(&P)\tCtrl+Shift+F6|-|&1 Pakrun1";
     QTest::newRow("129 view") << true << "表示(&V)" << "通信モニター(&T)";
     QTest::newRow("129 help") << true << "ﾍﾙﾌﾟ(&H)" << "ﾊﾞｰｼﾞｮﾝ情報 (&A)...|-|言語 / Language (&L)...";
@@ -1121,7 +1121,7 @@ void CMainFrameTest::screenshotWithTwoChildren()
     m_pApp->GetDocTemplate()->HandOverText(QByteArray::fromStdString(strLog));
     QVERIFY(WaitForIdle());
     QCOMPARE(m_pFrame->GetChildFrames().size(), 2);
-    QCOMPARE(m_pFrame->MDIGetActive()->windowTitle(), QStringLiteral("Pakrun2"));
+    QVERIFY(m_pFrame->MDIGetActive()->windowTitle().startsWith(QStringLiteral("Pakrun ")));
     Trigger(ID_WINDOW_TILE_HORZ);
     WaitForIdle();
 

@@ -12,6 +12,8 @@
 #include "app/DocTemplate.h"
 #include "app/MainFrame.h"
 #include "app/PakrunApp.h"
+#include "app/RunHistory.h"
+#include "dlg/RecentRunsDlg.h"
 #include "dlg/CommDlg.h"
 #include "doc/LogFolder.h"
 #include "text/FileName.h"
@@ -29,12 +31,16 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScopeGuard>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTreeWidget>
 #include <QUrl>
 
 #include <memory>
@@ -100,8 +106,12 @@ private slots:
     void KeepingIsAMenuSettingOnByDefault();
     void MenuOpensTheFolder_data();
     void MenuOpensTheFolder();
+    void RecentRunsOpenTheirLogsByKeyboard();
+    void RecentRunsAreBoundedAndKept();
 
 private:
+    /// Runs the script of pView to its end against a device that answers it.
+    bool RunToEnd(CPakrunView* pView);
     /// A log window as a run of the script named strScript opens it; its view.
     CPakrunView* HandOverLog(const QByteArray& baLog, const QString& strScript = QStringLiteral("probe"));
     /// Closes the window of pView as eClose does; true when it is gone.
@@ -142,7 +152,9 @@ void CLogFolderTest::cleanup()
 CPakrunView* CLogFolderTest::HandOverLog(const QByteArray& baLog, const QString& strScript)
 {
     const qsizetype nBefore = ChildFrames().size();
-    CPakrunApp::GetApp()->GetDocTemplate()->HandOverText(baLog, strScript);
+    RunRecord record;
+    record.strScript = strScript;
+    CPakrunApp::GetApp()->GetDocTemplate()->HandOverText(baLog, record);
     if (!WaitFor([nBefore] { return ChildFrames().size() == nBefore + 1; }))
         return nullptr;
     return ActiveView();
@@ -346,11 +358,15 @@ void CLogFolderTest::RunsLeaveTheirLogInTheFolder()
     QVERIFY2(kept >= before && kept <= after, qPrintable(match.captured(2)));
     const QByteArray baKept = ReadBytes(QDir(CLogFolder::DefaultPath()).filePath(files[0]));
     QVERIFY2(baKept.contains(strStatus.toLatin1()), baKept.constData());
+    // The window is titled after the script and the run's start, the time the file is named by.
+    QCOMPARE(pLog->GetDocument()->GetTitle(),
+             (bSavedScript ? QStringLiteral("probe.txt") : QStringLiteral("Pakrun1")) + QLatin1Char(' ') + kept.toString(QStringLiteral("HH:mm:ss")));
 
-    // The very bytes a save of the window writes.
+    // The very bytes a save of the window writes; Save proposes the kept file's name and place.
     const QString strSaved = m_dir.filePath(QStringLiteral("saved.log"));
     CFileDialog::SetNextFileName(strSaved);
     Trigger(ID_FILE_SAVE_AS);
+    QCOMPARE(CFileDialog::LastProposedName(), QDir(CLogFolder::DefaultPath()).filePath(files[0]));
     QCOMPARE(ReadBytes(strSaved), baKept);
     QCOMPARE(CMainFrame::GetMainFrame()->GetMessagePane()->text(), CommandText(kReadyText));
 }
@@ -401,7 +417,8 @@ void CLogFolderTest::ClosingAsksOnlyForAnUnkeptLog()
     QCOMPARE(boxes.size(), 1);
     QCOMPARE(boxes[0].strCaption, QStringLiteral("Pakrun"));
     QCOMPARE(boxes[0].icon, QMessageBox::Warning);
-    QCOMPARE(boxes[0].strText, QStringLiteral("Pakrun1 の実行ログは保存されていません。ログフォルダーにも残っていません。\n保存しますか?"));
+    QCOMPARE(boxes[0].strText, QStringLiteral("%1 の実行ログは保存されていません。ログフォルダーにも残っていません。\n保存しますか?")
+                                   .arg(pLog->GetDocument()->GetTitle()));
     QVERIFY(CMainFrame::GetMainFrame()->isVisible());
     // Discard lets it go, once asked.
     AnswerNextBox(QStringLiteral("破棄"));
@@ -502,6 +519,103 @@ void CLogFolderTest::MenuOpensTheFolder()
     QVERIFY(boxes.isEmpty());
     QVERIFY(QFileInfo(strFolder).isDir());
     QCOMPARE(m_openedUrls, QList<QUrl>({QUrl::fromLocalFile(strFolder)}));
+}
+
+bool CLogFolderTest::RunToEnd(CPakrunView* pView)
+{
+    const qsizetype nBefore = ChildFrames().size();
+    CMainFrame::GetMainFrame()->GetMdiArea()->setActiveSubWindow(CChildFrame::FromWidget(pView));
+    m_pDevice->Answer(kRequest.toStdString(), std::string("\x06"));
+    Trigger(ID_COMM_START);
+    return WaitFor([nBefore] { return ChildFrames().size() == nBefore + 1 && !CRunLock::IsRunning(); });
+}
+
+void CLogFolderTest::RecentRunsOpenTheirLogsByKeyboard()
+{
+    {
+        QSettings settings = OpenAppSettings();
+        settings.remove(QStringLiteral("Recent Runs"));
+    }
+    RestartMainFrame(QByteArray("#Pakrun\r\n"));
+    // A run of a script file with its log kept, then one of an untitled script without.
+    const QString strPath = m_dir.filePath(QStringLiteral("probe.txt"));
+    QVERIFY(WriteBytes(strPath, kScript.toLatin1().replace("\n", "\r\n")));
+    QVERIFY(CPakrunApp::GetApp()->OpenDocumentFile(&strPath));
+    QVERIFY(RunToEnd(ActiveView()));
+    const QStringList files = FolderFiles(CLogFolder::DefaultPath());
+    QCOMPARE(files.size(), 1);
+    const QString strKept = QDir(CLogFolder::DefaultPath()).filePath(files[0]);
+    CPakrunApp::GetApp()->SetKeepingLogs(false);
+    QVERIFY(RunToEnd(NewWindowWithText(kScript)));
+    QCOMPARE(FolderFiles(CLogFolder::DefaultPath()).size(), 1);
+
+    QStringList rows;
+    bool bOpenForUnkept = true;
+    bool bOpenForKept = false;
+    AnswerNextDialog([&](QWidget* pModal) {
+        auto* pDlg = qobject_cast<CRecentRunsDlg*>(pModal);
+        QVERIFY(pDlg);
+        // Closed on every way out, so that a failed check cannot leave it waiting.
+        const auto closer = qScopeGuard([pModal] { pModal->close(); });
+        QTreeWidget* pList = pDlg->GetList();
+        for (int i = 0; i < pList->topLevelItemCount(); ++i) {
+            const QTreeWidgetItem* pItem = pList->topLevelItem(i);
+            rows << QStringList{pItem->text(0), pItem->text(3), pItem->text(4)}.join(u'|');
+        }
+        // The newest run is current, and has no log to open.
+        QVERIFY(WaitFor([pDlg] { return pDlg->GetSearchEdit()->hasFocus(); }));
+        bOpenForUnkept = pDlg->GetOpenButton()->isEnabled();
+        // Typed into the search: only the script's run is left, and current.
+        QTest::keyClicks(pDlg->GetSearchEdit(), QStringLiteral("PROBE"));
+        QVERIFY(pList->topLevelItem(0)->isHidden());
+        QCOMPARE(pList->currentItem(), pList->topLevelItem(1));
+        bOpenForKept = pDlg->GetOpenButton()->isEnabled();
+        // Down goes to the list, Enter opens its run's log.
+        QTest::keyClick(pDlg->GetSearchEdit(), Qt::Key_Down);
+        QVERIFY(pList->hasFocus());
+        QTest::keyClick(pList, Qt::Key_Return);
+    });
+    Trigger(ID_RECENT_RUNS);
+    QVERIFY(AllAnswered());
+    QCOMPARE(rows, (QStringList{QStringLiteral("Pakrun1|完了|(残していません)"),
+                                QStringLiteral("probe.txt|完了|") + QDir::toNativeSeparators(strKept)}));
+    QVERIFY(!bOpenForUnkept);
+    QVERIFY(bOpenForKept);
+    QVERIFY(WaitForIdle());
+    QCOMPARE(ActiveView()->GetDocument()->GetPathName(), strKept);
+}
+
+void CLogFolderTest::RecentRunsAreBoundedAndKept()
+{
+    CRunHistory history;
+    for (int i = 0; i < CRunHistory::kMaxRuns + 5; ++i) {
+        RunRecord record;
+        record.strScript = QStringLiteral("run%1.txt").arg(i);
+        record.strScriptPath = m_dir.filePath(record.strScript);
+        record.start = QDateTime(QDate(2026, 12, 17), QTime(10, 0, 0)).addSecs(i);
+        record.nMsecs = 1000 + i;
+        record.eEnd = i % 2 ? ERunEnd::TimedOut : ERunEnd::Finished;
+        record.strLogPath = m_dir.filePath(QStringLiteral("run%1.log").arg(i));
+        history.Add(record);
+    }
+    QCOMPARE(history.GetRecords().size(), CRunHistory::kMaxRuns);
+    QCOMPARE(history.GetRecords().front().strScript, QStringLiteral("run%1.txt").arg(CRunHistory::kMaxRuns + 4));
+    QCOMPARE(history.GetRecords().back().strScript, QStringLiteral("run5.txt"));
+    // Read back from the settings as they were written.
+    CRunHistory readBack;
+    QSettings settings = OpenAppSettings();
+    readBack.ReadList(settings);
+    QCOMPARE(readBack.GetRecords().size(), history.GetRecords().size());
+    for (qsizetype i = 0; i < history.GetRecords().size(); ++i) {
+        const RunRecord& a = history.GetRecords()[i];
+        const RunRecord& b = readBack.GetRecords()[i];
+        QCOMPARE(b.strScript, a.strScript);
+        QCOMPARE(b.strScriptPath, a.strScriptPath);
+        QCOMPARE(b.start, a.start);
+        QCOMPARE(b.nMsecs, a.nMsecs);
+        QCOMPARE(b.eEnd, a.eEnd);
+        QCOMPARE(b.strLogPath, a.strLogPath);
+    }
 }
 
 int RunLogFolderTests(int argc, char** argv)

@@ -196,7 +196,9 @@ void CRunTest::RunOpensTheLogWindow()
     CPakrunView* pLog = WaitForLogWindow(1);
     QVERIFY(pLog);
     QVERIFY(pLog != pScript);
-    QCOMPARE(ActiveChildFrame()->windowTitle(), QStringLiteral("Pakrun2"));
+    // Titled after its script and the run's start, not numbered.
+    QVERIFY2(QRegularExpression(QStringLiteral("^Pakrun1 \\d\\d:\\d\\d:\\d\\d$")).match(ActiveChildFrame()->windowTitle()).hasMatch(),
+             qPrintable(ActiveChildFrame()->windowTitle()));
     const QString strExpected = LogHeader(QStringLiteral("Pakrun1")) + QLatin1Char('\n')
         + QStringList{QStringLiteral(">RECEIVE[1]"), QStringLiteral("\t<< 1 byte(s) received. Status:OK"),
                       QLatin1Char('\t') + kDashes, DumpLine(QStringLiteral("\t"), QStringLiteral("06 "), QStringLiteral(".")),

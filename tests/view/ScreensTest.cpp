@@ -13,6 +13,8 @@
 #include "app/TrafficPane.h"
 #include "dlg/CommDlg.h"
 #include "dlg/PortDlg.h"
+#include "dlg/RecentRunsDlg.h"
+#include "app/ChildFrame.h"
 #include "doc/PakrunView.h"
 #include "serial/PortMap.h"
 #include "shell/CommandIds.h"
@@ -28,6 +30,9 @@
 #include <QPixmap>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QScopeGuard>
+#include <QTreeWidget>
 #include <QStatusBar>
 #include <QTest>
 
@@ -115,6 +120,7 @@ private slots:
     void scriptErrorBoxNamesTheLine();
     void trafficPaneDuringARun();
     void positionPaneShowsItsWholeText();
+    void recentRunsAndTitledLogWindow();
 
 private:
     std::unique_ptr<CPtyDevice> m_pDevice;
@@ -298,6 +304,38 @@ void CScreensTest::trafficPaneDuringARun()
     texts << pPane->findChild<QLineEdit*>(QStringLiteral("TrafficFind"))->placeholderText() << strReceived;
     CheckLanguage(texts, {QStringLiteral("通信モニター"), QStringLiteral("受信")});
     Trigger(ID_VIEW_TRAFFIC);
+}
+
+void CScreensTest::recentRunsAndTitledLogWindow()
+{
+    NewWindowWithText(kScript);
+    m_pDevice->Answer(std::string("\x02" "ABC\x03"), std::string("\x06"));
+    Trigger(ID_COMM_START);
+    QVERIFY(WaitFor([] { return ChildFrames().size() == 2 && !CRunLock::IsRunning(); }));
+    QVERIFY(WaitForIdle());
+    CChildFrame* pLog = ActiveChildFrame();
+    pLog->resize(720, 420);
+    QVERIFY(WaitForIdle());
+    QVERIFY(!SaveScreenshot(pLog, ShotName(QStringLiteral("log-window-titled"))).isEmpty());
+    QVERIFY2(QRegularExpression(QStringLiteral("^Pakrun1 \\d\\d:\\d\\d:\\d\\d$")).match(pLog->windowTitle()).hasMatch(),
+             qPrintable(pLog->windowTitle()));
+    bool bSeen = false;
+    AnswerNextDialog([&](QWidget* pModal) {
+        const auto closer = qScopeGuard([pModal] { pModal->close(); });
+        auto* pDlg = qobject_cast<CRecentRunsDlg*>(pModal);
+        QVERIFY(pDlg);
+        bSeen = true;
+        QVERIFY(pDlg->GetList()->topLevelItemCount() > 0);
+        QVERIFY(!SaveScreenshot(pDlg, ShotName(QStringLiteral("recent-runs"))).isEmpty());
+        QVERIFY(!SavePicture(FrameWithDialog(CMainFrame::GetMainFrame(), pDlg), ShotName(QStringLiteral("recent-runs-over-frame"))).isEmpty());
+        QStringList texts = ShownTexts(pDlg);
+        texts << pDlg->GetSearchEdit()->placeholderText() << pDlg->GetList()->topLevelItem(0)->text(3);
+        for (int i = 0; i < pDlg->GetList()->columnCount(); ++i)
+            texts << pDlg->GetList()->headerItem()->text(i);
+        CheckLanguage(texts, {QStringLiteral("最近の実行"), QStringLiteral("スクリプト"), QStringLiteral("完了")});
+    });
+    Trigger(ID_RECENT_RUNS);
+    QVERIFY(bSeen);
 }
 
 void CScreensTest::positionPaneShowsItsWholeText()
