@@ -98,6 +98,14 @@ fetch_source() {
 
 step "Source of qt6-base $HOST_QT_DEB"
 QTBASE_SRC="$(fetch_source qt6-base "$HOST_QT_DEB" "$WORK/qtbase")"
+# Debian's source leaves out the Wintab header (its licence forbids changes), which the windows
+# platform plugin needs for graphics tablets: the plugin is built without Wintab tablets.
+# Repeatable: a second pass finds nothing to change.
+WINDOWS_PLUGIN="$QTBASE_SRC/src/plugins/platforms/windows"
+if [ ! -d "$QTBASE_SRC/src/3rdparty/wintab" ]; then
+  sed -i 's/QT_CONFIG(tabletevent)/0/' "$WINDOWS_PLUGIN"/*.cpp "$WINDOWS_PLUGIN"/*.h
+  sed -i 's/CONDITION QT_FEATURE_tabletevent$/CONDITION FALSE/' "$WINDOWS_PLUGIN/CMakeLists.txt"
+fi
 SERIAL_SRC=""
 step "Source of qt6-serialport $HOST_SERIAL_DEB"
 if SERIAL_SRC="$(fetch_source qt6-serialport "$HOST_SERIAL_DEB" "$WORK/qtserialport")"; then
