@@ -106,6 +106,9 @@ if [ ! -d "$QTBASE_SRC/src/3rdparty/wintab" ]; then
   sed -i 's/QT_CONFIG(tabletevent)/0/' "$WINDOWS_PLUGIN"/*.cpp "$WINDOWS_PLUGIN"/*.h
   sed -i 's/CONDITION QT_FEATURE_tabletevent$/CONDITION FALSE/' "$WINDOWS_PLUGIN/CMakeLists.txt"
 fi
+# With OpenGL off, Qt 6.4's configure still turns on dynamic OpenGL for Windows, and the plugin's
+# window code then calls into OpenGL classes that are not built: the plugin is built without it.
+sed -i 's/QT_CONFIG(dynamicgl)/0/' "$WINDOWS_PLUGIN/qwindowswindow.cpp"
 SERIAL_SRC=""
 step "Source of qt6-serialport $HOST_SERIAL_DEB"
 if SERIAL_SRC="$(fetch_source qt6-serialport "$HOST_SERIAL_DEB" "$WORK/qtserialport")"; then
