@@ -21,12 +21,6 @@
 #ifdef Q_OS_LINUX
 #include <sys/sysmacros.h>
 #endif
-#ifdef Q_OS_WIN
-#ifndef NOMINMAX
-#define NOMINMAX  // the Windows SDK would make min and max macros, breaking std::min below
-#endif
-#include <windows.h>
-#endif
 
 namespace pakrun {
 
@@ -73,15 +67,6 @@ int ClampCount(qint64 n)
     return n > INT_MAX ? INT_MAX : static_cast<int>(n);
 }
 
-#ifdef Q_OS_WIN
-QString DescribePermissionFailure(const std::string& strDevice)
-{
-    // CreateFile opens a COM port without sharing, so ERROR_ACCESS_DENIED means that another
-    // handle holds it; there are no file permissions to look at.
-    (void)strDevice;
-    return CCommText::SystemCause(EBUSY);
-}
-#else
 /// The file behind a device name; QSerialPort looks a bare name up under /dev.
 QString DeviceFilePath(const std::string& strDevice)
 {
@@ -107,7 +92,6 @@ QString DescribePermissionFailure(const std::string& strDevice)
                          "（udev ルールなど）、ユーザーをそのグループに加えて下さい")
         .arg(strDenied);
 }
-#endif
 
 } // namespace
 
@@ -130,8 +114,7 @@ void CDevicePort::OpenPort(const std::string& strSettings)
 {
     ClosePort();
     const CSerialSettings settings = CSerialSettings::ParseForOpen(m_strDevice, strSettings);
-    // Opened exclusively: QSerialPort takes TIOCEXCL and a lock file on Unix; on Windows its
-    // CreateFile (on \\.\COMn, the form that COM10 and above need) shares the port with no one.
+    // Opened exclusively: QSerialPort takes TIOCEXCL and a lock file.
     m_port.setPortName(QString::fromStdString(m_strDevice));
     if (!m_port.open(QIODevice::ReadWrite))
         throw CCommError(m_strDevice, DescribeOpenFailure());
@@ -140,6 +123,11 @@ void CDevicePort::OpenPort(const std::string& strSettings)
 #endif
     ApplySettings(settings);
     RaiseModemLines();
+}
+
+bool CDevicePort::IsOpen() const
+{
+    return m_port.isOpen();
 }
 
 void CDevicePort::ClosePort()
@@ -172,12 +160,6 @@ qint64 CDevicePort::DriverQueue()
     int nQueued = 0;
     if (::ioctl(m_port.handle(), TIOCOUTQ, &nQueued) == 0 && nQueued > 0)
         return nQueued;
-#elif defined(Q_OS_WIN)
-    // The comm driver's output queue: ClearCommError fills COMSTAT.cbOutQue.
-    DWORD dwErrors = 0;
-    COMSTAT stat{};
-    if (::ClearCommError(m_port.handle(), &dwErrors, &stat))
-        return static_cast<qint64>(stat.cbOutQue);
 #endif
     return 0;
 }
@@ -233,7 +215,6 @@ void CDevicePort::WriteBytes(const unsigned char* pData, int nLength)
 bool CDevicePort::WriteDirect(const unsigned char* pData, int nLength, int& nSent)
 {
     nSent = 0;
-#ifdef Q_OS_UNIX
     // Bytes already queued wait for the driver to take more; these go behind them.
     if (m_port.bytesToWrite() > 0)
         return true;
@@ -248,14 +229,6 @@ bool CDevicePort::WriteDirect(const unsigned char* pData, int nLength, int& nSen
         return true;
     }
     return nWritten < 0 && (errno == EAGAIN || errno == EWOULDBLOCK);
-#else
-    // Windows: QSerialPort opens the handle for overlapped I/O and its WriteFile completes in
-    // the event loop; a write of our own would need an OVERLAPPED and a wait of its own, so
-    // the whole packet goes through QSerialPort's queue.
-    (void)pData;
-    (void)nLength;
-    return false;
-#endif
 }
 
 void CDevicePort::DiscardInput()
@@ -297,12 +270,9 @@ void CDevicePort::FailControl(std::optional<EModemLine> line)
 
 void CDevicePort::ApplySettings(const CSerialSettings& settings)
 {
-#ifndef Q_OS_WIN
     // QSerialPort accepts 1.5 stop bits here but sets 1; refuse rather than run otherwise.
-    // (On Windows SetCommState takes them as ONE5STOPBITS in the DCB.)
     if (settings.m_stopBits == EStopBits::OneAndHalf)
         FailOpen(CCommText::tr("このシステムではストップビットを 1.5 にできません（1 か 2 のみ）"));
-#endif
     if (!m_port.setBaudRate(settings.m_nBaud))
         FailOpen(CCommText::tr("デバイスがボーレート %1 を受け付けません").arg(settings.m_nBaud));
     if (!m_port.setParity(ToQtParity(settings.m_parity)))
@@ -317,8 +287,8 @@ void CDevicePort::ApplySettings(const CSerialSettings& settings)
 
 void CDevicePort::RaiseModemLines()
 {
-    // EscapeCommFunction(SETDTR/CLRDTR, SETRTS/CLRRTS) on Windows, TIOCMBIS/TIOCMBIC on Unix.
-    // A device without modem lines (a pseudo-terminal) refuses these; that is no failure.
+    // TIOCMBIS/TIOCMBIC: a device without modem lines (a pseudo-terminal) refuses these; that
+    // is no failure.
     // A line not to be raised is lowered, as the system may have raised it on opening.
     m_port.setDataTerminalReady(m_lines.bRaiseDtr);
     m_port.setRequestToSend(m_lines.bRaiseRts);

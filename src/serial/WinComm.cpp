@@ -88,24 +88,30 @@ public:
     void Run()
     {
         while (Read() && Write()) {
-            HANDLE waits[4] = {m_hStop, AsHandle(m_comm.m_hKick), m_read.hEvent};
-            DWORD nWaits = 3;
+            HANDLE waits[4] = {m_hStop, AsHandle(m_comm.m_hKick)};
+            DWORD nWaits = 2;
+            if (m_bReading)
+                waits[nWaits++] = m_read.hEvent;
             if (m_bWriting)
                 waits[nWaits++] = m_write.hEvent;
             if (::WaitForMultipleObjects(nWaits, waits, FALSE, INFINITE) == WAIT_OBJECT_0)
                 break;
         }
+        // A line that failed is told to whoever waits for the port.
+        Changed();
     }
 
 private:
     /// Takes the bytes of a finished read and starts the next; false when the line is gone
     /// or closing. A read asks for what the driver holds, or for 1 byte when it holds none:
     /// that one ends when a byte comes (on Windows also after the poll interval, with none),
-    /// since wine ends a read only when all it asked for has come.
+    /// since wine ends a read only when all it asked for has come. It asks for no more than
+    /// the buffer has room for, and with no room none is pending until a Read makes some.
     bool Read()
     {
         for (;;) {
             DWORD dwRead = 0;
+            std::size_t nRoom = 0;
             if (m_bReading) {
                 if (!::GetOverlappedResult(m_hPort, &m_read, &dwRead, FALSE)) {
                     const DWORD dwError = ::GetLastError();
@@ -115,14 +121,22 @@ private:
                     return Lose();
                 }
                 m_bReading = false;
+            }
+            {
                 const std::lock_guard<std::mutex> lock(m_comm.m_mutex);
                 m_comm.m_received.insert(m_comm.m_received.end(), m_buffer.begin(), m_buffer.begin() + dwRead);
+                nRoom = m_comm.m_nMaxHeld - std::min(m_comm.m_nMaxHeld, m_comm.m_received.size());
             }
+            if (dwRead > 0)
+                Changed();
+            if (nRoom == 0)
+                return true;
             DWORD dwErrors = 0;
             COMSTAT stat{};
             if (!::ClearCommError(m_hPort, &dwErrors, &stat))
                 return Lose();
-            const DWORD dwWanted = std::clamp<DWORD>(stat.cbInQue, 1, kReadChunk);
+            const DWORD dwWanted =
+                static_cast<DWORD>(std::min<std::size_t>(std::clamp<DWORD>(stat.cbInQue, 1, kReadChunk), nRoom));
             ::ResetEvent(m_read.hEvent);
             if (!::ReadFile(m_hPort, m_buffer.data(), dwWanted, nullptr, &m_read) && ::GetLastError() != ERROR_IO_PENDING)
                 return Lose();
@@ -155,6 +169,7 @@ private:
             m_bWriting = false;
             // A write that took part of the bytes leaves the rest first in line.
             m_writing.erase(m_writing.begin(), m_writing.begin() + std::min<std::size_t>(dwDone, m_writing.size()));
+            Changed();
         }
         {
             const std::lock_guard<std::mutex> lock(m_comm.m_mutex);
@@ -180,6 +195,12 @@ private:
         return false;
     }
 
+    void Changed()
+    {
+        if (m_comm.m_fnChanged)
+            m_comm.m_fnChanged();
+    }
+
     CWinComm& m_comm;
     HANDLE m_hPort;
     HANDLE m_hStop;
@@ -191,7 +212,7 @@ private:
     std::vector<unsigned char> m_buffer;   ///< room for a read
 };
 
-CWinComm::CWinComm() = default;
+CWinComm::CWinComm(std::size_t nMaxHeld) : m_nMaxHeld(nMaxHeld) {}
 
 CWinComm::~CWinComm()
 {
@@ -269,9 +290,20 @@ unsigned long CWinComm::SetLine(const LineSettings& settings, ELineSetting& eRef
 
 void CWinComm::SetModemLines(bool bRaiseDtr, bool bRaiseRts)
 {
+    SetModemLine(EModemLine::Dtr, bRaiseDtr);
+    SetModemLine(EModemLine::Rts, bRaiseRts);
+}
+
+unsigned long CWinComm::SetModemLine(EModemLine eLine, bool bOn)
+{
+    const DWORD dwFunction = eLine == EModemLine::Dtr ? (bOn ? SETDTR : CLRDTR) : (bOn ? SETRTS : CLRRTS);
+    return ::EscapeCommFunction(AsHandle(m_hPort), dwFunction) ? 0UL : ::GetLastError();
+}
+
+unsigned long CWinComm::SetBreak(bool bOn)
+{
     const HANDLE hPort = AsHandle(m_hPort);
-    ::EscapeCommFunction(hPort, bRaiseDtr ? SETDTR : CLRDTR);
-    ::EscapeCommFunction(hPort, bRaiseRts ? SETRTS : CLRRTS);
+    return (bOn ? ::SetCommBreak(hPort) : ::ClearCommBreak(hPort)) ? 0UL : ::GetLastError();
 }
 
 void CWinComm::StartIo()
@@ -312,18 +344,28 @@ std::size_t CWinComm::Available() const
 
 std::size_t CWinComm::Read(unsigned char* pDst, std::size_t n)
 {
-    const std::lock_guard<std::mutex> lock(m_mutex);
-    const std::size_t nTaken = std::min(n, m_received.size());
-    std::copy_n(m_received.begin(), nTaken, pDst);
-    m_received.erase(m_received.begin(), m_received.begin() + static_cast<std::ptrdiff_t>(nTaken));
+    std::size_t nTaken = 0;
+    bool bWasFull = false;
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        bWasFull = m_received.size() >= m_nMaxHeld;
+        nTaken = std::min(n, m_received.size());
+        std::copy_n(m_received.begin(), nTaken, pDst);
+        m_received.erase(m_received.begin(), m_received.begin() + static_cast<std::ptrdiff_t>(nTaken));
+    }
+    if (bWasFull && nTaken > 0)
+        Kick();
     return nTaken;
 }
 
 void CWinComm::DiscardInput()
 {
     ::PurgeComm(AsHandle(m_hPort), PURGE_RXCLEAR);
-    const std::lock_guard<std::mutex> lock(m_mutex);
-    m_received.clear();
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        m_received.clear();
+    }
+    Kick();
 }
 
 bool CWinComm::IsLost() const
@@ -338,7 +380,13 @@ void CWinComm::Write(const unsigned char* pData, std::size_t n)
         const std::lock_guard<std::mutex> lock(m_mutex);
         m_toWrite.insert(m_toWrite.end(), pData, pData + n);
     }
-    ::SetEvent(AsHandle(m_hKick));
+    Kick();
+}
+
+void CWinComm::Kick()
+{
+    if (m_hKick != nullptr)
+        ::SetEvent(AsHandle(m_hKick));
 }
 
 std::size_t CWinComm::OutQueue() const

@@ -2,15 +2,19 @@
 // A COM port through the Win32 comm calls, with the C++ standard library only (so that its
 // tests run under wine without Qt): CreateFile opens \\.\COMn exclusively for overlapped
 // I/O, SetCommState sets the line one setting at a time (1.5 stop bits as ONE5STOPBITS), and
-// a thread of its own moves received bytes into an unbounded buffer and writes the queued
+// a thread of its own moves received bytes into a bounded buffer and writes the queued
 // bytes, one write at a time so that they leave in order; ClearCommError tells the driver's
-// output queue. Failures are Win32 error codes; the serial device (DevicePortWin.cpp) words
-// them.
+// output queue. While the buffer is full no read is pending, so the driver holds what comes
+// next (and the device is held back by the driver's flow). Failures are Win32 error codes;
+// the serial device (DevicePortWin.cpp) words them.
 
+#include "run/CommPort.h"
 #include "script/LineSettings.h"
+#include "serial/ByteQueue.h"
 
 #include <cstddef>
 #include <deque>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -23,7 +27,8 @@ enum class ELineSetting { Handshake, Baud, Parity, DataBits, StopBits };
 
 class CWinComm {
 public:
-    CWinComm();
+    /// nMaxHeld: the most received bytes held, not yet read.
+    explicit CWinComm(std::size_t nMaxHeld = kMaxInputHeld);
     ~CWinComm();
     CWinComm(const CWinComm&) = delete;
     CWinComm& operator=(const CWinComm&) = delete;
@@ -36,8 +41,15 @@ public:
     unsigned long SetLine(const LineSettings& settings, ELineSetting& eRefused);
     /// Raises or lowers DTR and RTS; a device without modem lines refuses, which is no failure.
     void SetModemLines(bool bRaiseDtr, bool bRaiseRts);
-    /// Starts the I/O thread (once the line is set): received bytes wait in an unbounded
-    /// buffer, written bytes in a queue.
+    /// Raises (bOn) or lowers one modem line; returns 0, or the Win32 error.
+    unsigned long SetModemLine(EModemLine eLine, bool bOn);
+    /// Starts (bOn) or ends a break on the line; returns 0, or the Win32 error.
+    unsigned long SetBreak(bool bOn);
+    /// fnChanged is called on the I/O thread whenever bytes have come, a write has ended or
+    /// the line has failed; set it before StartIo.
+    void SetOnChange(std::function<void()> fnChanged) { m_fnChanged = std::move(fnChanged); }
+    /// Starts the I/O thread (once the line is set): received bytes wait in a buffer of at
+    /// most nMaxHeld bytes, written bytes in a queue.
     void StartIo();
     /// Stops the I/O thread, drops what waits to be written and closes the handle; nothing
     /// when closed.
@@ -46,7 +58,8 @@ public:
 
     /// Bytes received and not yet read.
     std::size_t Available() const;
-    /// Removes up to n received bytes into pDst, in arrival order; returns how many.
+    /// Removes up to n received bytes into pDst, in arrival order; returns how many. A read
+    /// that makes room in a full buffer lets the I/O thread read the driver again.
     std::size_t Read(unsigned char* pDst, std::size_t n);
     /// Drops every received byte, the driver's included.
     void DiscardInput();
@@ -63,9 +76,14 @@ public:
 private:
     class CIoLoop;
 
+    /// Tells the I/O thread to look again (bytes to write, room to read into).
+    void Kick();
+
+    std::size_t m_nMaxHeld;
+    std::function<void()> m_fnChanged;
     void* m_hPort = nullptr;  ///< the comm handle (HANDLE)
     void* m_hStop = nullptr;  ///< an event that ends the I/O thread
-    void* m_hKick = nullptr;  ///< an event that tells the I/O thread of bytes to write
+    void* m_hKick = nullptr;  ///< an event that tells the I/O thread to look again
     std::thread m_io;
     mutable std::mutex m_mutex;  ///< guards what follows, shared with the I/O thread
     std::deque<unsigned char> m_received;

@@ -152,6 +152,42 @@ TEST_F(WinComm, KeepsOneMebibyteThatArrivesWhileNobodyReads)
     EXPECT_TRUE(strReceived == strSent) << FirstDifference(strReceived, strSent);
 }
 
+// A port that holds its bound takes nothing more from the driver: what the device sends on
+// waits before it (the device is held back) and comes, in order, as the reader makes room.
+TEST_F(WinComm, HoldsNoMoreThanItsBoundAndLosesNothing)
+{
+    constexpr std::size_t kHeld = 64 * 1024;
+    CWinComm comm(kHeld);
+    ASSERT_TRUE(OpenWith(comm, LineSettings{}));
+    std::string strSent;
+    for (int i = 0; strSent.size() < 1024 * 1024; ++i)
+        strSent += std::to_string(i) + ";";
+    Write(comm, strSent);
+    EXPECT_TRUE(WaitUntil([&] { return comm.Available() >= kHeld; }, 120s));
+    EXPECT_EQ(comm.Available(), kHeld);
+    EXPECT_GT(comm.OutQueue(), 0U) << "the device was not held back";
+    const std::string strReceived = ReadCount(comm, strSent.size());
+    EXPECT_TRUE(strReceived == strSent) << FirstDifference(strReceived, strSent);
+    EXPECT_EQ(comm.WriteError(), 0UL);
+}
+
+// The modem lines go up and down and a break starts and ends; the line carries bytes after.
+// A pseudo-terminal under wine has no modem lines: there the driver says so (not supported).
+TEST_F(WinComm, SetsModemLinesAndBreak)
+{
+    CWinComm comm;
+    ASSERT_TRUE(OpenWith(comm, LineSettings{}));
+    const unsigned long dwLineResult = IsWine() ? ERROR_NOT_SUPPORTED : 0UL;
+    for (const EModemLine eLine : {EModemLine::Dtr, EModemLine::Rts}) {
+        for (const bool bOn : {false, true})
+            EXPECT_EQ(comm.SetModemLine(eLine, bOn), dwLineResult) << "line " << static_cast<int>(eLine) << " to " << bOn;
+    }
+    EXPECT_EQ(comm.SetBreak(true), 0UL);
+    EXPECT_EQ(comm.SetBreak(false), 0UL);
+    Write(comm, "after");
+    EXPECT_EQ(ReadCount(comm, 5), "after");
+}
+
 TEST_F(WinComm, DiscardsWhatCameBefore)
 {
     CWinComm comm;
