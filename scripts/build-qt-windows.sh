@@ -109,6 +109,9 @@ fi
 # With OpenGL off, Qt 6.4's configure still turns on dynamic OpenGL for Windows, and the plugin's
 # window code then calls into OpenGL classes that are not built: the plugin is built without it.
 sed -i 's/QT_CONFIG(dynamicgl)/0/' "$WINDOWS_PLUGIN/qwindowswindow.cpp"
+# The DirectWrite font database is built into Qt Gui only with Direct2D, which is off; the plugin
+# uses the GDI font database, its default, and leaves the DirectWrite one out.
+sed -i 's/QT_CONFIG(directwrite3)/0/' "$WINDOWS_PLUGIN/qwindowsintegration.cpp"
 SERIAL_SRC=""
 step "Source of qt6-serialport $HOST_SERIAL_DEB"
 if SERIAL_SRC="$(fetch_source qt6-serialport "$HOST_SERIAL_DEB" "$WORK/qtserialport")"; then
