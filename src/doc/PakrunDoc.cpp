@@ -169,7 +169,6 @@ void CPakrunDoc::SetHandedOverText(const QByteArray& baBytes)
 void CPakrunDoc::TakeDecoded(Cp932File decoded, const QByteArray& baBytes, bool bKeepBytes)
 {
     SetText(decoded.strText);
-    m_strOriginalText = decoded.strText;
     m_baOriginal = baBytes;
     m_bHasOriginal = bKeepBytes;
     m_originalLines.reset();
@@ -183,7 +182,6 @@ bool CPakrunDoc::OnSaveDocument(const QString& strPath)
     if (!bytes || !WriteFile(strPath, *bytes))
         return false;
     m_baOriginal = *bytes;
-    m_strOriginalText = GetText();
     m_bHasOriginal = true;
     m_originalLines.reset();
     m_format.bMixedBreaks = false;
@@ -196,8 +194,9 @@ bool CPakrunDoc::OnSaveDocument(const QString& strPath)
 std::optional<QByteArray> CPakrunDoc::EncodeForSave()
 {
     const QString strText = GetText();
-    // An unchanged text is written as the very bytes it came from.
-    if (m_bHasOriginal && strText == m_strOriginalText)
+    // An unchanged text is written as the very bytes it came from. The text they stand for
+    // is decoded again here rather than kept beside the editor's copy all along.
+    if (m_bHasOriginal && strText == DecodeCp932File(m_baOriginal).strText)
         return m_baOriginal;
     const int nBad = FindUnencodable(strText);
     if (nBad >= 0) {

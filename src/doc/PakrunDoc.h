@@ -122,7 +122,6 @@ private:
     bool m_bUnkeptLog = false;
     Cp932File m_format;         ///< the file's line breaks and character forms (text unused)
     QByteArray m_baOriginal;    ///< the bytes last read or written
-    QString m_strOriginalText;  ///< the text those bytes stand for
     bool m_bHasOriginal = false;
     /// m_baOriginal cut into lines, made when a run first asks for a line.
     mutable std::optional<CTextLines> m_originalLines;

@@ -51,7 +51,8 @@ bool HasScriptSignature(const QString& strLine0)
 }
 
 CScriptHighlighter::CScriptHighlighter(QTextDocument* pDocument)
-    : QSyntaxHighlighter(pDocument),
+    : QSyntaxHighlighter(static_cast<QObject*>(pDocument)),
+      m_pWatched(pDocument),
       m_comment(MakeFormat(QColor(0x00, 0x80, 0x00))),
       m_keyword(MakeFormat(QColor(0x00, 0x00, 0xC0), true)),
       m_setting(MakeFormat(QColor(0x00, 0x60, 0x90), true)),
@@ -59,7 +60,7 @@ CScriptHighlighter::CScriptHighlighter(QTextDocument* pDocument)
       m_quoted(MakeFormat(QColor(0xA0, 0x20, 0x20))),
       m_bcc(MakeFormat(QColor(0x00, 0x80, 0x80), true))
 {
-    connect(pDocument, &QTextDocument::contentsChange, this, &CScriptHighlighter::OnContentsChange);
+    connect(m_pWatched, &QTextDocument::contentsChange, this, &CScriptHighlighter::OnContentsChange);
     CheckSignature();
 }
 
@@ -68,16 +69,20 @@ void CScriptHighlighter::OnContentsChange(int nPosition, int nRemoved, int nAdde
     (void)nRemoved;
     (void)nAdded;
     // Only an edit that reaches into line 0 can change what kind of text this is.
-    if (nPosition <= document()->firstBlock().length())
+    if (nPosition <= m_pWatched->firstBlock().length())
         CheckSignature();
 }
 
 void CScriptHighlighter::CheckSignature()
 {
-    const bool bScript = HasScriptSignature(document()->firstBlock().text());
+    const bool bScript = HasScriptSignature(m_pWatched->firstBlock().text());
     if (bScript == m_bScript)
         return;
     m_bScript = bScript;
+    // Attached only to a script: a highlighter goes over every line of its document and
+    // gives each a layout of its own, which a long log would pay for nothing. Detaching
+    // clears the colours.
+    setDocument(m_bScript ? m_pWatched : nullptr);
     rehighlight();
 }
 

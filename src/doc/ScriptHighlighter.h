@@ -32,6 +32,7 @@ private:
     /// Colours the quoted texts and checksum fields of [nFrom, end) and the comment after them.
     void HighlightData(std::string_view line, int nFrom);
 
+    QTextDocument* m_pWatched;  ///< the document whose line 0 is watched
     bool m_bScript = false;
     QTextCharFormat m_comment;
     QTextCharFormat m_keyword;

@@ -2,7 +2,7 @@
 
 #include "log/LogFormat.h"
 #include "script/Cp932Bytes.h"
-#include "script/TextLines.h"
+#include "text/Cp932Table.h"
 
 #include <QSet>
 #include <QStringDecoder>
@@ -18,33 +18,6 @@ namespace {
 
 // ICU's Windows-31J: Shift-JIS with the NEC and IBM extensions and '\' and '~' as ASCII.
 constexpr const char* kCodecName = "windows-31j";
-
-/// The bytes joined by LF alone, with the kinds of line break counted.
-struct SplitLines {
-    QByteArray baJoined;
-    std::array<int, 3> counts{};  ///< by ELineBreak
-};
-
-SplitLines JoinWithLf(const QByteArray& baBytes)
-{
-    SplitLines split;
-    split.baJoined.reserve(baBytes.size());
-    const char* p = baBytes.constData();
-    const auto nSize = static_cast<std::size_t>(baBytes.size());
-    for (std::size_t nStart = 0; nStart < nSize;) {
-        const LineEnd end = FindLineEnd(p, nSize, nStart);
-        split.baJoined.append(p + nStart, static_cast<qsizetype>(end.nEnd - nStart));
-        if (end.nNext == end.nEnd)
-            break;
-        const ELineBreak eBreak = end.nNext - end.nEnd == 2 ? ELineBreak::CrLf
-                                  : p[end.nEnd] == '\r'   ? ELineBreak::Cr
-                                                          : ELineBreak::Lf;
-        ++split.counts[static_cast<size_t>(eBreak)];
-        split.baJoined.append('\n');
-        nStart = end.nNext;
-    }
-    return split;
-}
 
 void SetBreakStyle(Cp932File& file, const std::array<int, 3>& counts)
 {
@@ -81,21 +54,6 @@ QByteArray EncodeOne(QStringEncoder& encoder, QStringDecoder& decoder, QStringVi
     return ba;
 }
 
-/// The value that kept bytes at p (nLength 1 or 2 of them) are stored under.
-char32_t KeptCodePoint(const char* p, int nLength)
-{
-    const auto c0 = static_cast<unsigned char>(p[0]);
-    if (nLength == 1)
-        return kKeptByteBase + c0;
-    return kKeptByteBase + (static_cast<char32_t>(c0) << 8) + static_cast<unsigned char>(p[1]);
-}
-
-void AppendCodePoint(QString& str, char32_t nCodePoint)
-{
-    str += QChar(QChar::highSurrogate(nCodePoint));
-    str += QChar(QChar::lowSurrogate(nCodePoint));
-}
-
 /// The bytes that the character at str[i] keeps, when it is one of the kept bytes.
 std::optional<QByteArray> KeptBytesAt(QStringView str, qsizetype i)
 {
@@ -117,85 +75,125 @@ bool MayHoldKeptBytes(QStringView str)
     return std::any_of(str.begin(), str.end(), [](QChar ch) { return ch.unicode() >= 0xDB80 && ch.unicode() <= 0xDBBF; });
 }
 
-/// What the slow walk over the lines that failed the quick round trip has found.
-struct SlowWalk {
-    CCp932CharReader reader;
-    QStringDecoder decoder{kCodecName};
-    QStringEncoder encoder{kCodecName};
-    QSet<char16_t> canonicalSeen;  ///< characters with a second form, seen in the first
+/// Decodes CP932 bytes by table look-ups. Bytes that stand for no character become kept
+/// bytes (bKeep) or one U+FFFD each. For a file (pFile given), every line break becomes '\n'
+/// and is counted, and the first bad line and the characters written in their second form
+/// are noted as in Cp932File.
+class CTableDecoder {
+public:
+    CTableDecoder(bool bKeep, Cp932File* pFile) : m_table(CCp932CharTable::Get()), m_bKeep(bKeep), m_pFile(pFile) {}
+
+    QString Decode(const char* pBytes, qsizetype nSize)
+    {
+        const auto* p = reinterpret_cast<const unsigned char*>(pBytes);
+        // Pairs never give more characters than bytes; a kept single byte gives two.
+        m_str.resize(nSize);
+        m_pOut = m_str.data();
+        m_pEnd = m_pOut + m_str.size();
+        for (qsizetype i = 0; i < nSize;) {
+            const unsigned char c = p[i];
+            if (m_pFile && (c == '\r' || c == '\n')) {
+                i += Break(p, nSize, i);
+                continue;
+            }
+            if (IsCp932LeadByte(c) && i + 1 < nSize && IsCp932TrailByte(p[i + 1])) {
+                TakePair(c, p[i + 1], nSize - i);
+                i += 2;
+                continue;
+            }
+            const char16_t ch = m_table.Single(c);
+            if (ch == CCp932CharTable::kNone)
+                TakeNone(kKeptByteBase + c, nSize - i);
+            else
+                *m_pOut++ = QChar(ch);
+            ++i;
+        }
+        m_str.truncate(m_pOut - m_str.data());
+        if (m_pFile)
+            NoteMixedForms();
+        return std::move(m_str);
+    }
+
+    const std::array<int, 3>& BreakCounts() const { return m_breaks; }
+
+private:
+    /// The line break at p[i]: written as '\n', counted; returns how many bytes it takes.
+    qsizetype Break(const unsigned char* p, qsizetype nSize, qsizetype i)
+    {
+        const bool bCrLf = p[i] == '\r' && i + 1 < nSize && p[i + 1] == '\n';
+        const ELineBreak eBreak = bCrLf ? ELineBreak::CrLf : p[i] == '\r' ? ELineBreak::Cr : ELineBreak::Lf;
+        ++m_breaks[static_cast<std::size_t>(eBreak)];
+        *m_pOut++ = QLatin1Char('\n');
+        ++m_nLine;
+        return bCrLf ? 2 : 1;
+    }
+
+    void TakePair(unsigned char b, unsigned char t, qsizetype nLeft)
+    {
+        const char16_t ch = m_table.Pair(b, t);
+        if (ch == CCp932CharTable::kNone) {
+            TakeNone(kKeptByteBase + (char32_t{b} << 8) + t, nLeft);
+            return;
+        }
+        *m_pOut++ = QChar(ch);
+        bool bSecond = false;
+        if (m_pFile && m_table.IsTwoFormPair(b, t, bSecond))
+            NoteForm(ch, b, t, bSecond);
+    }
+
+    /// Bytes that stand for no character, as nKept when they are kept; nLeft bytes are left
+    /// to decode from theirs on, and the text keeps room for at least as many characters.
+    void TakeNone(char32_t nKept, qsizetype nLeft)
+    {
+        if (m_pFile && m_pFile->nBadLine < 0)
+            m_pFile->nBadLine = m_nLine;
+        if (!m_bKeep) {
+            *m_pOut++ = QChar(CCp932CharTable::kNone);
+            return;
+        }
+        if (m_pEnd - m_pOut < nLeft + 1) {
+            const qsizetype nAt = m_pOut - m_str.data();
+            m_str.resize(nAt + nLeft + nLeft / 8 + 16);
+            m_pOut = m_str.data() + nAt;
+            m_pEnd = m_str.data() + m_str.size();
+        }
+        *m_pOut++ = QChar(QChar::highSurrogate(nKept));
+        *m_pOut++ = QChar(QChar::lowSurrogate(nKept));
+    }
+
+    void NoteForm(char16_t ch, unsigned char b, unsigned char t, bool bSecond)
+    {
+        if (!bSecond) {
+            m_firstSeen.insert(ch);
+            return;
+        }
+        const char pair[] = {static_cast<char>(b), static_cast<char>(t)};
+        const auto it = m_pFile->forms.constFind(ch);
+        if (it == m_pFile->forms.constEnd())
+            m_pFile->forms.insert(ch, QByteArray(pair, 2));
+        else if (*it != QByteArrayView(pair, 2))
+            m_pFile->bMixedForms = true;
+    }
+
+    /// A character written in its second form that the text also wrote in the first is mixed.
+    void NoteMixedForms()
+    {
+        for (auto it = m_pFile->forms.cbegin(); it != m_pFile->forms.cend(); ++it) {
+            if (m_firstSeen.contains(it.key()))
+                m_pFile->bMixedForms = true;
+        }
+    }
+
+    const CCp932CharTable& m_table;
+    bool m_bKeep;
+    Cp932File* m_pFile;
+    QString m_str;
+    QChar* m_pOut = nullptr;
+    QChar* m_pEnd = nullptr;
+    int m_nLine = 0;
+    std::array<int, 3> m_breaks{};
+    QSet<char16_t> m_firstSeen;
 };
-
-/// Walks one line (nLine, bytes p[0..n)) a character at a time: the first bad line, and the
-/// characters written in their second form.
-void AnalyseLine(const char* p, int n, int nLine, SlowWalk& walk, Cp932File& file)
-{
-    for (int i = 0; i < n;) {
-        int nLength = 1;
-        const QChar ch = walk.reader.Read(p + i, n - i, nLength);
-        if (ch == QChar(0xFFFD) && file.nBadLine < 0)
-            file.nBadLine = nLine;
-        if (nLength == 1 || ch == QChar(0xFFFD)) {
-            i += nLength;
-            continue;
-        }
-        bool bOk = false;
-        const QByteArray baCanonical = EncodeOne(walk.encoder, walk.decoder, QStringView(&ch, 1), bOk);
-        const QByteArray baHere(p + i, 2);
-        if (baCanonical == baHere) {
-            walk.canonicalSeen.insert(ch.unicode());
-        } else {
-            auto it = file.forms.find(ch.unicode());
-            if (it == file.forms.end())
-                file.forms.insert(ch.unicode(), baHere);
-            else if (*it != baHere)
-                file.bMixedForms = true;
-        }
-        i += 2;
-    }
-}
-
-/// Decodes line by line: lines that pass the quick round trip are taken as they are, the
-/// others are walked a character at a time.
-void DecodeByLines(const QByteArray& baJoined, Cp932File& file)
-{
-    QStringDecoder decoder(kCodecName);
-    QStringEncoder encoder(kCodecName);
-    SlowWalk walk;
-    QList<QPair<qsizetype, qsizetype>> quickLines;  ///< where they stand in the text
-    file.strText.clear();
-    file.strText.reserve(baJoined.size());
-    int nLine = 0;
-    for (qsizetype nStart = 0; nStart < baJoined.size(); ++nLine) {
-        // Each piece ends with its LF, so no lead byte waits in the decoder for the next.
-        const qsizetype nLf = baJoined.indexOf('\n', nStart);
-        const qsizetype nEnd = nLf < 0 ? baJoined.size() : nLf + 1;
-        const QByteArrayView piece(baJoined.constData() + nStart, nEnd - nStart);
-        const QString strPiece = decoder.decode(piece);
-        // Judged by the round trip alone: the converters' error flags stay set once raised.
-        // U+FFFD comes back as FC FC, an unassigned pair, so it never passes.
-        if (!strPiece.contains(QChar(0xFFFD)) && QByteArray(encoder.encode(strPiece)) == piece) {
-            quickLines.append({file.strText.size(), strPiece.size()});
-            file.strText += strPiece;
-        } else {
-            AnalyseLine(piece.data(), static_cast<int>(piece.size()), nLine, walk, file);
-            file.strText += DecodeKeepingBytes(piece.data(), piece.size());
-        }
-        nStart = nEnd;
-    }
-    // A character that the file also wrote in its first form, in any line, is mixed.
-    for (auto it = file.forms.cbegin(); it != file.forms.cend(); ++it) {
-        if (walk.canonicalSeen.contains(it.key()))
-            file.bMixedForms = true;
-    }
-    if (file.forms.isEmpty())
-        return;
-    for (const auto& [nAt, nLength] : quickLines) {
-        for (const QChar ch : QStringView(file.strText).mid(nAt, nLength)) {
-            if (file.forms.contains(ch.unicode()))
-                file.bMixedForms = true;
-        }
-    }
-}
 
 /// Length (1 or 2) of the UTF-16 code point at str[i].
 qsizetype CodePointLength(const QString& str, qsizetype i)
@@ -237,16 +235,9 @@ QByteArray LineBreakBytes(ELineBreak eBreak)
 Cp932File DecodeCp932File(const QByteArray& baBytes)
 {
     Cp932File file;
-    const SplitLines split = JoinWithLf(baBytes);
-    SetBreakStyle(file, split.counts);
-
-    QStringDecoder decoder(kCodecName);
-    file.strText = decoder.decode(split.baJoined);
-    // The round trip also catches a lone lead byte at the end, which the decoder swallows.
-    QStringEncoder encoder(kCodecName);
-    const QByteArray baBack = encoder.encode(file.strText);
-    if (decoder.hasError() || encoder.hasError() || baBack != split.baJoined)
-        DecodeByLines(split.baJoined, file);
+    CTableDecoder decoder(true, &file);
+    file.strText = decoder.Decode(baBytes.constData(), baBytes.size());
+    SetBreakStyle(file, decoder.BreakCounts());
     return file;
 }
 
@@ -334,38 +325,12 @@ QByteArray ToCp932(const QString& str)
 
 QString FromCp932(const QByteArray& baBytes)
 {
-    QStringDecoder decoder(kCodecName);
-    QString str = decoder.decode(baBytes);
-    if (!decoder.hasError() && (baBytes.isEmpty() || !IsCp932LeadByte(static_cast<unsigned char>(baBytes.back()))))
-        return str;
-    // Decode one sequence at a time so that each bad byte becomes one U+FFFD.
-    str.clear();
-    CCp932CharReader reader;
-    const char* p = baBytes.constData();
-    const qsizetype n = baBytes.size();
-    for (qsizetype i = 0; i < n;) {
-        int nLength = 1;
-        str += reader.Read(p + i, n - i, nLength);
-        i += nLength;
-    }
-    return str;
+    return CTableDecoder(false, nullptr).Decode(baBytes.constData(), baBytes.size());
 }
 
 QString DecodeKeepingBytes(const char* p, qsizetype nSize)
 {
-    QString str;
-    str.reserve(nSize);
-    CCp932CharReader reader;
-    for (qsizetype i = 0; i < nSize;) {
-        int nLength = 1;
-        const QChar ch = reader.Read(p + i, nSize - i, nLength);
-        if (ch == QChar(0xFFFD))
-            AppendCodePoint(str, KeptCodePoint(p + i, nLength));
-        else
-            str += ch;
-        i += nLength;
-    }
-    return str;
+    return CTableDecoder(true, nullptr).Decode(p, nSize);
 }
 
 bool IsPakrunLog(const QByteArray& baBytes)

@@ -1,7 +1,9 @@
 #include "text/Cp932ToUtf8.h"
 
 #include "script/Cp932Bytes.h"
-#include "text/Cp932Codec.h"
+#include "text/Cp932Table.h"
+
+#include <QString>
 
 #include <algorithm>
 #include <array>
@@ -21,9 +23,9 @@ struct Utf8Piece {
 
 /// What each single byte and each lead byte with each next byte stand for. A pair is read
 /// when it is first met: a log seldom holds more than a few of the 15,000 pairs.
-class CCp932Table {
+class CCp932Utf8Table {
 public:
-    explicit CCp932Table(char16_t (*pfnShown)(char16_t)) : m_pfnShown(pfnShown)
+    explicit CCp932Utf8Table(char16_t (*pfnShown)(char16_t)) : m_pfnShown(pfnShown)
     {
         for (int b = 0; b < 256; ++b) {
             const auto c = static_cast<unsigned char>(b);
@@ -55,20 +57,19 @@ public:
 
 private:
     /// The text of byte b, or of b and t (t >= 0), with pfnShown applied. A byte that cannot
-    /// follow a lead is never itself a lead, so it is read on its own right after.
-    QString Read(unsigned char b, int t)
+    /// follow a lead is read on its own right after the lead.
+    QString Read(unsigned char b, int t) const
     {
-        const char bytes[2] = {static_cast<char>(b), static_cast<char>(t)};
-        const qsizetype nSize = t < 0 ? 1 : 2;
-        QString str;
-        for (qsizetype i = 0; i < nSize;) {
-            int nLength = 1;
-            const QChar ch = m_reader.Read(bytes + i, nSize - i, nLength);
-            str += m_pfnShown ? QChar(m_pfnShown(ch.unicode())) : ch;
-            i += nLength;
-        }
+        const auto c = static_cast<unsigned char>(t);
+        if (t >= 0 && IsCp932TrailByte(c))
+            return Shown(m_chars.Pair(b, c));
+        QString str = Shown(m_chars.Single(b));
+        if (t >= 0)
+            str += Shown(m_chars.Single(c));
         return str;
     }
+
+    QString Shown(char16_t ch) const { return QString(QChar(m_pfnShown ? m_pfnShown(ch) : ch)); }
 
     static Utf8Piece ToPiece(const QString& str)
     {
@@ -80,7 +81,7 @@ private:
     }
 
     char16_t (*m_pfnShown)(char16_t);
-    CCp932CharReader m_reader;
+    const CCp932CharTable& m_chars = CCp932CharTable::Get();
     std::array<bool, 256> m_bPlain {};
     std::array<Utf8Piece, 256> m_single {};
     std::array<std::unique_ptr<std::array<Utf8Piece, 256>>, 256> m_pairs;
@@ -108,8 +109,8 @@ void CCp932ToUtf8::Convert(const char* pBytes, std::size_t nSize, std::string& s
     if (p == pEnd)
         return;
     if (!m_pTable)
-        m_pTable = std::make_unique<CCp932Table>(m_pfnShown);
-    CCp932Table& table = *m_pTable;
+        m_pTable = std::make_unique<CCp932Utf8Table>(m_pfnShown);
+    CCp932Utf8Table& table = *m_pTable;
     if (m_nPendingLead >= 0) {
         Append(table.Pair(static_cast<unsigned char>(m_nPendingLead), *p++), strOut);
         m_nPendingLead = -1;

@@ -1,8 +1,8 @@
 #pragma once
 // CP932 to UTF-8 for long texts (the log of a megabyte receive), giving the UTF-8 of what
-// FromCp932 gives. What each byte and each byte pair stands for is asked of the text
-// library's CCp932CharReader once, as it is first met; then the text is converted with
-// table look-ups and no UTF-16 step.
+// FromCp932 gives. What each byte and each byte pair stands for is taken from the text
+// library's CCp932CharTable and turned into UTF-8 once, as it is first met; then the text is
+// converted with table look-ups and no UTF-16 step.
 
 #include <cstddef>
 #include <memory>
@@ -10,7 +10,7 @@
 
 namespace pakrun {
 
-class CCp932Table;
+class CCp932Utf8Table;
 
 class CCp932ToUtf8 {
 public:
@@ -25,7 +25,7 @@ public:
 
 private:
     char16_t (*m_pfnShown)(char16_t);
-    std::unique_ptr<CCp932Table> m_pTable;  ///< made at the first conversion
+    std::unique_ptr<CCp932Utf8Table> m_pTable;  ///< made at the first conversion
     int m_nPendingLead = -1;
 };
 

@@ -4,6 +4,7 @@
 
 #include "text/Cp932Codec.h"
 
+#include <QRandomGenerator>
 #include <QTest>
 
 using namespace pakrun;
@@ -28,6 +29,49 @@ int CountKept(const QString& str)
 QString Hex(const QByteArray& ba)
 {
     return QString::fromLatin1(ba.toHex(' '));
+}
+
+/// The reference the table decoder is held to: a walk one character at a time with the
+/// codec's own reader, line breaks made '\n', kept bytes (bKeep) or U+FFFD for the bytes of no
+/// character; nBadLine the line of the first such bytes.
+QString ReadOneByOne(const QByteArray& baBytes, bool bKeep, bool bBreaks, int& nBadLine)
+{
+    CCp932CharReader reader;
+    QString str;
+    nBadLine = -1;
+    int nLine = 0;
+    const char* p = baBytes.constData();
+    for (qsizetype i = 0; i < baBytes.size();) {
+        if (bBreaks && (p[i] == '\r' || p[i] == '\n')) {
+            i += p[i] == '\r' && i + 1 < baBytes.size() && p[i + 1] == '\n' ? 2 : 1;
+            str += QLatin1Char('\n');
+            ++nLine;
+            continue;
+        }
+        int nLength = 1;
+        const QChar ch = reader.Read(p + i, baBytes.size() - i, nLength);
+        if (ch == QChar(0xFFFD) && nBadLine < 0)
+            nBadLine = nLine;
+        if (ch != QChar(0xFFFD) || !bKeep) {
+            str += ch;
+        } else {
+            const auto c0 = static_cast<unsigned char>(p[i]);
+            const char32_t nKept = kKeptByteBase + (nLength == 1 ? c0 : (char32_t{c0} << 8) + static_cast<unsigned char>(p[i + 1]));
+            str += QString::fromUcs4(&nKept, 1);
+        }
+        i += nLength;
+    }
+    return str;
+}
+
+/// Random bytes with many lead and trail bytes, line breaks and plain letters.
+QByteArray RandomBytes(QRandomGenerator& random, int nSize)
+{
+    static const QByteArray baChoices("\r\n\x81\x82\x85\x87\x88\x9f\xe0\xed\xee\xfa\xfc\x40\x7f\x80\x9e\xa0\xfd\x1a\x1c Az");
+    QByteArray ba(nSize, Qt::Uninitialized);
+    for (char& c : ba)
+        c = random.bounded(3) == 0 ? static_cast<char>(random.bounded(256)) : baChoices[random.bounded(baChoices.size())];
+    return ba;
 }
 
 } // namespace
@@ -83,6 +127,24 @@ private slots:
         QCOMPARE(FindUnencodable(file.strText), -1);
         QCOMPARE(ToCp932(file.strText), baBytes);
         QCOMPARE(DecodeKeepingBytes(baBytes.constData(), baBytes.size()), strText);
+    }
+
+    void tableDecodesAsTheReaderReads()
+    {
+        // The look-up decoder against the codec read one character at a time, on random
+        // streams of lead, trail and odd bytes and line breaks of every kind.
+        QRandomGenerator random(932);
+        for (int nRound = 0; nRound < 2000; ++nRound) {
+            const QByteArray baBytes = RandomBytes(random, random.bounded(1, 200));
+            int nBadLine = -1;
+            const Cp932File file = DecodeCp932File(baBytes);
+            QCOMPARE(file.strText, ReadOneByOne(baBytes, true, true, nBadLine));
+            QCOMPARE(file.nBadLine, nBadLine);
+            QCOMPARE(DecodeKeepingBytes(baBytes.constData(), baBytes.size()), ReadOneByOne(baBytes, true, false, nBadLine));
+            QCOMPARE(FromCp932(baBytes), ReadOneByOne(baBytes, false, false, nBadLine));
+            if (!file.bMixedBreaks && !file.bMixedForms && baBytes.back() != '\r')
+                QCOMPARE(Hex(EncodeCp932File(file.strText, file.eBreak, file.forms)), Hex(baBytes));
+        }
     }
 
     void keptBytesAfterAnUnencodableCharacterStillCount()
