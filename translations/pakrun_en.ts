@@ -1959,6 +1959,14 @@ Cause: %1</translation>
         <source> (ありません)</source>
         <translation> (missing)</translation>
     </message>
+    <message>
+        <source>フォルダーを表示(&amp;F)</source>
+        <translation>Show &amp;Folder</translation>
+    </message>
+    <message>
+        <source>不明</source>
+        <translation>Unknown</translation>
+    </message>
 </context>
 <context>
     <name>pakrun::CTrafficPane</name>

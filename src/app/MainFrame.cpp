@@ -448,7 +448,8 @@ void CMainFrame::OnLogFolder()
 void CMainFrame::OnRecentRuns()
 {
     CPakrunApp* pApp = CPakrunApp::GetApp();
-    CRecentRunsDlg dlg(pApp->GetRunHistory().GetRecords(), this);
+    const CLogFolder folder = pApp->GetLogFolder();
+    CRecentRunsDlg dlg(pApp->GetRunHistory().WithKeptRuns(folder.ListKeptRuns()), folder.GetPath(), this);
     if (dlg.exec() != QDialog::Accepted)
         return;
     const QString strLog = dlg.GetChosenLog();

@@ -2,7 +2,11 @@
 
 #include "serial/AppSettings.h"
 
+#include <QFileInfo>
+#include <QSet>
 #include <QSettings>
+
+#include <algorithm>
 
 namespace pakrun {
 
@@ -27,6 +31,22 @@ void CRunHistory::Add(const RunRecord& record)
         m_records.removeLast();
     QSettings settings = OpenAppSettings();
     WriteList(settings);
+}
+
+QList<RunRecord> CRunHistory::WithKeptRuns(const QList<RunRecord>& kept) const
+{
+    QSet<QString> remembered;
+    for (const RunRecord& record : m_records) {
+        if (!record.strLogPath.isEmpty())
+            remembered.insert(QFileInfo(record.strLogPath).absoluteFilePath());
+    }
+    QList<RunRecord> runs = m_records;
+    for (const RunRecord& record : kept) {
+        if (!remembered.contains(QFileInfo(record.strLogPath).absoluteFilePath()))
+            runs.append(record);
+    }
+    std::stable_sort(runs.begin(), runs.end(), [](const RunRecord& a, const RunRecord& b) { return a.start > b.start; });
+    return runs;
 }
 
 void CRunHistory::ReadList(QSettings& settings)

@@ -18,6 +18,9 @@ public:
     /// Puts record first; the oldest run beyond kMaxRuns goes.
     void Add(const RunRecord& record);
     const QList<RunRecord>& GetRecords() const { return m_records; }
+    /// The remembered runs with those of kept (the logs of the log folder) that none of them
+    /// names as its log, newest first.
+    QList<RunRecord> WithKeptRuns(const QList<RunRecord>& kept) const;
 
     void ReadList(QSettings& settings);
     void WriteList(QSettings& settings) const;

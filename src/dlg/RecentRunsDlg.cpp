@@ -1,5 +1,8 @@
 #include "dlg/RecentRunsDlg.h"
 
+#include "shell/FileDialog.h"
+
+#include <QDesktopServices>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFileInfo>
@@ -7,8 +10,11 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
+#include <QStandardPaths>
 #include <QTreeWidget>
+#include <QUrl>
 #include <QVBoxLayout>
 
 namespace pakrun {
@@ -22,9 +28,10 @@ constexpr int kLogRole = Qt::UserRole;
 
 } // namespace
 
-CRecentRunsDlg::CRecentRunsDlg(const QList<RunRecord>& records, QWidget* pParent)
+CRecentRunsDlg::CRecentRunsDlg(const QList<RunRecord>& records, const QString& strLogFolder, QWidget* pParent)
     : QDialog(pParent), m_pSearch(new QLineEdit(this)), m_pList(new QTreeWidget(this)),
-      m_pOpen(new QPushButton(tr("開く(&O)"), this))
+      m_pOpen(new QPushButton(tr("開く(&O)"), this)), m_pShowFolder(new QPushButton(tr("フォルダーを表示(&F)"), this)),
+      m_strLogFolder(strLogFolder)
 {
     setObjectName(QStringLiteral("RecentRunsDlg"));
     setWindowTitle(tr("最近の実行"));
@@ -46,7 +53,9 @@ CRecentRunsDlg::CRecentRunsDlg(const QList<RunRecord>& records, QWidget* pParent
 
     auto* pButtons = new QDialogButtonBox(this);
     pButtons->addButton(m_pOpen, QDialogButtonBox::AcceptRole);
+    pButtons->addButton(m_pShowFolder, QDialogButtonBox::ActionRole);
     pButtons->addButton(QDialogButtonBox::Close);
+    m_pShowFolder->setToolTip(QDir::toNativeSeparators(m_strLogFolder));
     m_pOpen->setDefault(true);
 
     auto* pLayout = new QVBoxLayout(this);
@@ -68,6 +77,7 @@ CRecentRunsDlg::CRecentRunsDlg(const QList<RunRecord>& records, QWidget* pParent
     connect(m_pList, &QTreeWidget::itemActivated, this, &CRecentRunsDlg::OnOpen);
     connect(pButtons, &QDialogButtonBox::accepted, this, &CRecentRunsDlg::OnOpen);
     connect(pButtons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    connect(m_pShowFolder, &QPushButton::clicked, this, &CRecentRunsDlg::OnShowFolder);
     UpdateOpenButton();
     m_pSearch->setFocus();
 }
@@ -88,6 +98,8 @@ QString CRecentRunsDlg::EndText(ERunEnd eEnd)
 
 QString CRecentRunsDlg::DurationText(qint64 nMsecs)
 {
+    if (nMsecs < 0)
+        return QString();
     return tr("%1 秒").arg(static_cast<double>(nMsecs) / 1000.0, 0, 'f', 1);
 }
 
@@ -99,7 +111,7 @@ void CRecentRunsDlg::AddRecord(const RunRecord& record)
     pItem->setText(kStart, record.start.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
     pItem->setText(kDuration, DurationText(record.nMsecs));
     pItem->setTextAlignment(kDuration, Qt::AlignRight | Qt::AlignVCenter);
-    pItem->setText(kEnd, EndText(record.eEnd));
+    pItem->setText(kEnd, record.bEndKnown ? EndText(record.eEnd) : tr("不明"));
     QString strLog = QDir::toNativeSeparators(record.strLogPath);
     if (record.strLogPath.isEmpty())
         strLog = tr("(残していません)");
@@ -138,6 +150,36 @@ void CRecentRunsDlg::OnOpen()
     if (!m_pOpen->isEnabled())
         return;
     m_strChosenLog = m_pList->currentItem()->data(kScript, kLogRole).toString();
+    accept();
+}
+
+bool CRecentRunsDlg::HasFolderViewer()
+{
+#if defined(Q_OS_WIN) || defined(Q_OS_MACOS)
+    return true;
+#else
+    // A folder URL goes to xdg-open, which hands it to the program registered for folders;
+    // with none, the open fails after Qt has reported success. Asked first, briefly.
+    const QString strMime = QStandardPaths::findExecutable(QStringLiteral("xdg-mime"));
+    if (strMime.isEmpty())
+        return false;
+    QProcess query;
+    query.start(strMime, {QStringLiteral("query"), QStringLiteral("default"), QStringLiteral("inode/directory")});
+    return query.waitForFinished(2000) && query.exitCode() == 0 && !query.readAllStandardOutput().trimmed().isEmpty();
+#endif
+}
+
+void CRecentRunsDlg::OnShowFolder()
+{
+    QDir().mkpath(m_strLogFolder);
+    if (HasFolderViewer() && QDesktopServices::openUrl(QUrl::fromLocalFile(m_strLogFolder)))
+        return;
+    // No file manager here: the program's own Open dialog shows the folder, and the file
+    // chosen there is opened as a run's log is.
+    const QString strPath = CFileDialog::GetOpenFileName(this, m_strLogFolder);
+    if (strPath.isEmpty())
+        return;
+    m_strChosenLog = strPath;
     accept();
 }
 

@@ -1,14 +1,23 @@
 #include "doc/LogFolder.h"
 
 #include "lang/SystemText.h"
+#include "log/LogFormat.h"
+#include "text/Cp932Codec.h"
+#include "text/InputFile.h"
 #include "text/FileName.h"
 #include "text/OutputFile.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryFile>
+
+#include <algorithm>
+#include <optional>
+#include <string_view>
 
 namespace pakrun {
 
@@ -27,6 +36,118 @@ bool IsUnsafe(QChar ch)
 }
 
 } // namespace
+
+namespace {
+
+/// What is read of a kept log's start (its header) and of its end (its last entries).
+constexpr qint64 kHeadBytes = 2048;
+constexpr qint64 kTailBytes = 4096;
+
+/// The run's time stamp on the line that starts with head: the first such line, or the last
+/// when bLast. A stamp with milliseconds is read to the second.
+QDateTime StampAfter(const QByteArray& baText, std::string_view head, bool bLast)
+{
+    const QByteArrayView headView(head.data(), static_cast<qsizetype>(head.size()));
+    const qsizetype n = bLast ? baText.lastIndexOf(headView) : baText.indexOf(headView);
+    if (n < 0 || (n > 0 && baText[n - 1] != '\n'))
+        return {};
+    const QByteArray baStamp = baText.mid(n + headView.size(), 19);
+    return QDateTime::fromString(QString::fromLatin1(baStamp), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+}
+
+/// How a run ended, from the last entries of its log: its >END entry, or the status that
+/// stopped its last receive; nothing when the log does not say (a script error, a port
+/// that did not open).
+std::optional<ERunEnd> EndOf(const QByteArray& baTail)
+{
+    if (StampAfter(baTail, logformat::kEndHead, true).isValid())
+        return ERunEnd::Finished;
+    const QByteArrayView status(logformat::kStatusHead.data(), static_cast<qsizetype>(logformat::kStatusHead.size()));
+    const qsizetype n = baTail.lastIndexOf(status);
+    if (n < 0)
+        return std::nullopt;
+    const QByteArray baWord = baTail.mid(n + status.size()).split('\r').value(0).split('\n').value(0);
+    const std::pair<const char*, ERunEnd> ends[] = {{"CANCELED", ERunEnd::Cancelled}, {"TIMEOUT", ERunEnd::TimedOut},
+                                                    {"LINE LOST", ERunEnd::PortFailed}, {"OVERFLOW", ERunEnd::OutOfMemory}};
+    for (const auto& [pszWord, eEnd] : ends) {
+        if (baWord == pszWord)
+            return eEnd;
+    }
+    return std::nullopt;
+}
+
+/// The script's title from the log's first line ("Pakrun - 実行結果 [ ack.txt ]").
+QString TitleOf(const QByteArray& baHead)
+{
+    const QByteArray baLine = baHead.left(baHead.indexOf('\r'));
+    const QByteArrayView start(logformat::kTitleStart.data(), static_cast<qsizetype>(logformat::kTitleStart.size()));
+    const QByteArrayView end(logformat::kTitleEnd.data(), static_cast<qsizetype>(logformat::kTitleEnd.size()));
+    if (!baLine.startsWith(start) || !baLine.endsWith(end))
+        return QString();
+    return FromCp932(baLine.mid(start.size(), baLine.size() - start.size() - end.size()));
+}
+
+/// The script's name and the time a kept log's name gives ("ack-20261217-102205-2").
+QDateTime TimeOfName(const QString& strBaseName, QString& strScript)
+{
+    static const QRegularExpression s_name(QStringLiteral("^(.+)-(\\d{8}-\\d{6})(?:-\\d+)?$"));
+    const QRegularExpressionMatch match = s_name.match(strBaseName);
+    if (!match.hasMatch()) {
+        strScript = strBaseName;
+        return {};
+    }
+    strScript = match.captured(1);
+    return QDateTime::fromString(match.captured(2), QStringLiteral("yyyyMMdd-HHmmss"));
+}
+
+/// Up to nBytes of file from nOffset.
+QByteArray ReadPart(QFile& file, qint64 nOffset, qint64 nBytes)
+{
+    if (!file.seek(nOffset))
+        return QByteArray();
+    return file.read(nBytes);
+}
+
+} // namespace
+
+RunRecord CLogFolder::ReadKeptRun(const QString& strPath)
+{
+    const QFileInfo info(strPath);
+    RunRecord record;
+    record.strLogPath = strPath;
+    record.start = TimeOfName(info.completeBaseName(), record.strScript);
+    record.nMsecs = -1;
+    record.bEndKnown = false;
+    QFile file;
+    InputFailure failure;
+    if (!OpenRegularInputFile(strPath, file, failure))
+        return record;
+    const QByteArray baHead = ReadPart(file, 0, kHeadBytes);
+    const QByteArray baTail = ReadPart(file, std::max<qint64>(0, file.size() - kTailBytes), kTailBytes);
+    if (const QString strTitle = TitleOf(baHead); !strTitle.isEmpty())
+        record.strScript = strTitle;
+    if (const QDateTime start = StampAfter(baHead, logformat::kStartHead, false); start.isValid())
+        record.start = start;
+    if (!record.start.isValid())
+        record.start = info.lastModified();
+    if (const std::optional<ERunEnd> eEnd = EndOf(baTail)) {
+        record.eEnd = *eEnd;
+        record.bEndKnown = true;
+    }
+    const QDateTime end = StampAfter(baTail, logformat::kEndHead, true);
+    if (end.isValid() && end >= record.start)
+        record.nMsecs = record.start.msecsTo(end);
+    return record;
+}
+
+QList<RunRecord> CLogFolder::ListKeptRuns(int nMax) const
+{
+    QList<RunRecord> records;
+    const QFileInfoList files = QDir(m_strPath).entryInfoList({QStringLiteral("*.log")}, QDir::Files, QDir::Time);
+    for (const QFileInfo& info : files.mid(0, nMax))
+        records.append(ReadKeptRun(info.absoluteFilePath()));
+    return records;
+}
 
 QString CLogFolder::DefaultPath()
 {

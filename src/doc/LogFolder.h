@@ -4,7 +4,10 @@
 // the program's data; each file is named after its script and the time it was kept
 // (SCRIPT-YYYYMMDD-HHMMSS.log) and holds the bytes a save of the log window writes.
 
+#include "dlg/RunRecord.h"
+
 #include <QByteArray>
+#include <QList>
 #include <QDateTime>
 #include <QString>
 
@@ -18,6 +21,18 @@ public:
 
     explicit CLogFolder(QString strPath = DefaultPath());
     const QString& GetPath() const { return m_strPath; }
+
+    /// The most logs ListKeptRuns reads.
+    static constexpr int kMaxListed = 500;
+
+    /// The runs whose logs the folder holds (its *.log files), the newest nMax of them by
+    /// their files' times, as ReadKeptRun finds them.
+    QList<RunRecord> ListKeptRuns(int nMax = kMaxListed) const;
+    /// What the log at strPath tells of its run, from its first and last few kilobytes: the
+    /// script from its title line (else from the file's name), the start from its >START
+    /// line (else the name's time, else the file's), the end and duration from its last
+    /// entries when they say (else bEndKnown false, nMsecs -1).
+    static RunRecord ReadKeptRun(const QString& strPath);
 
     /// Makes the folder when it is missing; false with strError set.
     bool Create(QString& strError) const;

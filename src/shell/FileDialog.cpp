@@ -10,17 +10,19 @@ namespace pakrun {
 
 std::optional<QString> CFileDialog::s_nextFileName;
 QString CFileDialog::s_strLastProposed;
+QString CFileDialog::s_strLastFolder;
 
 // No type filter: every file is offered, and nothing is appended to a name.
 static const char* const kAllFilesFilter = QT_TRANSLATE_NOOP("CFileDialog", "すべてのﾌｧｲﾙ (*)");
 
-QString CFileDialog::GetOpenFileName(QWidget* pParent)
+QString CFileDialog::GetOpenFileName(QWidget* pParent, const QString& strFolder)
 {
+    s_strLastFolder = strFolder;
     // The dialog shows a name that is not UTF-8 as Qt decodes it; its file is found again.
     if (auto next = TakeNextFileName())
         return FileNameOnDisk(*next);
     return FileNameOnDisk(QFileDialog::getOpenFileName(pParent, QCoreApplication::translate("CFileDialog", "開く"),
-                                                       QString(), QCoreApplication::translate("CFileDialog", kAllFilesFilter)));
+                                                       strFolder, QCoreApplication::translate("CFileDialog", kAllFilesFilter)));
 }
 
 QString CFileDialog::GetSaveFileName(QWidget* pParent, const QString& strPath)

@@ -12,8 +12,9 @@ namespace pakrun {
 
 class CFileDialog {
 public:
-    /// The path chosen to open, or an empty string when the user cancelled.
-    static QString GetOpenFileName(QWidget* pParent);
+    /// The path chosen to open (the dialog starts in strFolder when given), or an empty
+    /// string when the user cancelled.
+    static QString GetOpenFileName(QWidget* pParent, const QString& strFolder = QString());
     /// The path chosen to save to, starting at strPath; empty when the user cancelled.
     static QString GetSaveFileName(QWidget* pParent, const QString& strPath);
 
@@ -21,11 +22,14 @@ public:
     static void SetNextFileName(const QString& strName);
     /// The name the last save dialog started at.
     static QString LastProposedName() { return s_strLastProposed; }
+    /// The folder the last open dialog started in (empty: the current one).
+    static QString LastOpenFolder() { return s_strLastFolder; }
 
 private:
     static std::optional<QString> TakeNextFileName();
     static std::optional<QString> s_nextFileName;
     static QString s_strLastProposed;
+    static QString s_strLastFolder;
 };
 
 } // namespace pakrun

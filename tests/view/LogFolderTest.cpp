@@ -80,6 +80,17 @@ QByteArray SomeLog()
                       "\t0000 ; 81 FF 80                                        : \x81\xff\x80\r\n");
 }
 
+/// A log as a run keeps it in the folder, for the script baScript started at baStart
+/// ("2026-12-03 10:00:00"), whose last lines are baEnd.
+QByteArray KeptLog(const QByteArray& baScript, const QByteArray& baStart, const QByteArray& baEnd)
+{
+    const QByteArray baStars(78, '*');
+    const QByteArray baDashes(78, '-');
+    return "Pakrun - \x8e\xc0\x8d\x73\x8c\x8b\x89\xca [ " + baScript + " ]\r\n\r\n" + baStars + "\r\n"
+        " $Setting \"9600,n,8,1\"\r\n" + baStars + "\r\n\r\n>START  at " + baStart + "\r\n>SEND[0]\r\n" + baDashes +
+        "\r\n0000 ; 02 41 03                                        : .A.\r\n" + baDashes + "\r\n" + baEnd;
+}
+
 } // namespace
 
 class CLogFolderTest : public QObject {
@@ -108,6 +119,7 @@ private slots:
     void MenuOpensTheFolder();
     void RecentRunsOpenTheirLogsByKeyboard();
     void RecentRunsAreBoundedAndKept();
+    void RecentRunsListTheFolderAndShowIt();
 
 private:
     /// Runs the script of pView to its end against a device that answers it.
@@ -616,6 +628,70 @@ void CLogFolderTest::RecentRunsAreBoundedAndKept()
         QCOMPARE(b.eEnd, a.eEnd);
         QCOMPARE(b.strLogPath, a.strLogPath);
     }
+}
+
+void CLogFolderTest::RecentRunsListTheFolderAndShowIt()
+{
+    {
+        QSettings settings = OpenAppSettings();
+        settings.remove(QStringLiteral("Recent Runs"));
+    }
+    RestartMainFrame(QByteArray("#Pakrun\r\n"));
+    CPakrunApp* pApp = CPakrunApp::GetApp();
+    pApp->GetRunHistory() = CRunHistory();
+    // Files of the folder that the settings do not remember, but one: a finished run, a
+    // cancelled one, a log that does not say how its run ended, a file that is no log.
+    QString strError;
+    QVERIFY2(CLogFolder().Create(strError), qPrintable(strError));
+    const QDir folder(CLogFolder::DefaultPath());
+    const QString strAck = folder.filePath(QStringLiteral("ack-20261203-100000.log"));
+    const QString strSlow = folder.filePath(QStringLiteral("slow-20261202-090000.log"));
+    const QString strOdd = folder.filePath(QStringLiteral("odd-20261201-080000-2.log"));
+    const QString strRemembered = folder.filePath(QStringLiteral("kept-20261204-070000.log"));
+    QVERIFY(WriteBytes(strAck, KeptLog("ack.txt", "2026-12-03 10:00:00", ">END  at 2026-12-03 10:00:05\r\n")));
+    QVERIFY(WriteBytes(strSlow, KeptLog("slow.txt", "2026-12-02 09:00:00",
+                                        "\t<< 3 byte(s) received. Status:CANCELED\r\n")));
+    QVERIFY(WriteBytes(strOdd, "not a log\r\n"));
+    QVERIFY(WriteBytes(folder.filePath(QStringLiteral("notes.txt")), "not listed\r\n"));
+    QVERIFY(WriteBytes(strRemembered, KeptLog("kept.txt", "2026-12-04 07:00:00", ">END  at 2026-12-04 07:00:01\r\n")));
+    RunRecord record;
+    record.strScript = QStringLiteral("kept.txt");
+    record.start = QDateTime(QDate(2026, 12, 4), QTime(7, 0, 0));
+    record.nMsecs = 1234;
+    record.eEnd = ERunEnd::TimedOut;
+    record.strLogPath = strRemembered;
+    pApp->GetRunHistory().Add(record);
+
+    QStringList rows;
+    AnswerNextDialog([&](QWidget* pModal) {
+        auto* pDlg = qobject_cast<CRecentRunsDlg*>(pModal);
+        QVERIFY(pDlg);
+        const auto closer = qScopeGuard([pModal] { pModal->close(); });
+        QTreeWidget* pList = pDlg->GetList();
+        for (int i = 0; i < pList->topLevelItemCount(); ++i) {
+            const QTreeWidgetItem* pItem = pList->topLevelItem(i);
+            QStringList columns;
+            for (int nColumn = 0; nColumn < pList->columnCount(); ++nColumn)
+                columns << pItem->text(nColumn);
+            rows << columns.join(u'|');
+        }
+        // No file manager in the test's world: the folder is shown in the program's own Open
+        // dialog, and the file chosen there opens.
+        CFileDialog::SetNextFileName(strSlow);
+        QTest::mouseClick(pDlg->GetShowFolderButton(), Qt::LeftButton);
+    });
+    Trigger(ID_RECENT_RUNS);
+    QVERIFY(AllAnswered());
+    const auto shown = [](const QString& strPath) { return QDir::toNativeSeparators(strPath); };
+    QCOMPARE(rows, (QStringList{
+        QStringLiteral("kept.txt|2026-12-04 07:00:00|1.2 秒|タイムアウト|") + shown(strRemembered),
+        QStringLiteral("ack.txt|2026-12-03 10:00:00|5.0 秒|完了|") + shown(strAck),
+        QStringLiteral("slow.txt|2026-12-02 09:00:00||キャンセル|") + shown(strSlow),
+        QStringLiteral("odd|2026-12-01 08:00:00||不明|") + shown(strOdd),
+    }));
+    QCOMPARE(CFileDialog::LastOpenFolder(), CLogFolder::DefaultPath());
+    QVERIFY(WaitForIdle());
+    QCOMPARE(ActiveView()->GetDocument()->GetPathName(), strSlow);
 }
 
 int RunLogFolderTests(int argc, char** argv)
