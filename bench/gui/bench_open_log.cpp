@@ -1,7 +1,7 @@
 // Opens one file in the desktop program as File>Open does (offscreen platform) and prints
 // what it cost, as key=value pairs for bench/gui/run_open_log.py:
 //
-//   bench_open_log FILE
+//   bench_open_log FILE [PNG]
 //
 //   open_s      from the open command to the window painted and the event loop at rest
 //   end_ms      Ctrl+End in the open window, to its repaint
@@ -10,17 +10,20 @@
 //   held_mb     what it holds (VmRSS) after the open above what it held before
 //   bytes       the file's size
 //
-// The language is the program's (PAKRUN_LANG). Settings go to a temporary folder.
+// The keys go to the window's shown view (the editor, or the viewer of a long log). With PNG,
+// the main window is saved there as a picture after Ctrl+End. The language is the program's
+// (PAKRUN_LANG). Settings go to a temporary folder.
 
 #include "app/ChildFrame.h"
 #include "app/MainFrame.h"
 #include "app/PakrunApp.h"
-#include "doc/PakrunView.h"
 
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QAbstractScrollArea>
 #include <QKeyEvent>
+#include <QPixmap>
 #include <QSettings>
 #include <QTemporaryDir>
 
@@ -45,7 +48,7 @@ double StatusMiB(const char* pszField)
 }
 
 /// Handles everything the event loop has, then paints pView at once.
-void Settle(CPakrunView* pView)
+void Settle(QAbstractScrollArea* pView)
 {
     for (int i = 0; i < 3; ++i)
         QCoreApplication::processEvents();
@@ -54,7 +57,7 @@ void Settle(CPakrunView* pView)
 }
 
 /// Milliseconds from a key press in pView to its repaint.
-double KeyMs(CPakrunView* pView, Qt::Key key, Qt::KeyboardModifiers modifiers)
+double KeyMs(QAbstractScrollArea* pView, Qt::Key key, Qt::KeyboardModifiers modifiers)
 {
     QElapsedTimer timer;
     timer.start();
@@ -70,8 +73,8 @@ double KeyMs(CPakrunView* pView, Qt::Key key, Qt::KeyboardModifiers modifiers)
 
 int main(int argc, char** argv)
 {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: bench_open_log FILE\n");
+    if (argc != 2 && argc != 3) {
+        std::fprintf(stderr, "usage: bench_open_log FILE [PNG]\n");
         return 2;
     }
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
@@ -92,14 +95,20 @@ int main(int argc, char** argv)
     if (!app.OpenDocumentFile(&strPath))
         return 1;
     CChildFrame* pChild = app.GetMainWnd()->MDIGetActive();
-    CPakrunView* pView = pChild ? pChild->GetActiveView() : nullptr;
+    auto* pView = pChild ? qobject_cast<QAbstractScrollArea*>(pChild->widget()) : nullptr;
     if (!pView)
         return 1;
+    pView->setFocus();
     Settle(pView);
     const double dOpen = static_cast<double>(timer.nsecsElapsed()) / 1e9;
     const double dHeld = StatusMiB("VmRSS") - dBefore;
     const double dEnd = KeyMs(pView, Qt::Key_End, Qt::ControlModifier);
     const double dHome = KeyMs(pView, Qt::Key_Home, Qt::ControlModifier);
+    if (argc == 3) {
+        app.GetMainWnd()->resize(1000, 640);
+        KeyMs(pView, Qt::Key_End, Qt::ControlModifier);
+        app.GetMainWnd()->grab().save(QString::fromLocal8Bit(argv[2]));
+    }
     const double dPeak = StatusMiB("VmHWM") - dBefore;
     std::printf("open_s=%.3f end_ms=%.1f home_ms=%.1f peak_mb=%.1f held_mb=%.1f bytes=%lld\n", dOpen, dEnd, dHome,
                 dPeak, dHeld, static_cast<long long>(QFileInfo(strPath).size()));

@@ -1,5 +1,6 @@
 #include "app/ChildFrame.h"
 
+#include "doc/LogViewer.h"
 #include "doc/PakrunDoc.h"
 #include "doc/PakrunView.h"
 #include "shell/RunLock.h"
@@ -25,6 +26,19 @@ CChildFrame::CChildFrame(CPakrunDoc* pDoc, QWidget* parent)
     UpdateTitle();
     connect(m_pDoc.get(), &CPakrunDoc::TitleChanged, this, &CChildFrame::UpdateTitle);
     connect(m_pDoc.get(), &CPakrunDoc::ModifiedChanged, this, &CChildFrame::UpdateTitle);
+    connect(m_pDoc.get(), &CPakrunDoc::LargeLogLoaded, this, &CChildFrame::ShowLargeLog);
+}
+
+void CChildFrame::ShowLargeLog()
+{
+    m_pLogViewer = new CLogViewer(*m_pDoc->GetLargeLog(), this);
+    setWidget(m_pLogViewer);
+    // The view stays, empty and hidden, for what asks for the frame's view; focus given to
+    // it goes to the viewer, and the viewer's changes reach the status bar as the view's.
+    m_pView->setParent(this);
+    m_pView->hide();
+    m_pView->setFocusProxy(m_pLogViewer);
+    connect(m_pLogViewer, &CLogViewer::StatesChanged, m_pView, &CPakrunView::StatesChanged);
 }
 
 void CChildFrame::UpdateTitle()
@@ -36,7 +50,8 @@ void CChildFrame::UpdateTitle()
 
 CChildFrame::~CChildFrame()
 {
-    // The view goes first: it still uses the document while it is destroyed.
+    // The views go first: they still use the document while they are destroyed.
+    delete m_pLogViewer;
     delete m_pView;
 }
 

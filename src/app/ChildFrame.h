@@ -10,6 +10,7 @@
 
 namespace pakrun {
 
+class CLogViewer;
 class CPakrunDoc;
 class CPakrunView;
 
@@ -22,6 +23,9 @@ public:
 
     CPakrunDoc* GetDocument() const { return m_pDoc.get(); }
     CPakrunView* GetActiveView() const { return m_pView; }
+    /// The viewer of a long log, which the frame shows in place of the (empty) view; else
+    /// nullptr.
+    CLogViewer* GetLogViewer() const { return m_pLogViewer; }
     /// The child frame that holds pWidget (a view or anything inside it), or nullptr.
     static CChildFrame* FromWidget(QWidget* pWidget);
 
@@ -36,9 +40,11 @@ protected:
 
 private:
     void UpdateTitle();
+    void ShowLargeLog();
 
     std::unique_ptr<CPakrunDoc> m_pDoc;
     CPakrunView* m_pView;
+    CLogViewer* m_pLogViewer = nullptr;
     bool m_bForceClose = false;
 };
 

@@ -8,6 +8,7 @@
 #include "dlg/RecentRunsDlg.h"
 #include "app/PortSetting.h"
 #include "app/TrafficPane.h"
+#include "doc/LogViewer.h"
 #include "doc/PakrunDoc.h"
 #include "doc/PakrunView.h"
 #include "res/PakrunIcons.h"
@@ -213,7 +214,9 @@ void CMainFrame::UpdateStatusPanes()
     const CChildFrame* pChild = MDIGetActive();
     CPakrunView* pView = pChild ? pChild->GetActiveView() : nullptr;
     QString strPosition;
-    if (pView) {
+    if (const CLogViewer* pViewer = pChild ? pChild->GetLogViewer() : nullptr) {
+        strPosition = PositionText(pViewer->GetCurrentLine() + 1, 1);
+    } else if (pView) {
         const QTextCursor cursor = pView->textCursor();
         strPosition = PositionText(cursor.blockNumber() + 1, cursor.positionInBlock() + 1);
     }
@@ -349,6 +352,8 @@ CommandRoute CMainFrame::GetRoute() const
 {
     CommandRoute route;
     if (CChildFrame* pChild = MDIGetActive()) {
+        if (CLogViewer* pViewer = pChild->GetLogViewer())
+            route.push_back(pViewer);
         route.push_back(pChild->GetActiveView());
         route.push_back(pChild->GetDocument());
         route.push_back(pChild);

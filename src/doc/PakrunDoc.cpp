@@ -1,6 +1,7 @@
 #include "doc/PakrunDoc.h"
 
 #include "dlg/ChoiceBox.h"
+#include "doc/LogLines.h"
 #include "doc/PakrunView.h"
 #include "lang/SystemText.h"
 #include "serial/AppSettings.h"
@@ -101,15 +102,22 @@ bool CPakrunDoc::OnNewDocument()
 bool CPakrunDoc::OnOpenDocument(const QString& strPath)
 {
     InputFailure failure;
-    std::optional<std::string> bytes = ReadRegularInputFile(strPath, failure);
+    std::optional<QByteArray> bytes = ReadRegularInputBytes(strPath, failure);
     if (!bytes) {
         ShowChoiceBox(DialogParent(), QMessageBox::Critical, kAppCaption,
                       tr("%1 を開けません。\n%2").arg(ShownFileName(strPath), OpenFailureText(failure)),
                       {QStringLiteral("OK")});
         return false;
     }
-    const QByteArray baBytes = QByteArray::fromStdString(*bytes);
+    const QByteArray baBytes = std::move(*bytes);
     bytes.reset();
+    // A long log of this program is only read: it is shown a few lines at a time, never
+    // decoded whole into the editor.
+    if (IsLargeLog(baBytes)) {
+        TakeLargeLog(baBytes);
+        SetPathName(strPath);
+        return true;
+    }
     Cp932File decoded = DecodeCp932File(baBytes);
     // A log of this program holds whatever bytes the device sent in its character column;
     // they are kept as they are, so it opens for editing like any CP932 text.
@@ -163,7 +171,28 @@ void CPakrunDoc::TakeConverted(const QString& strUtf8Text)
 
 void CPakrunDoc::SetHandedOverText(const QByteArray& baBytes)
 {
+    if (IsLargeLog(baBytes)) {
+        TakeLargeLog(baBytes);
+        return;
+    }
     TakeDecoded(DecodeCp932File(baBytes), baBytes, true);
+}
+
+bool CPakrunDoc::IsLargeLog(const QByteArray& baBytes)
+{
+    return baBytes.size() >= kLargeLogBytes && IsPakrunLog(baBytes);
+}
+
+void CPakrunDoc::TakeLargeLog(const QByteArray& baBytes)
+{
+    SetText(QString());
+    m_format = Cp932File();
+    m_baOriginal = baBytes;
+    m_bHasOriginal = true;
+    m_originalLines.reset();
+    m_pLargeLog = std::make_unique<CLogLines>(baBytes);
+    SetReadOnly(true);
+    emit LargeLogLoaded();
 }
 
 void CPakrunDoc::TakeDecoded(Cp932File decoded, const QByteArray& baBytes, bool bKeepBytes)
@@ -193,6 +222,9 @@ bool CPakrunDoc::OnSaveDocument(const QString& strPath)
 
 std::optional<QByteArray> CPakrunDoc::EncodeForSave()
 {
+    // A long log is never edited: its bytes are written as they came.
+    if (m_pLargeLog)
+        return m_baOriginal;
     const QString strText = GetText();
     // An unchanged text is written as the very bytes it came from. The text they stand for
     // is decoded again here rather than kept beside the editor's copy all along.
@@ -318,9 +350,11 @@ bool CPakrunDoc::AskToSaveUnkeptLog()
 
 QByteArray CPakrunDoc::GetLineBytes(int nLine, const QString& strLine) const
 {
-    if (m_bHasOriginal && !m_originalLines)
+    // A long log's lines are not in the editor, whose text stays empty: none is looked up.
+    const bool bFromFile = m_bHasOriginal && !m_pLargeLog;
+    if (bFromFile && !m_originalLines)
         m_originalLines.emplace(m_baOriginal.toStdString());
-    if (m_bHasOriginal && nLine >= 0 && nLine < m_originalLines->GetLineCount()) {
+    if (bFromFile && nLine >= 0 && nLine < m_originalLines->GetLineCount()) {
         const std::string_view line = m_originalLines->LineBytes(nLine);
         const QByteArray baLine(line.data(), static_cast<qsizetype>(line.size()));
         if (DecodeKeepingBytes(baLine.constData(), baLine.size()) == strLine)
@@ -406,7 +440,8 @@ bool CPakrunDoc::DoSave(const QString& strPath)
     if (!OnSaveDocument(strPath))
         return false;
     SetPathName(strPath);
-    SetReadOnly(false);
+    // A long log stays in its viewer, read-only; a saved copy of another text is editable.
+    SetReadOnly(m_pLargeLog != nullptr);
     return true;
 }
 

@@ -10,6 +10,7 @@
 #include <QObject>
 #include <QString>
 
+#include <memory>
 #include <optional>
 
 class QTextDocument;
@@ -17,6 +18,7 @@ class QWidget;
 
 namespace pakrun {
 
+class CLogLines;
 class CPakrunView;
 
 class CPakrunDoc : public QObject, public CCommandTarget {
@@ -57,6 +59,13 @@ public:
     /// title with ".txt".
     void SetProposedSaveName(const QString& strName) { m_strProposedName = strName; }
 
+    /// A result log from this size on, opened or handed over, is a long log: its bytes are
+    /// kept as they are and shown by a log viewer, read-only, instead of the editor.
+    static constexpr qint64 kLargeLogBytes = qint64{4} * 1024 * 1024;
+    static bool IsLargeLog(const QByteArray& baBytes);
+    /// The lines of a long log, or nullptr for a text in the editor.
+    const CLogLines* GetLargeLog() const { return m_pLargeLog.get(); }
+
     /// The text store that the view shows.
     QTextDocument* GetTextDocument() const { return m_pText; }
     /// The whole text, lines joined by '\n', exactly as the editor holds it.
@@ -65,7 +74,8 @@ public:
     void SetText(const QString& strText);
     /// Takes CP932 bytes handed over for a new document (a run's log, the template text).
     /// Saved unchanged, they are written back as they are, even where they are not CP932
-    /// (a log's character column can hold any byte the device sent).
+    /// (a log's character column can hold any byte the device sent). A long log goes to a
+    /// log viewer, as an opened one does.
     void SetHandedOverText(const QByteArray& baBytes);
 
     /// The CP932 bytes of line nLine, whose text in the editor is strLine: the very bytes
@@ -82,6 +92,8 @@ signals:
     void PathNameChanged(const QString& strPath);
     void ModifiedChanged(bool bModified);
     void ReadOnlyChanged(bool bReadOnly);
+    /// The document has become a long log (GetLargeLog): its window shows it in a log viewer.
+    void LargeLogLoaded();
 
 private:
     /// The document's file commands.
@@ -110,6 +122,8 @@ private:
     EOpenChoice OfferCp932Conversion(const QString& strPath);
     /// Shows the text of a UTF-8 file as a CP932 document that differs from its file.
     void TakeConverted(const QString& strUtf8Text);
+    /// Keeps a long log's bytes for a log viewer; the editor's text stays empty.
+    void TakeLargeLog(const QByteArray& baBytes);
     /// Shows a decoded text; bKeepBytes: an unchanged text is saved as baBytes.
     void TakeDecoded(Cp932File decoded, const QByteArray& baBytes, bool bKeepBytes);
 
@@ -125,6 +139,7 @@ private:
     bool m_bHasOriginal = false;
     /// m_baOriginal cut into lines, made when a run first asks for a line.
     mutable std::optional<CTextLines> m_originalLines;
+    std::unique_ptr<CLogLines> m_pLargeLog;
 };
 
 } // namespace pakrun

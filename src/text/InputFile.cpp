@@ -57,27 +57,32 @@ EKind KindOf(const QString& strPath, bool bPipes, InputFailure& failure)
 
 /// Room for up to nChunk bytes after nHave, within the bound and within the room reserved for a
 /// file of known size (so that it is never moved); the string is grown to hold them.
-qint64 GrowForRead(std::string& strBytes, std::size_t nHave, qint64 nChunk)
+template <typename Bytes>
+qint64 GrowForRead(Bytes& strBytes, std::size_t nHave, qint64 nChunk)
 {
     qint64 nWant = std::min(nChunk, kMaxInputBytes + 1 - static_cast<qint64>(nHave));
-    if (strBytes.capacity() > nHave)
-        nWant = std::min(nWant, static_cast<qint64>(strBytes.capacity() - nHave));
-    strBytes.resize(nHave + static_cast<std::size_t>(nWant));
+    const auto nCapacity = static_cast<std::size_t>(strBytes.capacity());
+    if (nCapacity > nHave)
+        nWant = std::min(nWant, static_cast<qint64>(nCapacity - nHave));
+    strBytes.resize(static_cast<decltype(strBytes.size())>(nHave + static_cast<std::size_t>(nWant)));
     return nWant;
 }
 
-bool IsOverBound(const std::string& strBytes)
+template <typename Bytes>
+bool IsOverBound(const Bytes& strBytes)
 {
     return static_cast<qint64>(strBytes.size()) > kMaxInputBytes;
 }
 
 /// Reads a regular file to its end, or until more than kMaxInputBytes came.
-bool ReadFile(QFile& file, std::string& strBytes, InputFailure& failure, const FnCancelled& fnCancelled)
+template <typename Bytes>
+bool ReadFile(QFile& file, Bytes& strBytes, InputFailure& failure, const FnCancelled& fnCancelled)
 {
     for (;;) {
-        const std::size_t nHave = strBytes.size();
-        const qint64 nRead = file.read(strBytes.data() + nHave, GrowForRead(strBytes, nHave, kFileChunk));
-        strBytes.resize(nHave + static_cast<std::size_t>(std::max<qint64>(nRead, 0)));
+        const auto nHave = static_cast<std::size_t>(strBytes.size());
+        const qint64 nWant = GrowForRead(strBytes, nHave, kFileChunk);
+        const qint64 nRead = file.read(strBytes.data() + nHave, nWant);
+        strBytes.resize(static_cast<decltype(strBytes.size())>(nHave + static_cast<std::size_t>(std::max<qint64>(nRead, 0))));
         if (nRead < 0) {
             failure.eKind = InputFailure::Read;
             failure.strCause = file.errorString();
@@ -128,7 +133,8 @@ bool OpenRegularFile(const QString& strPath, QFile& file, InputFailure& failure)
     return false;
 }
 
-std::optional<std::string> ReadRegularFile(const QString& strPath, InputFailure& failure, const FnCancelled& fnCancelled)
+template <typename Bytes = std::string>
+std::optional<Bytes> ReadRegularFile(const QString& strPath, InputFailure& failure, const FnCancelled& fnCancelled)
 {
     QFile file(strPath);
     if (!OpenRegularFile(strPath, file, failure))
@@ -140,8 +146,8 @@ std::optional<std::string> ReadRegularFile(const QString& strPath, InputFailure&
         return std::nullopt;
     }
     // One more byte than the size, so that the read that finds the end needs no growth.
-    std::string strBytes;
-    strBytes.reserve(static_cast<std::size_t>(nSize) + 1);
+    Bytes strBytes;
+    strBytes.reserve(static_cast<decltype(strBytes.size())>(nSize + 1));
     if (!ReadFile(file, strBytes, failure, fnCancelled))
         return std::nullopt;
     return strBytes;
@@ -248,6 +254,13 @@ std::optional<std::string> ReadInputFile(const QString& strPath, InputFailure& f
 std::optional<std::string> ReadRegularInputFile(const QString& strPath, InputFailure& failure)
 {
     return ReadInput(strPath, false, failure, {});
+}
+
+std::optional<QByteArray> ReadRegularInputBytes(const QString& strPath, InputFailure& failure)
+{
+    if (KindOf(strPath, false, failure) == EKind::Refused)
+        return std::nullopt;
+    return ReadRegularFile<QByteArray>(strPath, failure, {});
 }
 
 bool OpenRegularInputFile(const QString& strPath, QFile& file, InputFailure& failure)

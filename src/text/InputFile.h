@@ -3,6 +3,7 @@
 // only a regular file or a pipe (for a document: only a regular file) is read, and at most
 // kMaxInputBytes of it.
 
+#include <QByteArray>
 #include <QString>
 
 class QFile;
@@ -37,6 +38,10 @@ std::optional<std::string> ReadInputFile(const QString& strPath, InputFailure& f
 /// A pipe is refused too (NotAFile), never opened: one no one writes to would hold the caller
 /// forever, and a window's program has no way to give up on it.
 std::optional<std::string> ReadRegularInputFile(const QString& strPath, InputFailure& failure);
+
+/// The same as ReadRegularInputFile, in a QByteArray: a document keeps the bytes it read as
+/// they are, with no copy.
+std::optional<QByteArray> ReadRegularInputBytes(const QString& strPath, InputFailure& failure);
 
 /// Opens the regular file (or link to one) at strPath for reading, without reading it:
 /// anything else is refused as ReadRegularInputFile refuses it, never opened.

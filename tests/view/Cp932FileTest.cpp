@@ -6,14 +6,19 @@
 #include "GuiTestSupport.h"
 #include "ViewTests.h"
 
+#include "app/ChildFrame.h"
 #include "app/MainFrame.h"
 #include "app/PakrunApp.h"
+#include "doc/LogLines.h"
+#include "doc/LogViewer.h"
 #include "doc/PakrunDoc.h"
 #include "doc/PakrunView.h"
 #include "shell/CommandIds.h"
 #include "shell/FileDialog.h"
 #include "text/Cp932Codec.h"
 
+#include <QApplication>
+#include <QClipboard>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -64,6 +69,7 @@ private slots:
     void HandedOverLogSavesItsOwnBytes();
     void OwnLogOpensEditableAndSavesItsBytes();
     void ReadOnlyWindowTakesTheCaretKeys();
+    void LongLogOpensInTheViewer();
 
 private:
     QString Path(const QString& strName) const { return m_dir.filePath(strName); }
@@ -480,6 +486,78 @@ void CCp932FileTest::ReadOnlyWindowTakesTheCaretKeys()
     QVERIFY(WaitFor([pPane] { return pPane->text() == QStringLiteral("1 行, 1 桁"); }));
     QVERIFY(pView->isReadOnly());
     QCOMPARE(ReadBytes(Path("bad.txt")), QByteArray("first\r\n\x85\x40\r\nthird line"));
+}
+
+void CCp932FileTest::LongLogOpensInTheViewer()
+{
+    // A log past the bound of long logs, its dump lines holding a pair CP932 does not map.
+    QByteArray baLog("Pakrun - \x8E\xC0\x8D\x73\x8C\x8B\x89\xCA [ flood.txt ]\r\n\r\n>START  at 2026-12-17 10:00:00\r\n");
+    const QByteArray baDump("\t0000 ; 85 86 41 42 43 44 45 46 47 48 49 4A 4B 4C 4D 4E  : \x85\x86" "ABCDEFGHIJKLMN\r\n");
+    int nDumps = 0;
+    for (; baLog.size() < CPakrunDoc::kLargeLogBytes; ++nDumps)
+        baLog += baDump;
+    baLog += "\t<< 16 byte(s) received. Status:CANCELED\r\n>END  at 2026-12-17 10:00:05";
+    QVERIFY(WriteBytes(Path("long.log"), baLog));
+    const QString strPath = Path("long.log");
+    AnswerNextBox(QStringLiteral("キャンセル"));  // ends the test at once should a box come
+    QVERIFY(CPakrunApp::GetApp()->OpenDocumentFile(&strPath));
+    QVERIFY(TakeSeenBoxes().isEmpty());
+    CChildFrame* pFrame = ActiveChildFrame();
+    CLogViewer* pViewer = pFrame->GetLogViewer();
+    QVERIFY(pViewer);
+    QVERIFY(pFrame->GetDocument()->IsReadOnly());
+    const int nLines = pFrame->GetDocument()->GetLargeLog()->GetLineCount();
+    QCOMPARE(nLines, 3 + nDumps + 2);
+    QVERIFY(WaitFor([pViewer] { return pViewer->hasFocus(); }));
+
+    // The caret keys of a read-only window, the status bar following them.
+    QLabel* pPane = CMainFrame::GetMainFrame()->GetPositionPane();
+    const auto paneShows = [pPane](int nLine) { return WaitFor([=] { return pPane->text() == QStringLiteral("%1 行, 1 桁").arg(nLine); }); };
+    QVERIFY(paneShows(1));
+    QTest::keyClick(pViewer, Qt::Key_End, Qt::ControlModifier);
+    QCOMPARE(pViewer->GetCurrentLine(), nLines - 1);
+    QVERIFY(paneShows(nLines));
+    QTest::keyClick(pViewer, Qt::Key_Up, Qt::ShiftModifier);
+    QCOMPARE(pViewer->GetCurrentLine(), nLines - 2);
+    Trigger(ID_EDIT_COPY);
+    QCOMPARE(QApplication::clipboard()->text(),
+             QStringLiteral("\t<< 16 byte(s) received. Status:CANCELED\n>END  at 2026-12-17 10:00:05"));
+    QTest::keyClick(pViewer, Qt::Key_Home, Qt::ControlModifier);
+    QVERIFY(paneShows(1));
+    // Lines are shown as the editor shows them, kept bytes included.
+    QCOMPARE(pFrame->GetDocument()->GetLargeLog()->LineText(3), DecodeKeepingBytes(baDump.constData(), baDump.size() - 2));
+
+    // Find, from the caret on and once round, by case and whole word as the dialog asks.
+    FindOptions options;
+    options.strFind = QStringLiteral("canceled");
+    QVERIFY(pViewer->FindText(options));
+    QCOMPARE(pViewer->GetCurrentLine(), nLines - 2);
+    QVERIFY(paneShows(nLines - 1));
+    options.bMatchCase = true;
+    QVERIFY(!pViewer->FindText(options));
+    options.strFind = QStringLiteral("CANCEL");
+    options.bWholeWord = true;
+    QVERIFY(!pViewer->FindText(options));
+    options.strFind = QStringLiteral("flood");
+    options.bWholeWord = false;
+    QVERIFY(pViewer->FindText(options));
+    QCOMPARE(pViewer->GetCurrentLine(), 0);
+
+    // Save writes the very bytes (read-only: it asks for a name), and the window stays a viewer.
+    CFileDialog::SetNextFileName(Path("copy.log"));
+    Trigger(ID_FILE_SAVE);
+    QCOMPARE(ReadBytes(Path("copy.log")), baLog);
+    QCOMPARE(ReadBytes(Path("long.log")), baLog);
+    QVERIFY(pFrame->GetDocument()->IsReadOnly());
+    QCOMPARE(pFrame->GetLogViewer(), pViewer);
+
+    // Handed over as a run's log, it is shown so too, and saved as the bytes it was.
+    CPakrunDoc handed;
+    handed.SetHandedOverText(baLog);
+    QVERIFY(handed.GetLargeLog());
+    QVERIFY(handed.IsReadOnly());
+    QVERIFY(handed.OnSaveDocument(Path("handed.log")));
+    QCOMPARE(ReadBytes(Path("handed.log")), baLog);
 }
 
 void CCp932FileTest::FailedSaveKeepsTheOldFile()
