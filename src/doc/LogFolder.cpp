@@ -3,8 +3,8 @@
 #include "lang/SystemText.h"
 #include "log/LogFormat.h"
 #include "text/Cp932Codec.h"
-#include "text/InputFile.h"
 #include "text/FileName.h"
+#include "text/InputFile.h"
 #include "text/OutputFile.h"
 
 #include <QCoreApplication>
@@ -35,10 +35,6 @@ bool IsUnsafe(QChar ch)
     return ch.category() == QChar::Other_Control || s_strRefused.contains(ch);
 }
 
-} // namespace
-
-namespace {
-
 /// What is read of a kept log's start (its header) and of its end (its last entries).
 constexpr qint64 kHeadBytes = 2048;
 constexpr qint64 kTailBytes = 4096;
@@ -67,11 +63,16 @@ std::optional<ERunEnd> EndOf(const QByteArray& baTail)
     if (n < 0)
         return std::nullopt;
     const QByteArray baWord = baTail.mid(n + status.size()).split('\r').value(0).split('\n').value(0);
-    const std::pair<const char*, ERunEnd> ends[] = {{"CANCELED", ERunEnd::Cancelled}, {"TIMEOUT", ERunEnd::TimedOut},
-                                                    {"LINE LOST", ERunEnd::PortFailed}, {"OVERFLOW", ERunEnd::OutOfMemory}};
-    for (const auto& [pszWord, eEnd] : ends) {
-        if (baWord == pszWord)
-            return eEnd;
+    for (const logformat::StatusWord& word : logformat::kStatusWords) {
+        if (baWord != word.pszWord)
+            continue;
+        switch (word.eStatus) {
+        case EReceiveStatus::Canceled: return ERunEnd::Cancelled;
+        case EReceiveStatus::Timeout: return ERunEnd::TimedOut;
+        case EReceiveStatus::LineLost: return ERunEnd::PortFailed;
+        case EReceiveStatus::Overflow: return ERunEnd::OutOfMemory;
+        case EReceiveStatus::Ok: break;
+        }
     }
     return std::nullopt;
 }
