@@ -17,8 +17,8 @@ from benchutil import arguments, median, minimum, player, rounds, write_script  
 # Received bytes that give a log of about 30 MB (about five log bytes per byte received).
 FLOOD_BYTES = 6_170_000
 FIGURES = (("open_s", "open to a painted window", "s"), ("end_ms", "Ctrl+End", "ms"),
-           ("home_ms", "Ctrl+Home", "ms"), ("held_mb", "memory held after the open", "MB"),
-           ("peak_mb", "memory at the peak", "MB"))
+           ("home_ms", "Ctrl+Home", "ms"), ("held_mb", "memory held after the open", "MiB"),
+           ("peak_mb", "memory at the peak", "MiB"))
 
 
 def write_log(args, work):
@@ -50,7 +50,7 @@ def main():
         for key, label, unit in FIGURES:
             values = [r[key] for r in runs]
             extra = ""
-            if unit == "MB":
+            if unit == "MiB":
                 extra = f"  ({minimum(values) * 1.048576 / size_mb:.2f}x / {median(values) * 1.048576 / size_mb:.2f}x the file)"
             print(f"    {label:<28} {minimum(values):8.2f} / {median(values):8.2f} {unit}{extra}")
 
