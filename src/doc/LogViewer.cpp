@@ -47,7 +47,8 @@ private:
 };
 
 /// Paints a row as the editor shows a line: its number in a grey margin, then the text with
-/// its tabs, on white or, when selected, in the selection's colours.
+/// its tabs, on white (light blue on the caret's line) or, when selected, in the selection's
+/// colours.
 class CLogLineDelegate : public QStyledItemDelegate {
 public:
     CLogLineDelegate(int nMargin, qreal dTabStop, QObject* pParent)
@@ -66,7 +67,10 @@ public:
         pPainter->drawText(number, Qt::AlignRight | Qt::AlignVCenter, QString::number(index.row() + 1));
         const QRect text = rect.adjusted(m_nMargin, 0, 0, 0);
         const bool bSelected = (option.state & QStyle::State_Selected) != 0;
-        pPainter->fillRect(text, bSelected ? option.palette.highlight() : QBrush(Qt::white));
+        // The caret's line is tinted, as the list has no caret to show where it stands.
+        const auto* pView = qobject_cast<const QAbstractItemView*>(option.widget);
+        const bool bCurrent = pView && pView->currentIndex() == index;
+        pPainter->fillRect(text, bSelected ? option.palette.highlight() : QBrush(bCurrent ? QColor(232, 240, 255) : Qt::white));
         pPainter->setPen(bSelected ? option.palette.highlightedText().color() : QColor(Qt::black));
         pPainter->drawText(QRectF(text.adjusted(4, 0, 0, 0)), index.data().toString(), m_option);
     }
