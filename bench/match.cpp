@@ -39,7 +39,7 @@ const std::vector<unsigned char>& Flood()
 
 class CFloodPort : public ICommPort {
 public:
-    void OpenPort(const std::string&) override { m_nPos = 0; }
+    void OpenPort(const LineSettings&) override { m_nPos = 0; }
     void ClosePort() override {}
     bool IsOpen() const override { return true; }
     std::string DeviceName() const override { return "flood"; }

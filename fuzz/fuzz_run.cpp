@@ -30,7 +30,7 @@ class CFuzzPort : public ICommPort {
 public:
     explicit CFuzzPort(FuzzedDataProvider& fdp) : m_fdp(fdp) {}
 
-    void OpenPort(const std::string&) override { m_bOpen = true; }
+    void OpenPort(const LineSettings&) override { m_bOpen = true; }
     void ClosePort() override { m_bOpen = false; }
     bool IsOpen() const override { return m_bOpen; }
     std::string DeviceName() const override { return "/dev/fuzz0"; }

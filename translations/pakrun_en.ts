@@ -627,10 +627,6 @@ on stderr, the log printed and saved); 64 bad command line.
         <translation>%1 refused %2 (it answered %3)</translation>
     </message>
     <message>
-        <source>設定 %1 は使えません。%2</source>
-        <translation>the settings %1 cannot be used: %2</translation>
-    </message>
-    <message>
         <source>%1 秒</source>
         <translation>%1 seconds</translation>
     </message>

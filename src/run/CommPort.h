@@ -5,6 +5,8 @@
 // Errors: a port reports every failure by throwing CCommError with the device and the cause,
 // and nothing else; it neither shows nor logs it. The run catches it (see RunHost.h).
 
+#include "script/LineSettings.h"
+
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -46,8 +48,9 @@ class ICommPort {
 public:
     virtual ~ICommPort() = default;
     /// Opens the device the port was made for (a path, a Windows name or a URL, chosen before
-    /// the run) with a settings string "baud,parity,data,stop". DTR and RTS are raised.
-    virtual void OpenPort(const std::string& strSettings) = 0;
+    /// the run) with the line settings the script gave, parsed before the run. DTR and RTS
+    /// are raised.
+    virtual void OpenPort(const LineSettings& settings) = 0;
     /// Closes the port when it is open; never throws.
     virtual void ClosePort() = 0;
     virtual bool IsOpen() const = 0;

@@ -83,7 +83,7 @@ bool CRunEngine::ExecuteBody()
     m_nReceiveTimeout = m_script.m_nHeaderTimeout;
     m_repeats.clear();
     try {
-        OpenPort(m_script.m_strSettings);
+        OpenPort(m_script.m_lineSettings);
         m_log.LogStart(m_host.GetTitle(), m_script.m_strSettings, GetTimeStamp('-'));
         m_port.DiscardInput();
         return WalkBody();
@@ -379,14 +379,12 @@ void CRunEngine::Sleep(unsigned int ms)
         m_host.PumpOneMessage();
 }
 
-bool CRunEngine::OpenPort(const std::string& strSettings)
+bool CRunEngine::OpenPort(const LineSettings& settings)
 {
-    // The header scan has checked the settings; a run without one waits at the default speed.
-    SettingsFault fault;
-    m_lineSettings = ParseLineSettings(strSettings, fault).value_or(LineSettings());
+    m_lineSettings = settings;
     // Left set when the open throws: the host ends such a run at its next idle moment.
     m_bOpeningPort = true;
-    m_port.OpenPort(strSettings);
+    m_port.OpenPort(settings);
     m_bOpeningPort = false;
     return true;
 }

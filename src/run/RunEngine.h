@@ -86,7 +86,8 @@ public:
     void ReceiveUntil(const PacketDef& packet);
 
     // Port operations of the communicating dialog.
-    bool OpenPort(const std::string& strSettings);
+    /// Opens the port with the settings the header scan read.
+    bool OpenPort(const LineSettings& settings);
     void ClosePort();
     /// Writes the whole packet and returns when it has left the driver (or on a cancel).
     /// A failure of the port throws; the packet is then not logged as sent.

@@ -26,11 +26,7 @@ std::optional<HeaderSettings> ReadHeaderSettings(const IScriptText& text)
     CScript script(readOnly);
     if (script.PrepareRun())
         return std::nullopt;
-    SettingsFault fault;
-    const std::optional<LineSettings> settings = ParseLineSettings(script.m_strSettings, fault);
-    if (!settings)
-        return std::nullopt;
-    return HeaderSettings{*settings, script.m_nBodyLine};
+    return HeaderSettings{script.m_lineSettings, script.m_nBodyLine};
 }
 
 } // namespace pakrun

@@ -98,6 +98,13 @@ const char* StopBitsName(EStopBits stopBits)
     return "1";
 }
 
+std::string SettingsText(const LineSettings& settings)
+{
+    const char chParity = static_cast<char>(ParityLetter(settings.parity) - 'A' + 'a');
+    return std::to_string(settings.nBaud) + ',' + chParity + ',' + std::to_string(settings.nDataBits) + ',' +
+           StopBitsName(settings.stopBits);
+}
+
 namespace {
 
 std::nullopt_t Refuse(SettingsFault& fault, ESettingsFault eFault, const std::string& strPart)

@@ -1,6 +1,6 @@
 #pragma once
-// The line settings of a script, "baud,parity,data,stop" as in "9600,n,8,1": the one parser
-// that the header scan checks a $Setting value with and that every port opens with.
+// The line settings of a script, "baud,parity,data,stop" as in "9600,n,8,1": the one parser,
+// with which the header scan reads a $Setting value once; ports open with the parsed value.
 
 #include "script/Messages.h"
 
@@ -19,6 +19,12 @@ struct LineSettings {
     EStopBits stopBits = EStopBits::One;
 };
 
+inline bool operator==(const LineSettings& a, const LineSettings& b)
+{
+    return a.nBaud == b.nBaud && a.parity == b.parity && a.nDataBits == b.nDataBits && a.stopBits == b.stopBits;
+}
+inline bool operator!=(const LineSettings& a, const LineSettings& b) { return !(a == b); }
+
 /// Which part of a settings string is wrong, and how it reads.
 enum class ESettingsFault { PartCount, Baud, Parity, DataBits, StopBits };
 
@@ -32,6 +38,9 @@ struct SettingsFault {
 /// n e o m s (any case), data bits 5 to 8, stop bits 1, 1.5 or 2; blanks around each part
 /// are allowed. On refusal gives nothing and fills fault.
 std::optional<LineSettings> ParseLineSettings(const std::string& strText, SettingsFault& fault);
+
+/// The settings as a settings string writes them, "9600,n,8,1" (ParseLineSettings reads it back).
+std::string SettingsText(const LineSettings& settings);
 
 /// The letter of a parity as a settings string writes it ('N', 'E', 'O', 'M', 'S').
 char ParityLetter(EParity parity);

@@ -8,6 +8,7 @@
 
 #include "script/Checksums.h"
 #include "script/Keywords.h"
+#include "script/LineSettings.h"
 #include "script/ScriptError.h"
 #include "script/ScriptText.h"
 
@@ -126,6 +127,8 @@ public:
     Expected<BodyCommand> ParseBodyLine(const std::string& strLine, int nLine) const;
 
     std::string m_strSettings;
+    /// m_strSettings as read by the header scan: what the run's port opens with.
+    LineSettings m_lineSettings;
     int m_nLastPacket = -1;
     std::array<PacketDef, kMaxPackets> m_packets;
     /// The first line after >START, where a run's body begins (set by the header scan).
@@ -139,10 +142,10 @@ public:
     bool m_bStrict = false;
 
 private:
-    /// The settings the port will open with (the last $Setting line's, or the default),
-    /// checked once the header is read; a string no port can open is reported on the
-    /// line that gave it, with what is wrong on a second line.
-    std::optional<ScriptError> CheckSettings() const;
+    /// Reads the settings the port will open with (the last $Setting line's, or the
+    /// default) into m_lineSettings once the header is read; a string no port can open is
+    /// reported on the line that gave it, with what is wrong on a second line.
+    std::optional<ScriptError> CheckSettings();
 
     /// What one header line does to the scan: go on, >START, or what is wrong.
     enum class EHeaderLine { Next, Start };

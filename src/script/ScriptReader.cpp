@@ -85,11 +85,13 @@ ParsedLine<CScript::EHeaderLine> CScript::ScanHeaderLine(const std::string& strL
     return msg::Message(strLine[0] == '>' ? msg::kStartMissing : msg::kUnknownLine);
 }
 
-std::optional<ScriptError> CScript::CheckSettings() const
+std::optional<ScriptError> CScript::CheckSettings()
 {
     SettingsFault fault;
-    if (ParseLineSettings(m_strSettings, fault))
+    if (const std::optional<LineSettings> settings = ParseLineSettings(m_strSettings, fault)) {
+        m_lineSettings = *settings;
         return std::nullopt;
+    }
     return ScriptError{m_nSettingLine, {msg::kLines, {msg::Message(msg::kSettingError), DescribeSettingsFault(fault)}}};
 }
 
@@ -98,6 +100,7 @@ std::optional<ScriptError> CScript::PrepareRun()
     // The table of an earlier run that never reached its release is emptied here at the latest.
     FreePackets();
     m_strSettings = kDefaultSettings;
+    m_lineSettings = LineSettings();
     m_nLastPacket = -1;
     m_nHeaderTimeout = m_nDefaultTimeout;
     std::string strLine0;

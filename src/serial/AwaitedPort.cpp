@@ -40,14 +40,14 @@ CAwaitedPort::Finder CAwaitedPort::UsbFinder(const std::string& strDevice, PortL
     };
 }
 
-void CAwaitedPort::OpenPort(const std::string& strSettings)
+void CAwaitedPort::OpenPort(const LineSettings& settings)
 {
     ClosePort();
     m_pLine.reset();
     m_bClosed = false;
     const std::string strPath = Find();
     m_pLine = std::make_unique<CDevicePort>(strPath, m_lines);
-    m_pLine->OpenPort(strSettings);
+    m_pLine->OpenPort(settings);
 }
 
 std::string CAwaitedPort::Find()

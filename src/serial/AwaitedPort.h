@@ -29,7 +29,7 @@ public:
     /// The one port of lister's list that the usb: identity of strDevice names.
     static Finder UsbFinder(const std::string& strDevice, PortLister lister);
 
-    void OpenPort(const std::string& strSettings) override;
+    void OpenPort(const LineSettings& settings) override;
     void ClosePort() override;
     bool IsOpen() const override { return m_pLine && m_pLine->IsOpen(); }
     /// The path found once the open has found it; before, the name the port was made for.

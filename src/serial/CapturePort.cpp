@@ -17,12 +17,12 @@ std::uint64_t CCapturePort::SystemMicroseconds()
     return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::microseconds>(since).count());
 }
 
-void CCapturePort::OpenPort(const std::string& strSettings)
+void CCapturePort::OpenPort(const LineSettings& settings)
 {
     m_held.Clear();
     m_failure.reset();
     m_sending.reset();
-    m_line.OpenPort(strSettings);
+    m_line.OpenPort(settings);
 }
 
 void CCapturePort::ClosePort()

@@ -35,7 +35,7 @@ public:
     /// Owns pLine. fnClock defaults to the system clock.
     CCapturePort(std::unique_ptr<ICommPort> pLine, CaptureOut fnOut, Clock fnClock = {});
 
-    void OpenPort(const std::string& strSettings) override;
+    void OpenPort(const LineSettings& settings) override;
     void ClosePort() override;
     bool IsOpen() const override { return m_line.IsOpen(); }
     std::string DeviceName() const override { return m_line.DeviceName(); }

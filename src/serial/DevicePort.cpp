@@ -3,7 +3,6 @@
 #include "lang/SystemText.h"
 #include "serial/ByteQueue.h"
 #include "serial/CommText.h"
-#include "serial/SerialSettings.h"
 
 #include <QFileInfo>
 
@@ -110,10 +109,9 @@ CDevicePort::~CDevicePort()
     ClosePort();
 }
 
-void CDevicePort::OpenPort(const std::string& strSettings)
+void CDevicePort::OpenPort(const LineSettings& settings)
 {
     ClosePort();
-    const CSerialSettings settings = CSerialSettings::ParseForOpen(m_strDevice, strSettings);
     // Opened exclusively: QSerialPort takes TIOCEXCL and a lock file.
     m_port.setPortName(QString::fromStdString(m_strDevice));
     if (!m_port.open(QIODevice::ReadWrite))
@@ -268,18 +266,18 @@ void CDevicePort::FailControl(std::optional<EModemLine> line)
                                            .arg(CCommText::ControlName(line), strCause)));
 }
 
-void CDevicePort::ApplySettings(const CSerialSettings& settings)
+void CDevicePort::ApplySettings(const LineSettings& settings)
 {
     // QSerialPort accepts 1.5 stop bits here but sets 1; refuse rather than run otherwise.
-    if (settings.m_stopBits == EStopBits::OneAndHalf)
+    if (settings.stopBits == EStopBits::OneAndHalf)
         FailOpen(CCommText::tr("このシステムではストップビットを 1.5 にできません（1 か 2 のみ）"));
-    if (!m_port.setBaudRate(settings.m_nBaud))
-        FailOpen(CCommText::tr("デバイスがボーレート %1 を受け付けません").arg(settings.m_nBaud));
-    if (!m_port.setParity(ToQtParity(settings.m_parity)))
+    if (!m_port.setBaudRate(settings.nBaud))
+        FailOpen(CCommText::tr("デバイスがボーレート %1 を受け付けません").arg(settings.nBaud));
+    if (!m_port.setParity(ToQtParity(settings.parity)))
         FailOpen(CCommText::tr("デバイスがパリティの設定を受け付けません"));
-    if (!m_port.setDataBits(static_cast<QSerialPort::DataBits>(settings.m_nDataBits)))
-        FailOpen(CCommText::tr("デバイスがデータビット %1 を受け付けません").arg(settings.m_nDataBits));
-    if (!m_port.setStopBits(ToQtStopBits(settings.m_stopBits)))
+    if (!m_port.setDataBits(static_cast<QSerialPort::DataBits>(settings.nDataBits)))
+        FailOpen(CCommText::tr("デバイスがデータビット %1 を受け付けません").arg(settings.nDataBits));
+    if (!m_port.setStopBits(ToQtStopBits(settings.stopBits)))
         FailOpen(CCommText::tr("デバイスがストップビットの設定を受け付けません"));
     if (!m_port.setFlowControl(QSerialPort::NoFlowControl))
         FailOpen(CCommText::tr("デバイスがフロー制御の解除を受け付けません"));

@@ -23,14 +23,12 @@
 
 namespace pakrun {
 
-class CSerialSettings;
-
 class CDevicePort : public ICommPort {
 public:
     explicit CDevicePort(std::string strDevice, ModemLines lines = {});
     ~CDevicePort() override;
 
-    void OpenPort(const std::string& strSettings) override;
+    void OpenPort(const LineSettings& settings) override;
     void ClosePort() override;
     bool IsOpen() const override;
     std::string DeviceName() const override { return m_strDevice; }
@@ -47,7 +45,7 @@ public:
     void SetBreak(bool bOn) override;
 
 private:
-    void ApplySettings(const CSerialSettings& settings);
+    void ApplySettings(const LineSettings& settings);
     void RaiseModemLines();
     void CheckUsable() const;
 

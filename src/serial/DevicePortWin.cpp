@@ -3,7 +3,6 @@
 #include "serial/DevicePort.h"
 
 #include "serial/CommText.h"
-#include "serial/SerialSettings.h"
 
 #include <QMetaObject>
 
@@ -30,13 +29,13 @@ QString WindowsText(unsigned long dwError)
     return qt_error_string(static_cast<int>(dwError));
 }
 
-QString RefusedSetting(ELineSetting eSetting, const CSerialSettings& settings)
+QString RefusedSetting(ELineSetting eSetting, const LineSettings& settings)
 {
     switch (eSetting) {
-    case ELineSetting::Baud: return CCommText::tr("デバイスがボーレート %1 を受け付けません").arg(settings.m_nBaud);
+    case ELineSetting::Baud: return CCommText::tr("デバイスがボーレート %1 を受け付けません").arg(settings.nBaud);
     case ELineSetting::Parity: return CCommText::tr("デバイスがパリティの設定を受け付けません");
     case ELineSetting::DataBits:
-        return CCommText::tr("デバイスがデータビット %1 を受け付けません").arg(settings.m_nDataBits);
+        return CCommText::tr("デバイスがデータビット %1 を受け付けません").arg(settings.nDataBits);
     case ELineSetting::StopBits: return CCommText::tr("デバイスがストップビットの設定を受け付けません");
     case ELineSetting::Handshake: break;
     }
@@ -62,10 +61,9 @@ bool CDevicePort::IsOpen() const
     return m_comm.IsOpen() && !m_comm.IsLost() && m_comm.WriteError() == 0;
 }
 
-void CDevicePort::OpenPort(const std::string& strSettings)
+void CDevicePort::OpenPort(const LineSettings& settings)
 {
     ClosePort();
-    const CSerialSettings settings = CSerialSettings::ParseForOpen(m_strDevice, strSettings);
     // Opened exclusively: CreateFile on \\.\COMn (the form COM10 and above need) shares the
     // port with no one.
     if (const unsigned long dwError = m_comm.Open(m_strDevice))
@@ -139,11 +137,10 @@ void CDevicePort::FailControl(std::optional<EModemLine> line, unsigned long dwEr
                                            .arg(CCommText::ControlName(line), WindowsText(dwError))));
 }
 
-void CDevicePort::ApplySettings(const CSerialSettings& settings)
+void CDevicePort::ApplySettings(const LineSettings& settings)
 {
-    const LineSettings line{settings.m_nBaud, settings.m_parity, settings.m_nDataBits, settings.m_stopBits};
     ELineSetting eRefused = ELineSetting::Handshake;
-    if (const unsigned long dwError = m_comm.SetLine(line, eRefused))
+    if (const unsigned long dwError = m_comm.SetLine(settings, eRefused))
         FailOpen(RefusedSetting(eRefused, settings), dwError);
 }
 

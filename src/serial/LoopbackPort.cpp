@@ -1,16 +1,14 @@
 #include "serial/LoopbackPort.h"
 
 #include "serial/CommText.h"
-#include "serial/SerialSettings.h"
 
 #include <QCoreApplication>
 #include <QEvent>
 
 namespace pakrun {
 
-void CLoopbackPort::OpenPort(const std::string& strSettings)
+void CLoopbackPort::OpenPort(const LineSettings& /*settings*/)
 {
-    CSerialSettings::ParseForOpen(kDeviceName, strSettings);
     m_input.Clear();
     m_bOpen = true;
 }

@@ -1,6 +1,6 @@
 #pragma once
 // The built-in device "loop://": every byte written to it becomes readable at once, so that
-// scripts can be tried without hardware. Settings are checked as for a real line.
+// scripts can be tried without hardware. It has no line: the settings are taken as they are.
 
 #include "run/CommPort.h"
 #include "serial/ByteQueue.h"
@@ -13,7 +13,7 @@ class CLoopbackPort : public ICommPort {
 public:
     static constexpr const char* kDeviceName = "loop://";
 
-    void OpenPort(const std::string& strSettings) override;
+    void OpenPort(const LineSettings& settings) override;
     void ClosePort() override;
     bool IsOpen() const override { return m_bOpen; }
     std::string DeviceName() const override { return kDeviceName; }

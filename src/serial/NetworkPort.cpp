@@ -1,7 +1,6 @@
 #include "serial/NetworkPort.h"
 
 #include "serial/CommText.h"
-#include "serial/SerialSettings.h"
 
 #include <algorithm>
 
@@ -14,10 +13,9 @@ CNetworkPort::CNetworkPort(std::string strDevice, const DeviceUrl& url)
 {
 }
 
-void CNetworkPort::OpenPort(const std::string& strSettings)
+void CNetworkPort::OpenPort(const LineSettings& settings)
 {
     ClosePort();
-    const CSerialSettings settings = CSerialSettings::ParseForOpen(m_strDevice, strSettings);
     OnConnecting();
     ConnectLink();
     try {

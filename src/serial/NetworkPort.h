@@ -11,13 +11,11 @@
 
 namespace pakrun {
 
-class CSerialSettings;
-
 class CNetworkPort : public ICommPort {
 public:
     CNetworkPort(std::string strDevice, const DeviceUrl& url);
 
-    void OpenPort(const std::string& strSettings) override;
+    void OpenPort(const LineSettings& settings) override;
     void ClosePort() override;
     bool IsOpen() const override { return m_link.IsOpen(); }
     std::string DeviceName() const override { return m_strDevice; }
@@ -40,7 +38,7 @@ protected:
     /// Makes the connection: connects to the server (listen:// waits for a client instead).
     virtual void ConnectLink() { m_link.Connect(); }
     /// Agrees the line with the server once connected; throws CCommError on refusal.
-    virtual void Negotiate(const CSerialSettings& settings) = 0;
+    virtual void Negotiate(const LineSettings& settings) = 0;
     /// The bytes to send for device data.
     virtual std::string EncodeData(const unsigned char* pData, int nLength) = 0;
     /// How many bytes of device data the first nSent bytes of EncodeData's strSent carry.

@@ -2,7 +2,6 @@
 
 #include "serial/CommText.h"
 #include "serial/Leftovers.h"
-#include "serial/SerialSettings.h"
 
 #include <QFile>
 
@@ -58,10 +57,9 @@ CPtyPort::~CPtyPort()
     ClosePort();
 }
 
-void CPtyPort::OpenPort(const std::string& strSettings)
+void CPtyPort::OpenPort(const LineSettings& settings)
 {
     ClosePort();
-    const CSerialSettings settings = CSerialSettings::ParseForOpen(m_strDevice, strSettings);
     try {
         MakePty();
         ApplySettings(settings);
@@ -103,24 +101,24 @@ void CPtyPort::MakePty()
         Fail(CCommText::tr("疑似端末を作れません（%1）").arg(CCommText::SystemCause(errno)));
 }
 
-void CPtyPort::ApplySettings(const CSerialSettings& settings)
+void CPtyPort::ApplySettings(const LineSettings& settings)
 {
     termios tio {};
     if (::tcgetattr(m_nSlave, &tio) != 0)
         Fail(CCommText::tr("疑似端末を設定できません（%1）").arg(CCommText::SystemCause(errno)));
     ::cfmakeraw(&tio);
-    if (const speed_t speed = SpeedOf(settings.m_nBaud); speed != B0)
+    if (const speed_t speed = SpeedOf(settings.nBaud); speed != B0)
         ::cfsetspeed(&tio, speed);
     static constexpr tcflag_t kSizes[] = {CS5, CS6, CS7, CS8};
-    tio.c_cflag = (tio.c_cflag & ~(CSIZE | PARENB | PARODD | CMSPAR | CSTOPB)) | kSizes[settings.m_nDataBits - 5];
-    switch (settings.m_parity) {
+    tio.c_cflag = (tio.c_cflag & ~(CSIZE | PARENB | PARODD | CMSPAR | CSTOPB)) | kSizes[settings.nDataBits - 5];
+    switch (settings.parity) {
     case EParity::None: break;
     case EParity::Even: tio.c_cflag |= PARENB; break;
     case EParity::Odd: tio.c_cflag |= PARENB | PARODD; break;
     case EParity::Mark: tio.c_cflag |= PARENB | PARODD | CMSPAR; break;
     case EParity::Space: tio.c_cflag |= PARENB | CMSPAR; break;
     }
-    if (settings.m_stopBits != EStopBits::One)
+    if (settings.stopBits != EStopBits::One)
         tio.c_cflag |= CSTOPB;
     if (::tcsetattr(m_nSlave, TCSANOW, &tio) != 0)
         Fail(CCommText::tr("疑似端末を設定できません（%1）").arg(CCommText::SystemCause(errno)));

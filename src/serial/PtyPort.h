@@ -20,8 +20,6 @@
 
 namespace pakrun {
 
-class CSerialSettings;
-
 class CPtyPort : public ICommPort {
 public:
     /// Received bytes held at most; beyond, the client's writes wait in the system.
@@ -33,7 +31,7 @@ public:
     CPtyPort(std::string strDevice, std::string strLink, DeviceAnnouncer fnAnnounce);
     ~CPtyPort() override;
 
-    void OpenPort(const std::string& strSettings) override;
+    void OpenPort(const LineSettings& settings) override;
     void ClosePort() override;
     bool IsOpen() const override { return m_nMaster >= 0; }
     std::string DeviceName() const override { return m_strDevice; }
@@ -56,7 +54,7 @@ public:
 
 private:
     void MakePty();
-    void ApplySettings(const CSerialSettings& settings);
+    void ApplySettings(const LineSettings& settings);
     void MakeLink();
     void RemoveLink();
     /// Waits, up to kCloseLinger, until the client has read every byte sent to it.

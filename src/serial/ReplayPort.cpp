@@ -2,7 +2,6 @@
 
 #include "lang/Translation.h"
 #include "serial/CommText.h"
-#include "serial/SerialSettings.h"
 
 #include "lang/SystemText.h"
 #include "text/InputFile.h"
@@ -30,13 +29,12 @@ QString HexBytes(const std::string& strBytes)
     return strOut.isEmpty() ? CCommText::tr("（なし）") : strOut;
 }
 
-bool SameSettings(const std::string& strA, const std::string& strB)
+/// True when the settings text of a log reads as these settings.
+bool SameSettings(const std::string& strLogSettings, const LineSettings& settings)
 {
-    std::string strError;
-    const auto a = CSerialSettings::Parse(strA, strError);
-    const auto b = CSerialSettings::Parse(strB, strError);
-    return a && b && a->m_nBaud == b->m_nBaud && a->m_parity == b->m_parity &&
-           a->m_nDataBits == b->m_nDataBits && a->m_stopBits == b->m_stopBits;
+    SettingsFault fault;
+    const std::optional<LineSettings> logSettings = ParseLineSettings(strLogSettings, fault);
+    return logSettings && *logSettings == settings;
 }
 
 } // namespace
@@ -46,10 +44,9 @@ CReplayPort::CReplayPort(std::string strDevice, std::string strFile)
 {
 }
 
-void CReplayPort::OpenPort(const std::string& strSettings)
+void CReplayPort::OpenPort(const LineSettings& settings)
 {
     ClosePort();
-    CSerialSettings::ParseForOpen(m_strDevice, strSettings);
     OpenLogFile();
     m_pReader = std::make_unique<CRunLogReader>(
         [this](char* pDst, std::size_t nMax) { return ReadLog(pDst, nMax); });
@@ -59,10 +56,10 @@ void CReplayPort::OpenPort(const std::string& strSettings)
         ClosePort();
         ThrowNotALog(error);
     }
-    if (!SameSettings(strLogSettings, strSettings)) {
+    if (!SameSettings(strLogSettings, settings)) {
         ClosePort();
         throw CCommError(m_strDevice, Utf8(CCommText::tr("スクリプトの設定 %1 がログの設定 %2 と違います")
-                                               .arg(FromUtf8(QuoteForMessage(strSettings)),
+                                               .arg(FromUtf8(QuoteForMessage(SettingsText(settings))),
                                                     FromUtf8(QuoteForMessage(strLogSettings)))));
     }
     m_nNextSend = 0;

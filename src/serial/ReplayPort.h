@@ -24,7 +24,7 @@ class CReplayPort : public ICommPort {
 public:
     CReplayPort(std::string strDevice, std::string strFile);
 
-    void OpenPort(const std::string& strSettings) override;
+    void OpenPort(const LineSettings& settings) override;
     void ClosePort() override;
     bool IsOpen() const override { return m_bOpen; }
     std::string DeviceName() const override { return m_strDevice; }

@@ -1,7 +1,6 @@
 #include "serial/Rfc2217Port.h"
 
 #include "serial/CommText.h"
-#include "serial/SerialSettings.h"
 
 #include <QDeadlineTimer>
 
@@ -111,7 +110,7 @@ void CRfc2217Port::OnConnecting()
     m_answers.clear();
 }
 
-void CRfc2217Port::Negotiate(const CSerialSettings& settings)
+void CRfc2217Port::Negotiate(const LineSettings& settings)
 {
     // ser2net takes a connection and closes it again while the device is still held for the
     // connection before (for a moment after that one closed): ask again within the bound.
@@ -174,20 +173,20 @@ std::string CRfc2217Port::TextReceived()
                            : Utf8(CCommText::tr("（サーバの応答: %1）").arg(FromUtf8(QuoteForMessage(strText))));
 }
 
-void CRfc2217Port::SetLine(const CSerialSettings& settings)
+void CRfc2217Port::SetLine(const LineSettings& settings)
 {
     const struct {
         unsigned char byCommand;
         std::string strValue;
         QString strShown;  ///< the setting in words, for messages
     } requests[] = {
-        {kSetBaudRate, BigEndian32(static_cast<unsigned int>(settings.m_nBaud)),
-         CCommText::tr("ボーレート %1").arg(settings.m_nBaud)},
-        {kSetDataSize, Byte(static_cast<unsigned char>(settings.m_nDataBits)),
-         CCommText::tr("データビット %1").arg(settings.m_nDataBits)},
-        {kSetParity, Byte(ParityCode(settings.m_parity)), ParityName(settings.m_parity)},
-        {kSetStopSize, Byte(StopSizeCode(settings.m_stopBits)),
-         CCommText::tr("ストップビット %1").arg(QLatin1String(StopBitsName(settings.m_stopBits)))},
+        {kSetBaudRate, BigEndian32(static_cast<unsigned int>(settings.nBaud)),
+         CCommText::tr("ボーレート %1").arg(settings.nBaud)},
+        {kSetDataSize, Byte(static_cast<unsigned char>(settings.nDataBits)),
+         CCommText::tr("データビット %1").arg(settings.nDataBits)},
+        {kSetParity, Byte(ParityCode(settings.parity)), ParityName(settings.parity)},
+        {kSetStopSize, Byte(StopSizeCode(settings.stopBits)),
+         CCommText::tr("ストップビット %1").arg(QLatin1String(StopBitsName(settings.stopBits)))},
     };
     for (const auto& request : requests)
         SendComPort(request.byCommand, request.strValue);

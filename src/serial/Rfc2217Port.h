@@ -25,7 +25,7 @@ public:
 protected:
     void OnReceived(const char* pData, std::size_t nLength) override;
     void OnConnecting() override;
-    void Negotiate(const CSerialSettings& settings) override;
+    void Negotiate(const LineSettings& settings) override;
     std::string EncodeData(const unsigned char* pData, int nLength) override;
     void PurgeServerInput() override;
     std::size_t DataBytesIn(const std::string& strSent, std::size_t nSent) const override;
@@ -36,7 +36,7 @@ private:
     bool AskForOptions();
     /// ": the server said "..."" with the data bytes received, or "" when there are none.
     std::string TextReceived();
-    void SetLine(const CSerialSettings& settings);
+    void SetLine(const LineSettings& settings);
     void SetModemLines();
     /// A command of the server; false refuses the server (its cause told to the link).
     bool OnCommand(const telnet::TelnetCommand& command);

@@ -7,7 +7,7 @@ void CSocketPort::OnReceived(const char* pData, std::size_t nLength)
     Input().Append(pData, nLength);
 }
 
-void CSocketPort::Negotiate(const CSerialSettings& settings)
+void CSocketPort::Negotiate(const LineSettings& settings)
 {
     (void)settings;
 }

@@ -12,7 +12,7 @@ public:
 
 protected:
     void OnReceived(const char* pData, std::size_t nLength) override;
-    void Negotiate(const CSerialSettings& settings) override;
+    void Negotiate(const LineSettings& settings) override;
     std::string EncodeData(const unsigned char* pData, int nLength) override;
 };
 

@@ -180,7 +180,7 @@ TEST(HostileNegotiation, IsRefusedInBoundedTimeAndMemory)
         timer.start();
         std::string strCause;
         try {
-            port.OpenPort("9600,n,8,1");
+            port.OpenPort(LineSettings());
             ADD_FAILURE() << c.pszMode << ": the port opened";
         } catch (const CCommError& e) {
             strCause = e.what();

@@ -6,6 +6,7 @@
 // shows that such a script runs through it, and each kind of device answers as it should.
 
 #include "CliRunner.h"
+#include "FakeRun.h"
 #include "PtyDevice.h"
 #include "Ser2net.h"
 #include "serial/DeviceChoice.h"
@@ -29,6 +30,7 @@ namespace {
 
 using namespace telnet;
 using test::PumpUntil;
+using test::Settings;
 
 constexpr unsigned char kSetControl = 5;
 
@@ -121,7 +123,7 @@ TEST(ModemLines, ReachTheServerAsChosen)
         } else {
             pPort = MakeDevicePort(server.Url(), c.lines);
         }
-        pPort->OpenPort("9600,n,8,1");
+        pPort->OpenPort(LineSettings());
         EXPECT_TRUE(PumpUntil([&] { return server.Controls().size() >= c.controls.size(); })) << c.pszCase;
         EXPECT_EQ(server.Controls(), c.controls) << c.pszCase;
         CPortMap().ResetDevice(3);
@@ -135,7 +137,7 @@ TEST(ModemLines, ASettingAnsweredOtherwiseFailsTheOpen)
     const std::unique_ptr<ICommPort> pPort = MakeDevicePort(server.Url());
     ICommPort& port = *pPort;
     try {
-        port.OpenPort("57600,n,8,1");
+        port.OpenPort(Settings("57600,n,8,1"));
         ADD_FAILURE() << "opened";
     } catch (const CCommError& e) {
         EXPECT_EQ(e.Device(), server.Url());

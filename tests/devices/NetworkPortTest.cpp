@@ -3,6 +3,7 @@
 
 #include "serial/DeviceChoice.h"
 
+#include "FakeRun.h"
 #include "PtyDevice.h"
 #include "Ser2net.h"
 #include "TestUtil.h"
@@ -24,6 +25,7 @@ namespace {
 
 using namespace std::chrono_literals;
 using test::CPtyDevice;
+using test::Settings;
 using test::CSer2net;
 using test::PumpUntil;
 using test::Read;
@@ -61,7 +63,7 @@ CCommError OpenFailure(const std::string& strDevice, std::chrono::milliseconds& 
     std::unique_ptr<ICommPort> pPort;
     try {
         pPort = MakeDevicePort(strDevice);
-        pPort->OpenPort(strSettings);
+        pPort->OpenPort(Settings(strSettings));
     } catch (const CCommError& e) {
         took = std::chrono::milliseconds(timer.elapsed());
         EXPECT_FALSE(pPort && pPort->IsOpen());
@@ -90,7 +92,7 @@ TEST_F(NetworkPort, SettingsReachTheDevice)
     for (const auto& c : cases) {
         const std::unique_ptr<ICommPort> pPort = MakeDevicePort(m_server.Rfc2217Url(0));
         ICommPort& port = *pPort;
-        port.OpenPort(c.pszSettings);
+        port.OpenPort(Settings(c.pszSettings));
         const auto Matches = [&] {
             const termios tio = m_device.LineSettings();
             return cfgetospeed(&tio) == c.speed && ((tio.c_cflag & CSTOPB) != 0) == c.bTwoStop &&
@@ -110,7 +112,7 @@ TEST_F(NetworkPort, EveryByteValuePassesBothWays)
         const std::string strUrl = pDevice == &m_device ? m_server.Rfc2217Url(0) : m_server.SocketUrl(1);
         const std::unique_ptr<ICommPort> pPort = MakeDevicePort(strUrl);
         ICommPort& port = *pPort;
-        port.OpenPort("9600,n,8,1");
+        port.OpenPort(LineSettings());
         Write(port, strAll);
         EXPECT_TRUE(PumpUntil([&] { return port.OutBufferCount() == 0; })) << strUrl;
         EXPECT_EQ(pDevice->ReadExactly(strAll.size(), kBound), strAll) << strUrl;
@@ -123,7 +125,7 @@ TEST_F(NetworkPort, ALostServerIsALostLineAfterTheBytesItSent)
 {
     const std::unique_ptr<ICommPort> pPort = MakeDevicePort(m_server.Rfc2217Url(0));
     ICommPort& port = *pPort;
-    port.OpenPort("9600,n,8,1");
+    port.OpenPort(LineSettings());
     m_device.Write("last words");
     ASSERT_TRUE(PumpUntil([&] { return port.InBufferCount() == 10; }));
     m_server.Kill();
@@ -166,14 +168,11 @@ TEST_F(NetworkPort, ARawServerOnAnRfc2217UrlIsNamedAsSuch)
     EXPECT_LT(took, 5s + kBound);
 }
 
-TEST_F(NetworkPort, ASocketPortChecksTheSettingsButSetsNothing)
+TEST_F(NetworkPort, ASocketPortSetsNoSettings)
 {
-    std::chrono::milliseconds took{};
-    const CCommError error = OpenFailure(m_server.SocketUrl(1), took, "9600,x,8,1");
-    EXPECT_NE(error.Cause().find("The parity \"x\" cannot be used"), std::string::npos) << error.what();
     const std::unique_ptr<ICommPort> pPort = MakeDevicePort(m_server.SocketUrl(1));
     ICommPort& port = *pPort;
-    port.OpenPort("19200,o,7,2");
+    port.OpenPort(Settings("19200,o,7,2"));
     Write(port, "ok");
     EXPECT_EQ(m_rawDevice.ReadExactly(2, kBound), "ok");
     const termios tio = m_rawDevice.LineSettings();
@@ -246,7 +245,7 @@ TEST(NetworkFailure, AServerThatTakesNoDataLosesTheLineAfterTheBound)
     const std::string strUrl = "socket://127.0.0.1:" + std::to_string(deaf.Port());
     const std::unique_ptr<ICommPort> pPort = MakeDevicePort(strUrl);
     ICommPort& port = *pPort;
-    port.OpenPort("9600,n,8,1");
+    port.OpenPort(LineSettings());
     // More than the system buffers: the rest stays unsent.
     const std::string strBlock(1 << 20, 'x');
     for (int i = 0; i < 32 && port.OutBufferCount() == 0; ++i)

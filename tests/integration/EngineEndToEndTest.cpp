@@ -168,7 +168,7 @@ TEST_P(EndToEndOpen, OpenFailedAndNothingLogged)
     const std::unique_ptr<ICommPort> pOther = MakeDevicePort(rig.m_device.SlavePath());
     ICommPort& other = *pOther;
     if (eTrouble == EOpenTrouble::InUse)
-        other.OpenPort("9600,n,8,1");
+        other.OpenPort(LineSettings());
     rig.m_strPending = "the earlier text";
 
     const RunOutcome outcome = rig.Run();

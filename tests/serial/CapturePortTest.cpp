@@ -32,7 +32,7 @@ struct CaptureRig {
                  [this] { return ++m_nNow; }),
           m_line(dynamic_cast<CFakePort&>(m_port.Line()))
     {
-        m_port.OpenPort("9600,n,8,1");
+        m_port.OpenPort(LineSettings());
     }
 
     /// What the capture should hold: each piece with its direction and tick.

@@ -57,7 +57,7 @@ protected:
 TEST_F(ComPortDevice, EchoesThroughThePort)
 {
     CDevicePort port(ComName());
-    port.OpenPort("9600,n,8,1");
+    port.OpenPort(LineSettings());
     ASSERT_TRUE(port.IsOpen());
     const std::string strSent("\x02\x00\xFF\r\nSTX", 8);
     Write(port, strSent);
@@ -72,7 +72,7 @@ TEST_F(ComPortDevice, EchoesThroughThePort)
 TEST_F(ComPortDevice, BytesThatComeEndTheWait)
 {
     CDevicePort port(ComName());
-    port.OpenPort("9600,n,8,1");
+    port.OpenPort(LineSettings());
     CEventWait wait(std::chrono::minutes(1));
     QElapsedTimer elapsed;
     elapsed.start();
@@ -88,7 +88,7 @@ TEST_F(ComPortDevice, BytesThatComeEndTheWait)
 TEST_F(ComPortDevice, SetsModemLinesAndBreak)
 {
     CDevicePort port(ComName(), ModemLines{false, false});
-    port.OpenPort("9600,n,8,1");
+    port.OpenPort(LineSettings());
     for (const EModemLine eLine : {EModemLine::Dtr, EModemLine::Rts}) {
         port.SetModemLine(eLine, true);
         port.SetModemLine(eLine, false);
@@ -104,10 +104,10 @@ TEST_F(ComPortDevice, IsOpenedExclusively)
     if (std::getenv("WINEPREFIX") != nullptr)
         GTEST_SKIP() << "wine opens a COM port again although it was opened without sharing";
     CDevicePort first(ComName());
-    first.OpenPort("9600,n,8,1");
+    first.OpenPort(LineSettings());
     CDevicePort second(ComName());
     try {
-        second.OpenPort("9600,n,8,1");
+        second.OpenPort(LineSettings());
         FAIL() << "a port held by another handle opened";
     } catch (const CCommError& error) {
         EXPECT_EQ(error.Device(), ComName());
@@ -115,7 +115,7 @@ TEST_F(ComPortDevice, IsOpenedExclusively)
         EXPECT_FALSE(second.IsOpen());
     }
     first.ClosePort();
-    second.OpenPort("9600,n,8,1");
+    second.OpenPort(LineSettings());
     EXPECT_TRUE(second.IsOpen());
 }
 
@@ -132,7 +132,7 @@ TEST_F(ComPortDevice, HangUpIsReportedAfterTheBytesBefore)
     if (std::getenv("WINEPREFIX") != nullptr)
         GTEST_SKIP() << "wine does not always end a pending read when the pseudo-terminal hangs up";
     CDevicePort port(ComName());
-    port.OpenPort("9600,n,8,1");
+    port.OpenPort(LineSettings());
     Write(port, "HANGUP\n");
     std::string strReceived;
     bool bLost = false;
@@ -154,7 +154,7 @@ TEST(ComPortMissing, NamesTheDeviceAndTheCause)
 {
     CDevicePort port("COM199");
     try {
-        port.OpenPort("9600,n,8,1");
+        port.OpenPort(LineSettings());
         FAIL() << "a missing port opened";
     } catch (const CCommError& error) {
         EXPECT_EQ(error.Device(), "COM199");

@@ -46,7 +46,7 @@ std::optional<CCommError> OpenFailure(const std::string& strDevice, ELanguage eL
     const std::unique_ptr<ICommPort> pPort = MakeDevicePort(strDevice);
     ICommPort& port = *pPort;
     try {
-        port.OpenPort("9600,n,8,1");
+        port.OpenPort(LineSettings());
     } catch (const CCommError& e) {
         EXPECT_FALSE(port.IsOpen()) << strDevice;
         return e;
@@ -93,7 +93,7 @@ const FailureCase kFailureCases[] = {
      [] {
          auto pPty = std::make_shared<CPtyDevice>();
          std::shared_ptr<ICommPort> pHolder = MakeDevicePort(pPty->SlavePath());
-         pHolder->OpenPort("9600,n,8,1");
+         pHolder->OpenPort(LineSettings());
          return FailingDevice{pPty->SlavePath(), nullptr, pPty, pHolder};
      },
      [](const std::string&) { return std::string("デバイスは他のプログラムか他のポートが使用中です"); },

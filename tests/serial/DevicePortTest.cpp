@@ -3,6 +3,7 @@
 #include "serial/ByteQueue.h"
 #include "serial/DeviceChoice.h"
 
+#include "FakeRun.h"
 #include "PtyDevice.h"
 #include "TestUtil.h"
 
@@ -24,6 +25,7 @@ namespace {
 
 using namespace std::chrono_literals;
 using test::CPtyDevice;
+using test::Settings;
 using test::PumpUntil;
 using test::Read;
 using test::Write;
@@ -32,7 +34,7 @@ constexpr auto kBound = 20s;
 
 class DevicePort : public ::testing::Test {
 protected:
-    void SetUp() override { m_port.OpenPort("9600,n,8,1"); }
+    void SetUp() override { m_port.OpenPort(LineSettings()); }
 
     /// Lets the event loop run until nCount bytes are waiting.
     bool WaitForInput(int nCount)
@@ -202,7 +204,7 @@ TEST_F(DevicePort, IsOpenedExclusively)
     const std::unique_ptr<ICommPort> pSecond = MakeDevicePort(m_device.SlavePath());
     ICommPort& second = *pSecond;
     try {
-        second.OpenPort("9600,n,8,1");
+        second.OpenPort(LineSettings());
         FAIL() << "a device in use was opened a second time";
     } catch (const CCommError& e) {
         EXPECT_EQ(e.Device(), m_device.SlavePath());
@@ -215,40 +217,30 @@ TEST_F(DevicePort, IsOpenedExclusively)
     EXPECT_EQ(Read(m_port, 10), "still mine");
 
     m_port.ClosePort();
-    second.OpenPort("9600,n,8,1");  // free again once closed
+    second.OpenPort(LineSettings());  // free again once closed
     EXPECT_TRUE(second.IsOpen());
 }
 
-struct RefusedOpenCase {
-    const char* pszSettings;
-    const char* pszCause;
-};
-
-class DevicePortRefusedSettings : public ::testing::TestWithParam<RefusedOpenCase> {};
-
-TEST_P(DevicePortRefusedSettings, LeaveTheDeviceClosedAndFree)
+// Settings the device refuses (the system here has no 1.5 stop bits) fail the open and
+// leave the device closed and free for the next opener.
+TEST(DevicePortRefusedSettings, LeaveTheDeviceClosedAndFree)
 {
     CPtyDevice device;
     const std::unique_ptr<ICommPort> pPort = MakeDevicePort(device.SlavePath());
     ICommPort& port = *pPort;
     try {
-        port.OpenPort(GetParam().pszSettings);
+        port.OpenPort(Settings("9600,n,8,1.5"));
         FAIL() << "settings were accepted";
     } catch (const CCommError& e) {
         EXPECT_EQ(e.Device(), device.SlavePath());
-        EXPECT_NE(e.Cause().find(GetParam().pszCause), std::string::npos) << e.what();
+        EXPECT_NE(e.Cause().find("1.5 stop bits"), std::string::npos) << e.what();
     }
     EXPECT_FALSE(port.IsOpen());
     const std::unique_ptr<ICommPort> pOther = MakeDevicePort(device.SlavePath());
     ICommPort& other = *pOther;
-    other.OpenPort("9600,n,8,1");
+    other.OpenPort(LineSettings());
     EXPECT_TRUE(other.IsOpen());
 }
-
-INSTANTIATE_TEST_SUITE_P(Table, DevicePortRefusedSettings,
-                         ::testing::Values(RefusedOpenCase{"9600,n,8,1.5", "1.5 stop bits"},
-                                           RefusedOpenCase{"9600,n,9,1", "The data bits \"9\" cannot be used"},
-                                           RefusedOpenCase{"fast,n,8,1", "The baud rate \"fast\" cannot be used"}));
 
 TEST(DevicePortMissing, NamesTheDeviceAndTheCause)
 {
@@ -256,7 +248,7 @@ TEST(DevicePortMissing, NamesTheDeviceAndTheCause)
     const std::unique_ptr<ICommPort> pPort = MakeDevicePort(strDevice);
     ICommPort& port = *pPort;
     try {
-        port.OpenPort("9600,n,8,1");
+        port.OpenPort(LineSettings());
         FAIL() << "a missing device was opened";
     } catch (const CCommError& e) {
         EXPECT_EQ(e.Device(), strDevice);
@@ -305,7 +297,7 @@ TEST_P(DevicePortDenied, NamesTheRemedy)
         const std::unique_ptr<ICommPort> pPort = MakeDevicePort(strNode);
         ICommPort& port = *pPort;
         try {
-            port.OpenPort("9600,n,8,1");
+            port.OpenPort(LineSettings());
         } catch (const CCommError& e) {
             std::fprintf(stderr, "%s\n", e.what());
             return e.Cause();

@@ -5,6 +5,7 @@
 #include "serial/PortList.h"
 #include "serial/PortMap.h"
 
+#include "FakeRun.h"
 #include "TestUtil.h"
 
 #include <gtest/gtest.h>
@@ -21,7 +22,7 @@ TEST(LoopbackPort, ReturnsEveryByteWrittenInOrder)
 {
     const std::unique_ptr<ICommPort> pPort = MakeDevicePort("loop://");
     ICommPort& port = *pPort;
-    port.OpenPort("9600,n,8,1");
+    port.OpenPort(LineSettings());
     EXPECT_TRUE(port.IsOpen());
     EXPECT_EQ(port.DeviceName(), "loop://");
 
@@ -44,7 +45,7 @@ TEST(LoopbackPort, ReturnsEveryByteWrittenInOrder)
 TEST(LoopbackPort, KeepsLargeInputAcrossManyWritesAndPartialReads)
 {
     CLoopbackPort port;
-    port.OpenPort("9600,n,8,1");
+    port.OpenPort(LineSettings());
     std::string strSent;
     std::string strReceived;
     for (int i = 0; i < 2000; ++i) {
@@ -57,28 +58,21 @@ TEST(LoopbackPort, KeepsLargeInputAcrossManyWritesAndPartialReads)
     EXPECT_EQ(strReceived, strSent);
 }
 
-TEST(LoopbackPort, ChecksSettingsAndRefusesUseWhileClosed)
+TEST(LoopbackPort, TakesAnySettingsAndRefusesUseWhileClosed)
 {
     const std::unique_ptr<ICommPort> pPort = MakeDevicePort("loop://");
     ICommPort& port = *pPort;
-    try {
-        port.OpenPort("9600,q,8,1");
-        FAIL() << "bad settings were accepted";
-    } catch (const CCommError& e) {
-        EXPECT_EQ(e.Device(), "loop://");
-        EXPECT_NE(e.Cause().find("The parity \"q\" cannot be used"), std::string::npos) << e.what();
-    }
     EXPECT_FALSE(port.IsOpen());
     EXPECT_THROW(port.InBufferCount(), CCommError);
 
-    port.OpenPort("9600,n,8,1.5");
+    port.OpenPort(test::Settings("9600,n,8,1.5"));
     Write(port, "x");
     port.ClosePort();
     port.ClosePort();
     EXPECT_FALSE(port.IsOpen());
     EXPECT_THROW(port.InBufferCount(), CCommError);
     EXPECT_THROW(Write(port, "y"), CCommError);
-    port.OpenPort("9600,n,8,1");
+    port.OpenPort(LineSettings());
     EXPECT_EQ(port.InBufferCount(), 0);  // nothing left from before the close
 }
 
@@ -87,7 +81,7 @@ TEST(PortMap, ChoiceOpensTheDeviceOfTheNumber)
     CPortMap map;
     map.SetDevice(7, "loop://");
     const std::unique_ptr<ICommPort> pPort = MakeDevicePort(map.ChoiceFor(7));
-    pPort->OpenPort("9600,n,8,1");
+    pPort->OpenPort(LineSettings());
     EXPECT_EQ(pPort->DeviceName(), "loop://");
     Write(*pPort, "hi");
     EXPECT_EQ(Read(*pPort, 2), "hi");

@@ -89,7 +89,7 @@ TEST(QtRunHost, PumpWakesWhenSerialDataArrives)
     test::CPtyDevice device;
     const std::unique_ptr<ICommPort> pPort = MakeDevicePort(device.SlavePath());
     ICommPort& port = *pPort;
-    port.OpenPort("9600,n,8,1");
+    port.OpenPort(LineSettings());
     CTestHost host(kLongWake);
     device.Write("late", {100ms, 0, 0ms});
     QElapsedTimer elapsed;
@@ -103,7 +103,7 @@ TEST(QtRunHost, PumpWakesWhenSerialDataArrives)
 TEST(QtRunHost, PumpWakesWhenTheLoopbackDeviceGetsBytes)
 {
     CLoopbackPort port;
-    port.OpenPort("9600,n,8,1");
+    port.OpenPort(LineSettings());
     CTestHost host(kLongWake);
     test::PumpUntil([] { return true; });
     QElapsedTimer elapsed;

@@ -1,8 +1,9 @@
-// Settings strings and the port map.
+// Settings strings, as parsed once for a run and described when refused, and the port map.
 
+#include "lang/Translation.h"
+#include "script/LineSettings.h"
 #include "serial/AppSettings.h"
 #include "serial/PortMap.h"
-#include "serial/SerialSettings.h"
 
 #include <QSettings>
 
@@ -21,16 +22,19 @@ struct GoodSettingsCase {
 
 class GoodSettings : public ::testing::TestWithParam<GoodSettingsCase> {};
 
-TEST_P(GoodSettings, AreParsedIntoTheirParts)
+TEST_P(GoodSettings, AreParsedIntoTheirPartsAndWrittenBack)
 {
     const GoodSettingsCase& c = GetParam();
-    std::string strError;
-    const auto settings = CSerialSettings::Parse(c.pszText, strError);
-    ASSERT_TRUE(settings) << strError;
-    EXPECT_EQ(settings->m_nBaud, c.nBaud);
-    EXPECT_EQ(settings->m_parity, c.parity);
-    EXPECT_EQ(settings->m_nDataBits, c.nDataBits);
-    EXPECT_EQ(settings->m_stopBits, c.stopBits);
+    SettingsFault fault;
+    const auto settings = ParseLineSettings(c.pszText, fault);
+    ASSERT_TRUE(settings) << TranslateMessage(DescribeSettingsFault(fault)).toStdString();
+    EXPECT_EQ(settings->nBaud, c.nBaud);
+    EXPECT_EQ(settings->parity, c.parity);
+    EXPECT_EQ(settings->nDataBits, c.nDataBits);
+    EXPECT_EQ(settings->stopBits, c.stopBits);
+    // Written as a settings string, they read back the same.
+    const std::string strText = SettingsText(*settings);
+    EXPECT_EQ(ParseLineSettings(strText, fault), settings) << strText;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -54,10 +58,10 @@ class BadSettings : public ::testing::TestWithParam<BadSettingsCase> {};
 TEST_P(BadSettings, AreRefusedNamingTheBadPart)
 {
     const BadSettingsCase& c = GetParam();
-    std::string strError;
-    EXPECT_FALSE(CSerialSettings::Parse(c.pszText, strError));
+    SettingsFault fault;
+    EXPECT_FALSE(ParseLineSettings(c.pszText, fault));
+    const std::string strError = TranslateMessage(DescribeSettingsFault(fault)).toStdString();
     EXPECT_NE(strError.find(c.pszNamed), std::string::npos) << strError;
-    EXPECT_NE(strError.find(QuoteForMessage(c.pszText)), std::string::npos) << strError;
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -71,7 +71,7 @@ TEST(UsbIdentity, OpensThePathFoundWhenThePortOpens)
     const std::vector<PortInfo> ports = {UsbPort(device.SlavePath(), 0x0403, 0x6001, "PTY")};
     CAwaitedPort port("usb:0403:6001:PTY", {}, 0, CAwaitedPort::UsbFinder("usb:0403:6001:PTY", [&] { return ports; }));
     EXPECT_EQ(port.DeviceName(), "usb:0403:6001:PTY");
-    port.OpenPort("9600,n,8,1");
+    port.OpenPort(LineSettings());
     EXPECT_EQ(port.DeviceName(), device.SlavePath());
     const std::string strSent = "\x02PING\x03";
     port.WriteBytes(reinterpret_cast<const unsigned char*>(strSent.data()), static_cast<int>(strSent.size()));
@@ -85,7 +85,7 @@ TEST(UsbIdentity, ThatMatchesNothingHereFailsTheOpenNamingIt)
     // No USB serial device with this identity is on a test machine.
     const std::unique_ptr<ICommPort> pPort = MakeDevicePort("usb:fffe:fffd:NONE");
     try {
-        pPort->OpenPort("9600,n,8,1");
+        pPort->OpenPort(LineSettings());
         FAIL() << "usb:fffe:fffd:NONE opened";
     } catch (const CCommError& e) {
         EXPECT_EQ(e.Device(), "usb:fffe:fffd:NONE");

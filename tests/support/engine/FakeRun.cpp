@@ -9,6 +9,15 @@ namespace {
 constexpr int kMaxIdlePumps = 1000;
 } // namespace
 
+LineSettings Settings(const std::string& strText)
+{
+    SettingsFault fault;
+    const std::optional<LineSettings> settings = ParseLineSettings(strText, fault);
+    if (!settings)
+        throw std::invalid_argument("no settings: " + strText);
+    return *settings;
+}
+
 // ---- CFakePort
 
 void CFakePort::Check()
@@ -19,9 +28,9 @@ void CFakePort::Check()
         throw CCommError(DeviceName(), m_strFailure, ECommFailure::LineLost);
 }
 
-void CFakePort::OpenPort(const std::string& strSettings)
+void CFakePort::OpenPort(const LineSettings& settings)
 {
-    m_strOpenedSettings = strSettings;
+    m_strOpenedSettings = SettingsText(settings);
     if (!m_strOpenError.empty())
         throw CCommError(DeviceName(), m_strOpenError);
     m_bOpen = true;

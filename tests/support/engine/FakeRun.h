@@ -21,10 +21,14 @@
 
 namespace pakrun::test {
 
+/// The line settings that a settings string a test writes ("19200,o,7,2") gives; throws
+/// std::invalid_argument for a string that no port opens with.
+LineSettings Settings(const std::string& strText);
+
 /// A port whose incoming bytes the test feeds; it records what is written and read.
 class CFakePort : public ICommPort {
 public:
-    void OpenPort(const std::string& strSettings) override;
+    void OpenPort(const LineSettings& settings) override;
     void ClosePort() override;
     bool IsOpen() const override { return m_bOpen; }
     std::string DeviceName() const override { return "/dev/fake0"; }
@@ -70,7 +74,7 @@ public:
     /// when the port was closed meanwhile.
     std::function<void()> m_fnDuringOpen;
     bool m_bOpen = false;
-    std::string m_strOpenedSettings;
+    std::string m_strOpenedSettings;  ///< the settings of the last OpenPort, as text
     Bytes m_written;
     std::vector<int> m_reads;          ///< the n of every ReadBytes
     int m_nPolls = 0;                  ///< InBufferCount calls
