@@ -52,6 +52,26 @@ def measure(bench_e2e, mode_args, command, env=None):
     return {key: float(value) for key, value in fields.items() if key != "mode"}
 
 
+def gui_setup(args):
+    """The pty device player, the desktop program's bench runner (bench_gui_run) and the
+    environment that runs it on the offscreen platform."""
+    return player(args), os.path.join(args.bench_dir, "bench_gui_run"), dict(os.environ, QT_QPA_PLATFORM="offscreen")
+
+
+def report(title, results, labels, per, width=40):
+    """Prints each contender's minimum and median seconds, with per(seconds) beside each, its
+    median process CPU and how many of its runs failed; labels are (name, label) pairs."""
+    print(title)
+    print(f"  {'':<{width}} {'min':>9} {'median':>9}")
+    for name, label in labels:
+        seconds = [x["seconds"] for x in results[name]]
+        cpu = median([x["cpu"] for x in results[name]])
+        bad = sum(1 for x in results[name] if x.get("exit", 0) != 0)
+        fastest, typical = minimum(seconds), median(seconds)
+        print(f"  {label:<{width}} {fastest:7.3f} s {typical:7.3f} s  {per(fastest)} / {per(typical)}"
+              f"  (process CPU {cpu:.3f} s median{f', {bad} failed' if bad else ''})")
+
+
 def rounds(runs, contenders):
     """Runs every contender once per round, in turn, so that a change of load on the machine
     hits them alike; returns for each its list of results."""

@@ -14,28 +14,13 @@ import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
-from benchutil import ROUND_TRIPS, arguments, measure, median, minimum, player, rounds  # noqa: E402
+from benchutil import ROUND_TRIPS, arguments, gui_setup, measure, report, rounds  # noqa: E402
 from run_e2e import FLOOD_BYTES, write_scripts  # noqa: E402
-
-
-def report(title, results, labels, per):
-    """Prints each contender's minimum and median seconds, with per(seconds) beside each."""
-    print(title)
-    print(f"  {'':<40} {'min':>9} {'median':>9}")
-    for name, label in labels:
-        seconds = [x["seconds"] for x in results[name]]
-        cpu = median([x["cpu"] for x in results[name]])
-        bad = sum(1 for x in results[name] if x.get("exit", 0) != 0)
-        fastest, typical = minimum(seconds), median(seconds)
-        print(f"  {label:<40} {fastest:7.3f} s {typical:7.3f} s  {per(fastest)} / {per(typical)}"
-              f"  (process CPU {cpu:.3f} s median{f', {bad} failed' if bad else ''})")
 
 
 def main():
     args = arguments(__doc__)
-    player_path = player(args)
-    gui = os.path.join(args.bench_dir, "bench_gui_run")
-    env = dict(os.environ, QT_QPA_PLATFORM="offscreen")
+    player_path, gui, env = gui_setup(args)
 
     with tempfile.TemporaryDirectory() as work:
         scripts = write_scripts(work)

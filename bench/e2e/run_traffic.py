@@ -13,33 +13,22 @@ import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
-from benchutil import ROUND_TRIPS, arguments, measure, median, minimum, player, rounds  # noqa: E402
+from benchutil import ROUND_TRIPS, arguments, gui_setup, measure, median, report, rounds  # noqa: E402
 from run_e2e import FLOOD_BYTES, write_scripts  # noqa: E402
 
 CASES = (("hidden", "traffic pane hidden", []), ("shown", "traffic pane shown", ["--traffic-pane"]))
 
 
-def report(title, results, per):
-    """Prints each case's minimum and median seconds, with per(seconds) beside each, and the
-    median of the rounds' shown/hidden ratios."""
-    print(title)
-    print(f"  {'':<22} {'min':>9} {'median':>9}")
-    for name, label, _ in CASES:
-        seconds = [x["seconds"] for x in results[name]]
-        cpu = median([x["cpu"] for x in results[name]])
-        bad = sum(1 for x in results[name] if x.get("exit", 0) != 0)
-        fastest, typical = minimum(seconds), median(seconds)
-        print(f"  {label:<22} {fastest:7.3f} s {typical:7.3f} s  {per(fastest)} / {per(typical)}"
-              f"  (process CPU {cpu:.3f} s median{f', {bad} failed' if bad else ''})")
+def report_cases(title, results, per):
+    """Prints each case's figures and the median of the rounds' shown/hidden ratios."""
+    report(title, results, [(name, label) for name, label, _ in CASES], per, width=22)
     ratio = median([s["seconds"] / h["seconds"] for s, h in zip(results["shown"], results["hidden"])])
     print(f"  shown / hidden, median of the rounds: {ratio:.3f}")
 
 
 def main():
     args = arguments(__doc__)
-    player_path = player(args)
-    gui = os.path.join(args.bench_dir, "bench_gui_run")
-    env = dict(os.environ, QT_QPA_PLATFORM="offscreen")
+    player_path, gui, env = gui_setup(args)
 
     with tempfile.TemporaryDirectory() as work:
         scripts = write_scripts(work)
@@ -49,12 +38,12 @@ def main():
                     for name, _, extra in CASES}
 
         r = rounds(args.runs, contenders(["flood", str(FLOOD_BYTES)], scripts["flood"]))
-        report(f"== (a) Receive throughput of pakrun: >RECEIVE {FLOOD_BYTES:,} from a pty writer ({args.runs} rounds)",
-               r, lambda s: f"{FLOOD_BYTES / 1e6 / s:6.1f} MB/s")
+        report_cases(f"== (a) Receive throughput of pakrun: >RECEIVE {FLOOD_BYTES:,} from a pty writer ({args.runs} rounds)",
+                     r, lambda s: f"{FLOOD_BYTES / 1e6 / s:6.1f} MB/s")
         print()
         r = rounds(args.runs, contenders(["echo", str(ROUND_TRIPS * 8)], scripts["roundtrip"]))
-        report(f"== (b) Round trip in pakrun: {ROUND_TRIPS:,} x 8-byte packet to an echo and back ({args.runs} rounds)",
-               r, lambda s: f"{s / ROUND_TRIPS * 1e6:6.1f} us")
+        report_cases(f"== (b) Round trip in pakrun: {ROUND_TRIPS:,} x 8-byte packet to an echo and back ({args.runs} rounds)",
+                     r, lambda s: f"{s / ROUND_TRIPS * 1e6:6.1f} us")
 
 
 if __name__ == "__main__":

@@ -7,6 +7,7 @@
 // run started and ended, 1 otherwise. Settings and kept logs go to a temporary folder.
 // With --traffic-pane the traffic pane is shown during the run, else it is hidden.
 
+#include "BenchShell.h"
 #include "app/MainFrame.h"
 #include "app/PakrunApp.h"
 #include "app/TrafficPane.h"
@@ -15,9 +16,6 @@
 #include "shell/RunLock.h"
 
 #include <QAction>
-#include <QFile>
-#include <QSettings>
-#include <QTemporaryDir>
 #include <QTimer>
 
 #include <cstdio>
@@ -32,14 +30,9 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: bench_gui_run DEVICE SCRIPT [--traffic-pane]\n");
         return 2;
     }
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QTemporaryDir settingsDir;
-    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settingsDir.path());
-    qputenv("XDG_DATA_HOME", QFile::encodeName(settingsDir.filePath(QStringLiteral("data"))));
-    CPakrunApp app(argc, argv);
+    bench::CBenchShell shell(argc, argv);
+    CPakrunApp& app = shell.App();
     CTrafficPane::SaveShown(bPane);
-    app.setQuitOnLastWindowClosed(false);
     CPortMap().SetDevice(1, argv[1]);
     if (!app.InitInstance({QString::fromLocal8Bit(argv[2])}))
         return 1;

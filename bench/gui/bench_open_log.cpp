@@ -14,6 +14,7 @@
 // the main window is saved there as a picture after Ctrl+End. The language is the program's
 // (PAKRUN_LANG). Settings go to a temporary folder.
 
+#include "BenchShell.h"
 #include "app/ChildFrame.h"
 #include "app/MainFrame.h"
 #include "app/PakrunApp.h"
@@ -77,13 +78,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: bench_open_log FILE [PNG]\n");
         return 2;
     }
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QTemporaryDir settingsDir;
-    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settingsDir.path());
-    qputenv("XDG_DATA_HOME", QFile::encodeName(settingsDir.filePath(QStringLiteral("data"))));
-    CPakrunApp app(argc, argv);
-    app.setQuitOnLastWindowClosed(false);
+    bench::CBenchShell shell(argc, argv);
+    CPakrunApp& app = shell.App();
     if (!app.InitInstance({}))
         return 1;
     Settle(nullptr);

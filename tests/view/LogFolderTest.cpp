@@ -5,6 +5,7 @@
 #include "GuiTestSupport.h"
 #include "ViewTests.h"
 
+#include "PortOneDevice.h"
 #include "PtyDevice.h"
 #include "SmallDisk.h"
 #include "app/ChildFrame.h"
@@ -21,7 +22,6 @@
 #include "doc/PakrunDoc.h"
 #include "doc/PakrunView.h"
 #include "serial/AppSettings.h"
-#include "serial/PortMap.h"
 #include "shell/CommandIds.h"
 #include "shell/FileDialog.h"
 #include "shell/RunLock.h"
@@ -129,7 +129,7 @@ private:
     /// Closes the window of pView as eClose does; true when it is gone.
     bool Close(CPakrunView* pView, EClose eClose);
 
-    std::unique_ptr<CPtyDevice> m_pDevice;
+    CPortOneDevice m_device;
     QTemporaryDir m_dir;
     QList<QUrl> m_openedUrls;
 };
@@ -146,17 +146,14 @@ void CLogFolderTest::init()
         QFile::remove(CLogFolder::DefaultPath());
     CPakrunApp::GetApp()->SetKeepingLogs(true);
     RestartMainFrame(QByteArray("#Pakrun\r\n"));
-    m_pDevice = std::make_unique<CPtyDevice>();
-    CPortMap().SetDevice(1, m_pDevice->SlavePath());
+    m_device.Plug();
     m_openedUrls.clear();
     QDesktopServices::setUrlHandler(QStringLiteral("file"), this, "OpenUrl");
 }
 
 void CLogFolderTest::cleanup()
 {
-    QVERIFY(!CRunLock::IsRunning());
-    m_pDevice.reset();
-    CPortMap().ResetDevice(1);
+    m_device.Unplug();
     CPakrunApp::GetApp()->SetKeepingLogs(true);
     QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
 }
@@ -340,13 +337,13 @@ void CLogFolderTest::RunsLeaveTheirLogInTheFolder()
         return [pScript, strText] { return pScript->GetCommDlg() && pScript->GetCommDlg()->GetProgressText().contains(strText); };
     };
     switch (eEnd) {
-    case EEnd::Finished: m_pDevice->Answer(kRequest.toStdString(), std::string("\x06")); break;
+    case EEnd::Finished: m_device->Answer(kRequest.toStdString(), std::string("\x06")); break;
     case EEnd::Cancelled:
         DoWhen(pScript, receiving(QStringLiteral(">RECEIVE[1]")), [pScript] { pScript->GetCommDlg()->GetCancelButton()->click(); });
         break;
     case EEnd::LineLost:
-        m_pDevice->Answer(kRequest.toStdString(), std::string("\x15\x16"));
-        DoWhen(pScript, receiving(QStringLiteral("2 / 5 バイト")), [this] { m_pDevice->HangUp(); });
+        m_device->Answer(kRequest.toStdString(), std::string("\x15\x16"));
+        DoWhen(pScript, receiving(QStringLiteral("2 / 5 バイト")), [this] { m_device->HangUp(); });
         AnswerNextBox();
         break;
     case EEnd::TimedOut: AnswerNextBox(); break;
@@ -537,7 +534,7 @@ bool CLogFolderTest::RunToEnd(CPakrunView* pView)
 {
     const qsizetype nBefore = ChildFrames().size();
     CMainFrame::GetMainFrame()->GetMdiArea()->setActiveSubWindow(CChildFrame::FromWidget(pView));
-    m_pDevice->Answer(kRequest.toStdString(), std::string("\x06"));
+    m_device->Answer(kRequest.toStdString(), std::string("\x06"));
     Trigger(ID_COMM_START);
     return WaitFor([nBefore] { return ChildFrames().size() == nBefore + 1 && !CRunLock::IsRunning(); });
 }

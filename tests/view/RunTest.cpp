@@ -6,6 +6,7 @@
 #include "Screenshot.h"
 #include "ViewTests.h"
 
+#include "PortOneDevice.h"
 #include "PtyDevice.h"
 #include "app/ChildFrame.h"
 #include "app/MainFrame.h"
@@ -32,8 +33,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
-
-#include <memory>
 
 namespace pakrun::test {
 
@@ -146,21 +145,18 @@ private:
     /// opened.
     QString LogWindowText();
 
-    std::unique_ptr<CPtyDevice> m_pDevice;
+    CPortOneDevice m_device;
 };
 
 void CRunTest::init()
 {
     RestartMainFrame(QByteArray("#Pakrun\r\n"));
-    m_pDevice = std::make_unique<CPtyDevice>();
-    CPortMap().SetDevice(1, m_pDevice->SlavePath());
+    m_device.Plug();
 }
 
 void CRunTest::cleanup()
 {
-    QVERIFY(!CRunLock::IsRunning());
-    m_pDevice.reset();
-    CPortMap().ResetDevice(1);
+    m_device.Unplug();
 }
 
 CPakrunView* CRunTest::NewScriptWindow(const QString& strScript)
@@ -189,7 +185,7 @@ QString CRunTest::LogWindowText()
 
 void CRunTest::RunOpensTheLogWindow()
 {
-    m_pDevice->Answer(std::string("\x02" "AB\x03"), std::string("\x06"));
+    m_device->Answer(std::string("\x02" "AB\x03"), std::string("\x06"));
     CPakrunView* pScript = NewScriptWindow();
     QCOMPARE(ActiveChildFrame()->windowTitle(), QStringLiteral("Pakrun1"));
     QVERIFY(RunToTheEnd());
@@ -207,7 +203,7 @@ void CRunTest::RunOpensTheLogWindow()
     QCOMPARE(MaskTimeStamps(ViewText(pLog)), strExpected);
     QVERIFY(!pLog->IsHighlightedAsScript());
     QVERIFY(!pLog->GetDocument()->IsModified());
-    QCOMPARE(QByteArray::fromStdString(m_pDevice->ReadAvailable()), QByteArray("\x02" "AB\x03"));
+    QCOMPARE(QByteArray::fromStdString(m_device->ReadAvailable()), QByteArray("\x02" "AB\x03"));
     QVERIFY(TakeSeenBoxes().isEmpty());
     // The log is a result window: it may be closed without saving; the script may not.
     QVERIFY(IsCommandEnabled(ID_CLOSE_NOSAVE));
@@ -319,14 +315,14 @@ void CRunTest::SendsTheBytesTheFileHolds()
     QVERIFY(WaitForLogWindow(1));
     // The device's reader takes the bytes in on its own thread: wait for all of them.
     const auto nSent = static_cast<std::size_t>(baPacket.size()) + 1;
-    QCOMPARE(QByteArray::fromStdString(m_pDevice->ReadExactly(nSent, std::chrono::seconds(30))), "\x02" + baPacket);
+    QCOMPARE(QByteArray::fromStdString(m_device->ReadExactly(nSent, std::chrono::seconds(30))), "\x02" + baPacket);
 
     // pakrun-cli sends the same bytes for the same file.
     QProcess cli;
-    cli.start(QStringLiteral(PAKRUN_CLI_PATH), {QStringLiteral("--device"), QString::fromStdString(m_pDevice->SlavePath()), strPath});
+    cli.start(QStringLiteral(PAKRUN_CLI_PATH), {QStringLiteral("--device"), QString::fromStdString(m_device->SlavePath()), strPath});
     QVERIFY(cli.waitForFinished(60000));
     QCOMPARE(cli.exitCode(), 0);
-    QCOMPARE(QByteArray::fromStdString(m_pDevice->ReadExactly(nSent, std::chrono::seconds(30))), "\x02" + baPacket);
+    QCOMPARE(QByteArray::fromStdString(m_device->ReadExactly(nSent, std::chrono::seconds(30))), "\x02" + baPacket);
 }
 
 void CRunTest::LogTitleAsPakrunCliWritesIt()
@@ -346,7 +342,7 @@ void CRunTest::LogTitleAsPakrunCliWritesIt()
 
     const QString strCliLog = dir.filePath(QStringLiteral("cli.log"));
     QProcess cli;
-    cli.start(QStringLiteral(PAKRUN_CLI_PATH), {QStringLiteral("--device"), QString::fromStdString(m_pDevice->SlavePath()),
+    cli.start(QStringLiteral(PAKRUN_CLI_PATH), {QStringLiteral("--device"), QString::fromStdString(m_device->SlavePath()),
                                                 QStringLiteral("--log"), strCliLog, strPath});
     QVERIFY(cli.waitForFinished(60000));
     QCOMPARE(cli.exitCode(), 0);
@@ -398,7 +394,7 @@ void CRunTest::ScriptErrorsSelectTheirLine()
     QVERIFY(!pScript->IsRunning());
     QVERIFY(IsMenuBarEnabled());
     // The whole body is checked before the port opens: the >SEND before a bad line sent nothing.
-    QCOMPARE(QByteArray::fromStdString(m_pDevice->ReadAvailable()), QByteArray());
+    QCOMPARE(QByteArray::fromStdString(m_device->ReadAvailable()), QByteArray());
     // No log window: the loop runs on and the script window stays the only one.
     SpinEventLoop(100);
     QCOMPARE(ChildFrames().size(), 1);
@@ -413,7 +409,7 @@ void CRunTest::LineEditedIntoAnErrorDuringTheRunIsSelected()
         QTextCursor cursor(pScript->document()->findBlockByNumber(7));
         cursor.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
         cursor.insertText(QStringLiteral(">SEND[9]"));
-        m_pDevice->Write(std::string("\x06"));
+        m_device->Write(std::string("\x06"));
     });
     AnswerNextBox();
     QVERIFY(RunToTheEnd());
@@ -499,17 +495,17 @@ void CRunTest::FailedOpenEndsAtTheNextIdleMoment()
 
 void CRunTest::PortLostDuringTheRunShowsTheLogSoFar()
 {
-    m_pDevice->Answer(std::string("\x02" "AB\x03"), std::string("\x15\x16"));
+    m_device->Answer(std::string("\x02" "AB\x03"), std::string("\x15\x16"));
     CPakrunView* pScript = NewScriptWindow(QString(kScript).replace(QStringLiteral(">RECEIVE[1]"), QStringLiteral(">RECEIVE 5")));
     WhenRunning(pScript, [pScript] { return ProgressShows(pScript, QStringLiteral("2 / 5 バイト")); },
-                [this] { m_pDevice->HangUp(); });
+                [this] { m_device->HangUp(); });
     AnswerNextBox();
     QVERIFY(RunToTheEnd());
     QVERIFY(AllAnswered());
     const QList<SeenBox> boxes = TakeSeenBoxes();
     QCOMPARE(boxes.size(), 1);
     QCOMPARE(boxes[0].icon, QMessageBox::Critical);
-    QVERIFY2(boxes[0].strText.contains(QString::fromStdString(m_pDevice->SlavePath())), qPrintable(boxes[0].strText));
+    QVERIFY2(boxes[0].strText.contains(QString::fromStdString(m_device->SlavePath())), qPrintable(boxes[0].strText));
     QVERIFY(!CRunLock::IsRunning());
     const QString strExpected = LogHeader(QStringLiteral("Pakrun1")) + QLatin1Char('\n')
         + QStringList{QStringLiteral(">RECEIVE 5"), QStringLiteral("\t<< 2 byte(s) received. Status:LINE LOST"),
@@ -571,10 +567,10 @@ void CRunTest::ProgressShowsTheLineAndTheBytes()
     QStringList seen;
     WhenRunning(pScript, [=] { return ProgressShows(pScript, strLine); }, [&] {
         seen << ProgressPart(pScript, kReceivedPart) << ProgressPart(pScript, kTimeLeftPart);
-        m_pDevice->Write(std::string("\x31\x32\x33"));
+        m_device->Write(std::string("\x31\x32\x33"));
         WhenRunning(pScript, [=] { return ProgressPart(pScript, kReceivedPart) == strThree; }, [&] {
             seen << ProgressPart(pScript, kLinePart) << ProgressPart(pScript, kTimeLeftPart);
-            m_pDevice->Write(std::string("\x34\x35\x36\x37\x06"));
+            m_device->Write(std::string("\x34\x35\x36\x37\x06"));
         });
     });
     QVERIFY(RunToTheEnd());
@@ -650,7 +646,7 @@ void CRunTest::DetailsShowTheLogAsItIsWritten()
 void CRunTest::DetailsKeepTheNewestLines()
 {
     // 4096 bytes make a dump of 256 lines, more than the details keep.
-    m_pDevice->Answer(std::string("\x02" "AB\x03"), CPtyDevice::FloodBytes(4096));
+    m_device->Answer(std::string("\x02" "AB\x03"), CPtyDevice::FloodBytes(4096));
     CPakrunView* pScript = NewScriptWindow(QString(kScript).replace(QStringLiteral(">RECEIVE[1]"),
                                                                     QStringLiteral(">RECEIVE 4096\n>RECEIVE[1]")));
     QString strDetails;
@@ -682,7 +678,7 @@ void CRunTest::ScriptAndLogSideBySide()
         ">RECEIVE[1]\n"
         ">WAIT 10\n"
         ">END\n"));
-    m_pDevice->Answer(std::string("\x02" "ABC\x03"), std::string("\x06"));
+    m_device->Answer(std::string("\x02" "ABC\x03"), std::string("\x06"));
     QString strDialogShot;
     WhenRunning(pScript, [pScript] { return ProgressShows(pScript, QStringLiteral(">RECEIVE[1]")); }, [&] {
         CCommDlg* pDlg = pScript->GetCommDlg();

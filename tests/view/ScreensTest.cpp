@@ -6,6 +6,7 @@
 
 #include "GuiTestMain.h"
 #include "GuiTestSupport.h"
+#include "PortOneDevice.h"
 #include "PtyDevice.h"
 #include "Screenshot.h"
 
@@ -35,8 +36,6 @@
 #include <QTreeWidget>
 #include <QStatusBar>
 #include <QTest>
-
-#include <memory>
 
 namespace pakrun::test {
 
@@ -123,14 +122,13 @@ private slots:
     void recentRunsAndTitledLogWindow();
 
 private:
-    std::unique_ptr<CPtyDevice> m_pDevice;
+    CPortOneDevice m_device;
 };
 
 void CScreensTest::init()
 {
     // The device is mapped first, so that the status bar names it from the start.
-    m_pDevice = std::make_unique<CPtyDevice>();
-    CPortMap().SetDevice(1, m_pDevice->SlavePath());
+    m_device.Plug();
     CMainFrame* pFrame = RestartMainFrame(QByteArray("#Pakrun\r\n"));
     QVERIFY(pFrame);
     pFrame->resize(1280, 720);
@@ -138,16 +136,14 @@ void CScreensTest::init()
 
 void CScreensTest::cleanup()
 {
-    QVERIFY(!CRunLock::IsRunning());
-    m_pDevice.reset();
-    CPortMap().ResetDevice(1);
+    m_device.Unplug();
 }
 
 void CScreensTest::mainWindowWithScriptAndLog()
 {
     CMainFrame* pFrame = CMainFrame::GetMainFrame();
     NewWindowWithText(kScript);
-    m_pDevice->Answer(std::string("\x02" "ABC\x03"), std::string("\x06"));
+    m_device->Answer(std::string("\x02" "ABC\x03"), std::string("\x06"));
     Trigger(ID_COMM_START);
     QVERIFY(WaitFor([] { return ChildFrames().size() == 2 && !CRunLock::IsRunning(); }));
     pFrame->GetMdiArea()->tileSubWindows();
@@ -194,7 +190,7 @@ void CScreensTest::commDialogDuringAReceive()
                SaveScreenshot(pDlg, ShotName(QStringLiteral("comm-dialog")));
                SavePicture(FrameWithDialog(CMainFrame::GetMainFrame(), pDlg), ShotName(QStringLiteral("comm-dialog-over-frame")));
                CheckLanguage(ShownTexts(pDlg), {QStringLiteral("通信中 …"), QStringLiteral("Pakrun"), QStringLiteral("キャンセル")});
-               m_pDevice->Write(std::string("\x06"));
+               m_device->Write(std::string("\x06"));
            });
     Trigger(ID_COMM_START);
     QVERIFY(WaitFor([] { return ChildFrames().size() == 2 && !CRunLock::IsRunning(); }));
@@ -287,7 +283,7 @@ void CScreensTest::trafficPaneDuringARun()
          std::string("T"), CPtyDevice::FloodBytes(400000), 200, PtyTiming{{}, 4000, std::chrono::milliseconds(10)}},
     };
     for (const auto& run : runs) {
-        m_pDevice->Answer(run.strRequest, run.strReply, run.timing);
+        m_device->Answer(run.strRequest, run.strReply, run.timing);
         CPakrunView* pScript = NewWindowWithText(run.strScript);
         bool bShot = false;
         DoWhen(pScript, [&] { return pScript->GetCommDlg() && pRows->toPlainText().count(strReceived) >= run.nReceivedRows; },
@@ -298,7 +294,7 @@ void CScreensTest::trafficPaneDuringARun()
         Trigger(ID_COMM_START);
         QVERIFY(WaitFor([] { return !CRunLock::IsRunning(); }));
         QVERIFY(bShot);
-        m_pDevice->Silent();
+        m_device->Silent();
     }
     QStringList texts = ShownTexts(pPane);
     texts << pPane->findChild<QLineEdit*>(QStringLiteral("TrafficFind"))->placeholderText() << strReceived;
@@ -309,7 +305,7 @@ void CScreensTest::trafficPaneDuringARun()
 void CScreensTest::recentRunsAndTitledLogWindow()
 {
     NewWindowWithText(kScript);
-    m_pDevice->Answer(std::string("\x02" "ABC\x03"), std::string("\x06"));
+    m_device->Answer(std::string("\x02" "ABC\x03"), std::string("\x06"));
     Trigger(ID_COMM_START);
     QVERIFY(WaitFor([] { return ChildFrames().size() == 2 && !CRunLock::IsRunning(); }));
     QVERIFY(WaitForIdle());

@@ -5,13 +5,13 @@
 #include "GuiTestSupport.h"
 #include "ViewTests.h"
 
+#include "PortOneDevice.h"
 #include "PtyDevice.h"
 #include "app/MainFrame.h"
 #include "app/TrafficPane.h"
 #include "dlg/CommDlg.h"
 #include "doc/PakrunView.h"
 #include "serial/AppSettings.h"
-#include "serial/PortMap.h"
 #include "shell/CommandIds.h"
 #include "shell/RunLock.h"
 
@@ -26,8 +26,6 @@
 #include <QTest>
 #include <QTextBlock>
 #include <QTextLayout>
-
-#include <memory>
 
 namespace pakrun::test {
 
@@ -102,21 +100,18 @@ private slots:
     void SelectedRowsAreCopied();
 
 private:
-    std::unique_ptr<CPtyDevice> m_pDevice;
+    CPortOneDevice m_device;
 };
 
 void CTrafficPaneTest::init()
 {
     RestartMainFrame(QByteArray("#Pakrun\r\n"));
-    m_pDevice = std::make_unique<CPtyDevice>();
-    CPortMap().SetDevice(1, m_pDevice->SlavePath());
+    m_device.Plug();
 }
 
 void CTrafficPaneTest::cleanup()
 {
-    QVERIFY(!CRunLock::IsRunning());
-    m_pDevice.reset();
-    CPortMap().ResetDevice(1);
+    m_device.Unplug();
     CTrafficPane::SaveShown(false);
 }
 
@@ -149,7 +144,7 @@ void CTrafficPaneTest::HiddenByDefaultAndTheToggleIsKept()
 // the order they went, coloured by direction.
 void CTrafficPaneTest::FollowsARunAsItGoes()
 {
-    m_pDevice->Answer(std::string("\x02" "AB\x03"), std::string("\x06"));
+    m_device->Answer(std::string("\x02" "AB\x03"), std::string("\x06"));
     Trigger(ID_VIEW_TRAFFIC);
     CPakrunView* pScript = NewWindowWithText(kExchange);
     Trigger(ID_COMM_START);
@@ -180,7 +175,7 @@ void CTrafficPaneTest::FollowsARunAsItGoes()
 void CTrafficPaneTest::StaysBoundedUnderAFlood()
 {
     // The flood begins once the port is open and the request has gone.
-    m_pDevice->Answer(std::string("\x01"), CPtyDevice::FloodBytes(kFloodBytes));
+    m_device->Answer(std::string("\x01"), CPtyDevice::FloodBytes(kFloodBytes));
     Trigger(ID_VIEW_TRAFFIC);
     NewWindowWithText(
         QStringLiteral("#Pakrun flood\n$Setting \"9600,n,8,1\"\n$[0] 01H\n>START\n>SEND[0]\n>RECEIVE %1\n>END\n")
