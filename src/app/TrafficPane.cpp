@@ -113,7 +113,9 @@ CTrafficPane::CTrafficPane(QWidget* pParent)
 
 void CTrafficPane::Follow(CRunSession* pRun)
 {
+    m_pRun = pRun;
     pRun->FollowTraffic();
+    pRun->SetTrafficWanted(isVisible());
     connect(pRun, &CRunSession::TrafficSeen, this, &CTrafficPane::AddTraffic);
 }
 
@@ -133,9 +135,18 @@ void CTrafficPane::AddTraffic(const TrafficBatch& batch)
 void CTrafficPane::showEvent(QShowEvent* pEvent)
 {
     QDockWidget::showEvent(pEvent);
+    if (m_pRun)
+        m_pRun->SetTrafficWanted(true);
     const TrafficBatch batch = m_hidden.Take();
     if (!batch.chunks.empty() || batch.nDropped > 0)
         ShowBatch(batch);
+}
+
+void CTrafficPane::hideEvent(QHideEvent* pEvent)
+{
+    QDockWidget::hideEvent(pEvent);
+    if (m_pRun)
+        m_pRun->SetTrafficWanted(false);
 }
 
 void CTrafficPane::closeEvent(QCloseEvent* pEvent)

@@ -4,12 +4,14 @@
 // each with its time (milliseconds) and direction, coloured by direction. It follows the run
 // session's TrafficSeen batches, so a run never waits for it. Bounded: it keeps the newest
 // kMaxLines rows, shows at most kRowsPerBatch rows of one batch, and notes what it left out.
-// While hidden it only keeps the newest bytes, and shows them when it is shown again.
+// Only while it is shown does the run capture its bytes for it; the batches on their way when
+// it was hidden are kept (the newest bytes only) and shown when it is shown again.
 // Text and hex can be searched (the find field) and copied (select, Ctrl+C or the menu).
 
 #include "session/TrafficQueue.h"
 
 #include <QDockWidget>
+#include <QPointer>
 
 #include <string>
 
@@ -35,7 +37,7 @@ public:
 
     explicit CTrafficPane(QWidget* pParent);
 
-    /// Follows the traffic of pRun, which has not started yet.
+    /// Follows the traffic of pRun, which has not started yet, while the pane is shown.
     void Follow(CRunSession* pRun);
     /// Looks for strWhat from the selection on, once round the rows: the text as typed, or
     /// hex bytes ("02 4a", "024A") in the hex column. Selects it and returns true if found.
@@ -59,6 +61,7 @@ signals:
 
 protected:
     void showEvent(QShowEvent* pEvent) override;
+    void hideEvent(QHideEvent* pEvent) override;
     void closeEvent(QCloseEvent* pEvent) override;
 
 private:
@@ -75,6 +78,7 @@ private:
     QLabel* m_pNote;
     std::string m_strSentMark;      ///< the direction marks of the rows, CP932
     std::string m_strReceivedMark;
+    QPointer<CRunSession> m_pRun;  ///< the run followed, while it lasts
     CTrafficQueue m_hidden;        ///< bytes that came while the pane was hidden
     std::int64_t m_nRowsAdded = 0;  ///< since the last Clear, to tell when old rows went
 };

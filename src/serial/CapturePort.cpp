@@ -6,9 +6,18 @@
 
 namespace pakrun {
 
-CCapturePort::CCapturePort(std::unique_ptr<ICommPort> pLine, CaptureOut fnOut, Clock fnClock)
-    : m_pLine(std::move(pLine)), m_line(*m_pLine), m_fnOut(std::move(fnOut)), m_fnClock(fnClock ? std::move(fnClock) : Clock(&SystemMicroseconds))
+CCapturePort::CCapturePort(std::unique_ptr<ICommPort> pLine, CaptureOut fnOut, Clock fnClock, Listening fnListening)
+    : m_pLine(std::move(pLine)), m_line(*m_pLine), m_fnOut(std::move(fnOut)),
+      m_fnClock(fnClock ? std::move(fnClock) : Clock(&SystemMicroseconds)), m_fnListening(std::move(fnListening))
 {
+}
+
+bool CCapturePort::PassesThrough()
+{
+    if (IsListening() || m_held.Size() != 0 || m_failure)
+        return false;
+    m_sending.reset();
+    return true;
 }
 
 std::uint64_t CCapturePort::SystemMicroseconds()
@@ -27,6 +36,10 @@ void CCapturePort::OpenPort(const LineSettings& settings)
 
 void CCapturePort::ClosePort()
 {
+    if (PassesThrough()) {
+        m_line.ClosePort();
+        return;
+    }
     // What came in after the last read is part of the conversation too. It goes after the
     // last write, which may still be leaving: the closed port tells how much of it left.
     std::vector<unsigned char> received;
@@ -45,6 +58,8 @@ void CCapturePort::ClosePort()
 
 int CCapturePort::OutBufferCount()
 {
+    if (PassesThrough())
+        return m_line.OutBufferCount();
     try {
         const int nUnsent = m_line.OutBufferCount();
         if (nUnsent <= 0)
@@ -60,6 +75,8 @@ int CCapturePort::OutBufferCount()
 
 int CCapturePort::InBufferCount()
 {
+    if (PassesThrough())
+        return m_line.InBufferCount();
     PullReceived();
     ThrowWhenDrained();
     return m_held.Count();
@@ -67,6 +84,8 @@ int CCapturePort::InBufferCount()
 
 int CCapturePort::ReadBytes(unsigned char* pDst, int n)
 {
+    if (PassesThrough())
+        return m_line.ReadBytes(pDst, n);
     if (m_held.Size() == 0)
         PullReceived();
     ThrowWhenDrained();
@@ -77,12 +96,16 @@ void CCapturePort::WriteBytes(const unsigned char* pData, int nLength)
 {
     CaptureSent();
     m_line.WriteBytes(pData, nLength);
-    if (nLength > 0)
+    if (nLength > 0 && IsListening())
         m_sending = Sending{std::vector<unsigned char>(pData, pData + nLength), m_fnClock()};
 }
 
 void CCapturePort::DiscardInput()
 {
+    if (PassesThrough()) {
+        m_line.DiscardInput();
+        return;
+    }
     PullReceived();
     m_held.Clear();
     ThrowWhenDrained();
@@ -93,7 +116,8 @@ void CCapturePort::PullReceived()
 {
     // Bytes that came in while a write was leaving go after it.
     CaptureSent();
-    if (m_failure)
+    // While no one listens, the bytes held are read first and the rest stay in the line.
+    if (m_failure || !IsListening())
         return;
     try {
         const std::vector<unsigned char> bytes = TakeReceived();
@@ -139,7 +163,7 @@ void CCapturePort::ThrowWhenDrained()
 
 void CCapturePort::Capture(ECaptureDirection eDirection, std::uint64_t nTime, const unsigned char* pData, int nLength)
 {
-    if (nLength > 0)
+    if (nLength > 0 && IsListening())
         m_fnOut(eDirection, nTime, pData, nLength);
 }
 

@@ -7,7 +7,8 @@
 // time it was made once it has left, or was cut short: then only the bytes that left, as
 // the port tells them. A port that cannot tell counts only what it still holds: a cancel
 // captures the whole packet, as the log shows it, and a lost line only the bytes known to
-// have left by its last count.
+// have left by its last count. While no one listens (a hidden pane), every call goes
+// straight to the wrapped port once nothing is held: nothing is copied or captured.
 
 #include "log/Pcapng.h"
 #include "run/CommPort.h"
@@ -28,12 +29,15 @@ public:
     using CaptureOut = std::function<void(ECaptureDirection, std::uint64_t, const unsigned char*, int)>;
     /// Microseconds since 1970.
     using Clock = std::function<std::uint64_t()>;
+    /// Whether the capture is taken now; asked at every call.
+    using Listening = std::function<bool()>;
 
     /// At most this many received bytes are held here; more stay in the wrapped port.
     static constexpr int kMaxHeld = 1 << 20;
 
-    /// Owns pLine. fnClock defaults to the system clock.
-    CCapturePort(std::unique_ptr<ICommPort> pLine, CaptureOut fnOut, Clock fnClock = {});
+    /// Owns pLine. fnClock defaults to the system clock; without fnListening, the capture is
+    /// always taken.
+    CCapturePort(std::unique_ptr<ICommPort> pLine, CaptureOut fnOut, Clock fnClock = {}, Listening fnListening = {});
 
     void OpenPort(const LineSettings& settings) override;
     void ClosePort() override;
@@ -56,6 +60,10 @@ public:
     static std::uint64_t SystemMicroseconds();
 
 private:
+    bool IsListening() const { return !m_fnListening || m_fnListening(); }
+    /// True when a call is to go straight to the wrapped port: no one listens, and nothing is
+    /// held or kept from before. Forgets a write not yet captured.
+    bool PassesThrough();
     /// Moves what the wrapped port has received into the held bytes, capturing it. A lost
     /// line is kept for when the held bytes have been read.
     void PullReceived();
@@ -79,6 +87,7 @@ private:
     ICommPort& m_line;
     CaptureOut m_fnOut;
     Clock m_fnClock;
+    Listening m_fnListening;
     CByteQueue m_held;
     std::optional<CCommError> m_failure;  ///< the wrapped port's error while bytes were held
     std::optional<Sending> m_sending;

@@ -148,12 +148,13 @@ void CRunSession::RunOnThread(const PortMaker& fnMakePort)
         CHost host(*this);
         std::unique_ptr<ICommPort> pPort = MakePort(fnMakePort, outcome);
         if (pPort && m_pTraffic) {
-            // The recorder at the port seam sees every byte with its time, as it comes.
+            // The recorder at the port seam sees every byte with its time, as it comes, while
+            // the traffic is wanted.
             pPort = std::make_unique<CCapturePort>(
-                std::move(pPort), [pTraffic = m_pTraffic.get()](ECaptureDirection eDirection, std::uint64_t nTime,
-                                                                const unsigned char* pData, int nLength) {
-                    pTraffic->Push(eDirection, nTime, pData, nLength);
-                });
+                std::move(pPort),
+                [pTraffic = m_pTraffic.get()](ECaptureDirection eDirection, std::uint64_t nTime, const unsigned char* pData,
+                                              int nLength) { pTraffic->Push(eDirection, nTime, pData, nLength); },
+                CCapturePort::Clock(), [this] { return m_bTrafficWanted.load(std::memory_order_relaxed); });
         }
         if (!pPort) {
             m_script.FreePackets();  // as the engine does when a run ends

@@ -56,8 +56,12 @@ public:
 
     /// The most bytes one receive of the run keeps (CRunEngine::m_nReceiveLimit); before Start.
     void SetReceiveLimit(int nBytes) { m_nReceiveLimit = nBytes; }
-    /// Hands the bytes sent and received out by TrafficSeen while the run goes on; before Start.
+    /// Hands the bytes sent and received out by TrafficSeen while the run goes on, as long as
+    /// they are wanted; before Start.
     void FollowTraffic();
+    /// Whether the traffic is wanted now (a pane that shows it is shown); at any time. While
+    /// it is not, the run's port captures nothing and costs the run nothing.
+    void SetTrafficWanted(bool bWanted) { m_bTrafficWanted.store(bWanted, std::memory_order_relaxed); }
     /// Starts the run on its own thread with the port that fnMakePort makes there; returns
     /// at once. The session is active from here until Released.
     void Start(PortMaker fnMakePort);
@@ -86,7 +90,7 @@ signals:
     void LogWritten(const QString& strLines);
     /// The bytes sent and received since the last emission, in batches (a few times a second
     /// while the run goes on, and once more at its end), never one per byte. Only after
-    /// FollowTraffic.
+    /// FollowTraffic, of the times the traffic was wanted.
     void TrafficSeen(const pakrun::TrafficBatch& batch);
     /// The run is over and its thread has ended; the session is still active (a failure can
     /// be told with the dialog up).
@@ -142,6 +146,7 @@ private:
     std::unique_ptr<CFollowedLog> m_pOwnLog;  ///< the log when the session keeps it
     ILogSink* m_pSink;
     std::unique_ptr<CTrafficQueue> m_pTraffic;  ///< the bytes on the line, when followed
+    std::atomic<bool> m_bTrafficWanted{true};
     QTimer m_followTimer;  ///< hands the new log lines and the traffic out in batches
     std::unique_ptr<QThread> m_pThread;
     bool m_bActive = false;

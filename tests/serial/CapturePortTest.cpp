@@ -29,7 +29,7 @@ struct CaptureRig {
                  [this](ECaptureDirection eDirection, std::uint64_t nTime, const unsigned char* pData, int nLength) {
                      m_strCaptured += PcapngPackets(eDirection, nTime, pData, static_cast<std::size_t>(nLength));
                  },
-                 [this] { return ++m_nNow; }),
+                 [this] { return ++m_nNow; }, [this] { return m_bListening; }),
           m_line(dynamic_cast<CFakePort&>(m_port.Line()))
     {
         m_port.OpenPort(LineSettings());
@@ -46,6 +46,7 @@ struct CaptureRig {
 
     std::string m_strCaptured;
     std::uint64_t m_nNow = 0;
+    bool m_bListening = true;  ///< whether the capture is taken
     CCapturePort m_port;
     CFakePort& m_line;
 };
@@ -66,6 +67,35 @@ TEST(CapturePort, BytesLeftForTheNextReadKeepTheTimeTheyCameIn)
     EXPECT_EQ(rig.m_port.InBufferCount(), 0);
     EXPECT_EQ(rig.m_line.m_written, (Bytes{'Q'}));
     EXPECT_EQ(rig.m_strCaptured, CaptureRig::Expected({{kSent, 1, "Q"}, {kReceived, 2, "abcd"}, {kReceived, 3, "e"}}));
+}
+
+// While no one listens, nothing is captured and calls go straight to the line once the bytes
+// held from before are read; listening again captures from then on.
+TEST(CapturePort, CapturesOnlyWhileSomeoneListens)
+{
+    CaptureRig rig;
+    rig.m_line.Arrive({'a', 'b', 'c'});
+    EXPECT_EQ(rig.m_port.InBufferCount(), 3);
+    rig.m_bListening = false;
+    Write(rig.m_port, "Q");
+    rig.m_line.Arrive({'d'});
+    EXPECT_EQ(Read(rig.m_port, 2), "ab");
+    EXPECT_EQ(rig.m_port.InBufferCount(), 1);  // the held "c"; "d" waits in the line
+    EXPECT_EQ(Read(rig.m_port, 5), "c");
+    const std::size_t nLineReads = rig.m_line.m_reads.size();
+    EXPECT_EQ(rig.m_port.InBufferCount(), 1);
+    EXPECT_EQ(Read(rig.m_port, 5), "d");
+    EXPECT_EQ(rig.m_line.m_reads.size(), nLineReads + 1);  // read straight from the line
+    EXPECT_EQ(rig.m_line.m_reads.back(), 5);
+    rig.m_port.DiscardInput();
+
+    rig.m_bListening = true;
+    Write(rig.m_port, "R");
+    rig.m_line.Arrive({'e'});
+    EXPECT_EQ(Read(rig.m_port, 5), "e");
+    rig.m_port.ClosePort();
+    EXPECT_EQ(rig.m_line.m_written, (Bytes{'Q', 'R'}));
+    EXPECT_EQ(rig.m_strCaptured, CaptureRig::Expected({{kReceived, 1, "abc"}, {kSent, 2, "R"}, {kReceived, 3, "e"}}));
 }
 
 TEST(CapturePort, DiscardAndCloseCaptureWhatTheyDrop)

@@ -78,8 +78,10 @@ public:
     {
         EXPECT_FALSE(m_script.CheckBeforeRun());
         m_pSession = std::make_unique<CRunSession>(m_script, m_relay, "test.txt", nullptr, nullptr, &m_relay);
-        if (m_bFollowTraffic)
+        if (m_bFollowTraffic) {
             m_pSession->FollowTraffic();
+            m_pSession->SetTrafficWanted(m_bTrafficWanted);
+        }
         Watch(*m_pSession);
         QTimer watchdog;
         watchdog.setSingleShot(true);
@@ -123,6 +125,7 @@ public:
     std::vector<std::string> m_logs;    ///< the logs handed over
     QStringList m_followed;             ///< the batches of LogWritten, in order
     bool m_bFollowTraffic = false;      ///< Run asks for TrafficSeen
+    bool m_bTrafficWanted = true;       ///< and wants it from the start
     std::vector<TrafficBatch> m_traffic;  ///< the batches of TrafficSeen, in order
     QElapsedTimer m_cancelled;          ///< since Cancel, when it was asked
     qint64 m_nCancelToEndMs = -1;       ///< from Cancel to Ended
@@ -538,12 +541,21 @@ TEST(RunSession, TrafficSeenFollowsTheBytesBothWays)
     EXPECT_LE(rig.m_traffic.size(), 3u);
 }
 
-// A session that is not asked to follow the line hands out no traffic.
-TEST(RunSession, NoTrafficUnlessFollowed)
+// A session that is not asked to follow the line, or whose traffic no one wants (a hidden
+// pane), hands out no traffic; the run's bytes go as they do with it.
+TEST(RunSession, NoTrafficUnlessFollowedAndWanted)
 {
-    CRunRig rig({">SEND[0]", ">END"});
-    ASSERT_TRUE(rig.Run());
-    EXPECT_TRUE(rig.m_traffic.empty());
+    for (const bool bFollowed : {false, true}) {
+        SCOPED_TRACE(bFollowed ? "followed, not wanted" : "not followed");
+        CRunRig rig({">SEND[0]", ">RECEIVE[1]", ">END"});
+        rig.m_bFollowTraffic = bFollowed;
+        rig.m_bTrafficWanted = false;
+        rig.m_device.Answer(kRequest, kOther);
+        const std::optional<RunOutcome> outcome = rig.Run();
+        ASSERT_TRUE(outcome);
+        EXPECT_EQ(outcome->eEnd, ERunEnd::Finished);
+        EXPECT_TRUE(rig.m_traffic.empty());
+    }
 }
 
 // A flood that is not taken in time keeps only the newest bytes, in order, and counts the

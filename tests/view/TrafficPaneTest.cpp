@@ -97,6 +97,7 @@ private slots:
     void FindsTextAndHex_data();
     void FindsTextAndHex();
     void HiddenPaneShowsTheNewestBytesWhenShown();
+    void RunCapturesOnlyWhileThePaneIsShown();
     void SelectedRowsAreCopied();
 
 private:
@@ -249,6 +250,28 @@ void CTrafficPaneTest::HiddenPaneShowsTheNewestBytesWhenShown()
     QVERIFY(rows.first().contains(QStringLiteral("バイトは表示していません")));
     QVERIFY(rows.last().endsWith(QStringLiteral(" : hhhhhhhhhhhhhhhh")));
     QVERIFY(rows.size() <= CTrafficPane::kRowsPerBatch + 1);
+}
+
+// A run captures nothing for a hidden pane; shown during the run, the pane shows the bytes
+// from then on.
+void CTrafficPaneTest::RunCapturesOnlyWhileThePaneIsShown()
+{
+    m_device->Answer(std::string("\x02" "AB\x03"), std::string("\x06"));
+    QVERIFY(Pane()->isHidden());
+    CPakrunView* pScript = NewWindowWithText(QStringLiteral(
+        "#Pakrun\n$[0] 02H,41H,42H,03H\n$[1] 06H\n>START\n>SEND[0]\n>RECEIVE[1]\n>RECEIVE 1\n>END\n"));
+    Trigger(ID_COMM_START);
+    QVERIFY(WaitFor([pScript] {
+        return pScript->GetCommDlg() && pScript->GetCommDlg()->GetProgressText().contains(QStringLiteral(">RECEIVE 1"));
+    }));
+    Pane()->show();
+    m_device->Write("Z");
+    QVERIFY(WaitForRunEnd());
+    QVERIFY(WaitForIdle());
+    QCOMPARE(RowsOf(QStringLiteral("送信")).size(), 0);
+    const QStringList received = RowsOf(QStringLiteral("受信"));
+    QCOMPARE(received.size(), 1);
+    QCOMPARE(HexOf(received[0]), QStringLiteral("5A"));
 }
 
 // Rows can be selected and copied with the keyboard, as from the log.
