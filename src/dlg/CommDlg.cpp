@@ -20,6 +20,9 @@ namespace {
 constexpr int kProgressWidth = 220;
 // Often enough for tenths of a second to count down smoothly; the times need no more.
 constexpr int kTickMs = 200;
+// The most often the labels follow a run's lines: faster than anyone reads them, and a run of
+// quick lines never waits for the window's text layout.
+constexpr int kRefreshMs = 50;
 constexpr QSize kDetailsSize(480, 180);
 
 /// "M:SS", or "H:MM:SS" from an hour on.
@@ -99,6 +102,8 @@ CCommDlg::CCommDlg(QWidget* pParent)
     m_tick.setInterval(kTickMs);
     connect(&m_tick, &QTimer::timeout, this, &CCommDlg::UpdateTimes);
     m_tick.start();
+    m_refreshDue.setSingleShot(true);
+    connect(&m_refreshDue, &QTimer::timeout, this, &CCommDlg::ShowState);
     UpdateTimes();
 }
 
@@ -124,24 +129,24 @@ void CCommDlg::closeEvent(QCloseEvent* pEvent)
 void CCommDlg::ShowLine(int nLine, const QString& strLine)
 {
     m_strLineText = tr("%1 行目: %2").arg(nLine + 1).arg(strLine);
-    SetLabelText(m_pLine, m_pLine->fontMetrics().elidedText(m_strLineText, Qt::ElideRight, kProgressWidth));
+    m_strLineShown = m_strLineText;
     m_deadlineMs.reset();
     m_nExpected = -1;
     m_nReceived = -1;
-    UpdateTimes();
+    Refresh();
 }
 
 void CCommDlg::ShowPass(unsigned int nPass, unsigned int nCount)
 {
-    const QString strText = tr("%1/%2 回目 %3").arg(nPass).arg(nCount).arg(m_strLineText);
-    SetLabelText(m_pLine, m_pLine->fontMetrics().elidedText(strText, Qt::ElideRight, kProgressWidth));
+    m_strLineShown = tr("%1/%2 回目 %3").arg(nPass).arg(nCount).arg(m_strLineText);
+    Refresh();
 }
 
 void CCommDlg::ShowWait(std::chrono::milliseconds length)
 {
     m_deadlineMs = m_run.elapsed() + length.count();
     m_nReceived = 0;
-    UpdateTimes();
+    Refresh();
 }
 
 void CCommDlg::ShowReceive(int nExpected, std::chrono::milliseconds timeout)
@@ -150,7 +155,7 @@ void CCommDlg::ShowReceive(int nExpected, std::chrono::milliseconds timeout)
     m_nReceived = 0;
     if (timeout.count() > 0)
         m_deadlineMs = m_run.elapsed() + timeout.count();
-    UpdateTimes();
+    Refresh();
 }
 
 void CCommDlg::SetReceived(int nReceived)
@@ -168,6 +173,21 @@ void CCommDlg::ShowDetails(bool bShow)
     m_pDetails->setVisible(bShow);
     if (bShow)
         m_pDetails->verticalScrollBar()->setValue(m_pDetails->verticalScrollBar()->maximum());
+}
+
+void CCommDlg::Refresh()
+{
+    if (m_refreshDue.isActive())
+        return;
+    const qint64 nSinceMs = m_shown.isValid() ? m_shown.elapsed() : kRefreshMs;
+    m_refreshDue.start(static_cast<int>(std::max<qint64>(0, kRefreshMs - nSinceMs)));
+}
+
+void CCommDlg::ShowState()
+{
+    m_shown.start();
+    SetLabelText(m_pLine, m_pLine->fontMetrics().elidedText(m_strLineShown, Qt::ElideRight, kProgressWidth));
+    UpdateTimes();
 }
 
 void CCommDlg::UpdateTimes()

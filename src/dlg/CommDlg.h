@@ -33,7 +33,8 @@ public:
     void ShowAndFocus();
 
     /// A new script line is carried out (0-based nLine and its text); what the last line
-    /// waited for is no longer shown.
+    /// waited for is no longer shown. The labels follow at most twenty times a second,
+    /// however fast the lines come: the newest state is shown.
     void ShowLine(int nLine, const QString& strLine);
     /// The line is carried out in pass nPass (from 1) of nCount of the innermost >REPEAT
     /// around it; shown after the line until the next line.
@@ -65,6 +66,11 @@ protected:
 
 private:
     void ShowDetails(bool bShow);
+    /// Shows the new state at the next pass of the event loop, or a twentieth of a second
+    /// after it was last shown, whichever is later; the changes until then go with it.
+    void Refresh();
+    /// Puts the line (elided) and the times into their labels.
+    void ShowState();
     /// Puts the elapsed time, the time left and the byte count into their labels.
     void UpdateTimes();
     static void SetLabelText(QLabel* pLabel, const QString& strText);
@@ -77,10 +83,13 @@ private:
     QLabel* m_pElapsed;
     QPlainTextEdit* m_pDetails;
     QTimer m_tick;              ///< shows the times and the byte count while the dialog lives
+    QTimer m_refreshDue;        ///< single shot: runs while a new state waits to be shown
+    QElapsedTimer m_shown;      ///< since the state was last shown
     QElapsedTimer m_run;        ///< since the dialog was made: the time the run has taken
     std::optional<qint64> m_deadlineMs;  ///< on m_run's clock: when the wait or time-out ends
     int m_nExpected = -1;       ///< the count of a counted receive, else -1
     QString m_strLineText;      ///< what ShowLine shows
+    QString m_strLineShown;     ///< the line label's text before eliding: the line, with its pass
     int m_nReceived = -1;       ///< bytes taken by the running wait, -1 when none waits
 };
 

@@ -129,6 +129,7 @@ private slots:
     void ProgressShowsTheLineAndTheBytes_data();
     void ProgressShowsTheLineAndTheBytes();
     void WaitCountsDownWhileTheRunTimeGrows();
+    void QuickLinesEndOnTheLineThatWaits();
     void DetailsShowTheLogAsItIsWritten();
     void DetailsKeepTheNewestLines();
     void ScriptAndLogSideBySide();
@@ -582,6 +583,24 @@ void CRunTest::ProgressShowsTheLineAndTheBytes()
     CPakrunView* pLog = WaitForLogWindow(1);
     QVERIFY(pLog);
     QVERIFY(ViewText(pLog).contains(QStringLiteral("byte(s) received. Status:OK")));
+}
+
+// Hundreds of lines that do not wait go by faster than the window follows them; the dialog
+// then shows the line that waits, with its byte count.
+void CRunTest::QuickLinesEndOnTheLineThatWaits()
+{
+    QString strScript = QStringLiteral("#Pakrun\n$[0] 02H\n>START\n");
+    for (int i = 0; i < 300; ++i)
+        strScript += QStringLiteral(">SEND[0]\n");
+    strScript += QStringLiteral(">RECEIVE 2\n>END\n");
+    CPakrunView* pScript = NewScriptWindow(strScript);
+    QString strSeen;
+    WhenRunning(pScript, [=] { return ProgressShows(pScript, QStringLiteral("304 行目: >RECEIVE 2")); }, [&] {
+        strSeen = ProgressPart(pScript, kReceivedPart);
+        m_device->Write(std::string("\x06\x06"));
+    });
+    QVERIFY(RunToTheEnd());
+    QCOMPARE(strSeen, QStringLiteral("0 / 2 バイト"));
 }
 
 void CRunTest::WaitCountsDownWhileTheRunTimeGrows()
