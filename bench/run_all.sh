@@ -13,6 +13,7 @@
 #   (f) round trip over ser2net: pakrun-cli on rfc2217:// vs a plain TCP client on the raw port,
 #   (h) Pakrun as the device: pakrun-cli and C testers against a pty:// simulator and a C echo,
 #   (i) the desktop program's flood receive and round trip with the traffic pane shown and hidden,
+#   (j) the same runs of the desktop program side by side with pakrun-cli's,
 #   (g) the desktop program at rest with ten documents under Xvfb + openbox: its CPU over 30 s
 #       and the property changes of its main window (bench/x11/idle_gui.py).
 # Each end-to-end figure is the median of RUNS rounds (default 5; bench/e2e/run_e2e.py).
@@ -58,6 +59,8 @@ echo
 "$PYTHON" "$ROOT/bench/lab/run_sim.py" --bench-dir "$BENCH" --cli "$BUILD_DIR/src/cli/pakrun-cli" --runs "$RUNS"
 echo
 "$PYTHON" "$ROOT/bench/e2e/run_traffic.py" --bench-dir "$BENCH" --cli "$BUILD_DIR/src/cli/pakrun-cli" --runs "$RUNS"
+echo
+"$PYTHON" "$ROOT/bench/e2e/run_gui.py" --bench-dir "$BENCH" --cli "$BUILD_DIR/src/cli/pakrun-cli" --runs "$RUNS"
 echo
 echo "== The desktop program at rest (bench/x11/idle_gui.py)"
 "$PYTHON" "$ROOT/bench/x11/idle_gui.py" "$BUILD_DIR/src/app/pakrun" 30
