@@ -8,6 +8,8 @@
 #include <QScopeGuard>
 #include <QThread>
 
+#include <algorithm>
+
 namespace pakrun {
 
 namespace {
@@ -15,34 +17,80 @@ namespace {
 constexpr int kFollowIntervalMs = 100;
 } // namespace
 
-/// The log a session keeps: written on the run's thread, followed from the session's.
+/// The log a session keeps: written on the run's thread, followed from the session's. Kept
+/// in blocks that never move: a growing string copies itself into fresh pages at every
+/// doubling, which cost a flood's dump more than the dump itself. Followed through a window
+/// of the newest text, as only the newest lines are ever handed out.
 class CRunSession::CFollowedLog : public ILogSink {
 public:
     void Restart() override
     {
         const std::lock_guard<std::mutex> lock(m_mutex);
-        m_sink.Restart();
+        m_blocks.clear();
+        m_recent.Restart();
     }
     void Append(const char* pData, std::size_t nSize) override
     {
         const std::lock_guard<std::mutex> lock(m_mutex);
-        m_sink.Append(pData, nSize);
+        Keep(pData, nSize);
+        m_recent.Append(pData, nSize);
+        if (m_strRecent.size() > kRecentBytes)
+            CompactRecent();
     }
     std::string TakeNewLines(std::size_t nMaxLines)
     {
         const std::lock_guard<std::mutex> lock(m_mutex);
-        return m_sink.TakeNewLines(nMaxLines);
+        return m_recent.TakeNewLines(nMaxLines);
     }
     QByteArray Text()
     {
         const std::lock_guard<std::mutex> lock(m_mutex);
-        return QByteArray::fromStdString(m_strLog);
+        qsizetype nSize = 0;
+        for (const std::string& strBlock : m_blocks)
+            nSize += static_cast<qsizetype>(strBlock.size());
+        QByteArray baLog;
+        baLog.reserve(nSize);
+        for (const std::string& strBlock : m_blocks)
+            baLog.append(strBlock.data(), static_cast<qsizetype>(strBlock.size()));
+        return baLog;
     }
 
 private:
+    static constexpr std::size_t kBlockBytes = 8 * 1024 * 1024;
+    static constexpr std::size_t kRecentBytes = 1024 * 1024;
+
+    /// Appends to the last block, and to new ones as each fills up.
+    void Keep(const char* pData, std::size_t nSize)
+    {
+        while (nSize > 0) {
+            if (m_blocks.empty() || m_blocks.back().size() == kBlockBytes) {
+                m_blocks.emplace_back();
+                m_blocks.back().reserve(kBlockBytes);
+            }
+            std::string& strBlock = m_blocks.back();
+            const std::size_t nTaken = std::min(nSize, kBlockBytes - strBlock.size());
+            strBlock.append(pData, nTaken);
+            pData += nTaken;
+            nSize -= nTaken;
+        }
+    }
+    /// Leaves in the window only the newest lines not yet handed out (as many as one hand-over
+    /// takes) and the unfinished line after them.
+    void CompactRecent()
+    {
+        const std::size_t nLastBreak = m_strRecent.rfind('\n');
+        if (nLastBreak == std::string::npos)
+            return;
+        std::string strKept = m_recent.TakeNewLines(static_cast<std::size_t>(kFollowedLines));
+        strKept.append(m_strRecent, nLastBreak + 1, std::string::npos);
+        m_recent.Restart();
+        m_recent.Append(strKept.data(), strKept.size());
+    }
+
     std::mutex m_mutex;
-    std::string m_strLog;
-    CFollowedLogSink m_sink{m_strLog};
+    std::vector<std::string> m_blocks;
+    std::string m_strRecent;
+    CFollowedLogSink m_recent{m_strRecent};
 };
 
 /// The pump and the wait timer of the run's thread, with the title, the progress signals

@@ -513,6 +513,29 @@ TEST(RunSession, LogWrittenFollowsTheLogLineByLine)
     EXPECT_TRUE(strFollowed.contains(QStringLiteral("\n>WAIT  1000\n"))) << strFollowed.toStdString();
 }
 
+// A log of megabytes (a flood's dump, over more than one of the blocks the session keeps it
+// in) is handed over whole; while it is written, each batch followed is of whole lines of it.
+TEST(RunSession, ALogOfMegabytesIsHandedOverWhole)
+{
+    constexpr int kBytes = 2'000'000;
+    CRunRig rig({">SEND[0]", ">RECEIVE " + std::to_string(kBytes), ">END"});
+    const std::string strFlood = CPtyDevice::FloodBytes(kBytes);
+    rig.m_device.Answer(kRequest, strFlood);
+    const std::optional<RunOutcome> outcome = rig.Run();
+    ASSERT_TRUE(outcome);
+    EXPECT_EQ(outcome->eEnd, ERunEnd::Finished);
+    ASSERT_EQ(rig.m_logs.size(), 1u);
+    EXPECT_GT(rig.m_logs[0].size(), std::size_t{8} << 20);
+    EXPECT_EQ(MaskTimeStamps(rig.m_logs[0]),
+              CExpectedLog().Send(0, ToBytes(kRequest)).ReceiveCount(kBytes).Result(ToBytes(strFlood), true).End().Text());
+    const QString strLog = FromCp932(QByteArray::fromStdString(rig.m_logs[0])).remove(QLatin1Char('\r'));
+    EXPECT_GE(rig.m_followed.size(), 1);
+    for (const QString& strLines : rig.m_followed) {
+        EXPECT_LE(strLines.count(QLatin1Char('\n')) + 1, CRunSession::kFollowedLines);
+        EXPECT_TRUE(strLog.contains(QLatin1Char('\n') + strLines + QLatin1Char('\n'))) << strLines.left(200).toStdString();
+    }
+}
+
 // The bytes on the line are handed out as the run goes, in order and with their direction,
 // a few batches for the whole run rather than one per byte; the wait lets one batch out
 // before the run ends.
