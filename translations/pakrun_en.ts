@@ -1454,6 +1454,10 @@ or a duplicate!</translation>
         <source>★ &gt;BREAK：長さは 10～10000 ms で指定して下さい！</source>
         <translation>★ &gt;BREAK: give a length from 10 to 10000 ms!</translation>
     </message>
+    <message>
+        <source>★ $LogTime：「$LogTime ms」と指定して下さい！</source>
+        <translation>★ $LogTime: write it as &quot;$LogTime ms&quot;!</translation>
+    </message>
 </context>
 <context>
     <name>InputFile</name>

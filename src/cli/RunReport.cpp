@@ -117,13 +117,18 @@ double RoundMs(double dMs)
 
 QJsonObject StepJson(const StepRecord& step)
 {
-    return QJsonObject{
+    QJsonObject object{
         {QStringLiteral("line"), step.nLine},
         {QStringLiteral("command"), step.strCommand},
         {QStringLiteral("status"), step.status ? QJsonValue(*step.status) : QJsonValue(QJsonValue::Null)},
         {QStringLiteral("bytes"), step.nBytes},
         {QStringLiteral("ms"), RoundMs(step.dMs)},
     };
+    if (step.byteTimes) {
+        object.insert(QStringLiteral("first_byte_ms"), static_cast<double>(step.byteTimes->nFirstMs));
+        object.insert(QStringLiteral("last_byte_ms"), static_cast<double>(step.byteTimes->nLastMs));
+    }
+    return object;
 }
 
 /// The script's object without its steps.
@@ -232,6 +237,7 @@ StepRecord ToStepRecord(const RunStep& step)
         record.status = QString::fromLatin1(StatusText(*step.status));
     record.nBytes = step.nBytes;
     record.dMs = std::chrono::duration<double, std::milli>(step.duration).count();
+    record.byteTimes = step.byteTimes;
     return record;
 }
 

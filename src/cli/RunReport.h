@@ -28,6 +28,9 @@ struct StepRecord {
     std::optional<QString> status; ///< OK, CANCELED, TIMEOUT, LINE LOST, OVERFLOW; none where no wait ended
     int nBytes = 0;                ///< bytes sent, or received
     double dMs = 0;                ///< duration on a monotonic clock; a receive's response time
+    /// A receive of a script with "$LogTime ms" that took bytes: when its first and its
+    /// last byte came, in ms after the end of the last send (as its log says).
+    std::optional<ByteTimes> byteTimes;
 };
 
 /// The error that stopped a script: a script error, a time-out, a port failure.

@@ -19,9 +19,41 @@ bool StartsWith(std::string_view str, std::string_view strStart)
     return str.substr(0, strStart.size()) == strStart;
 }
 
-/// "N byte(s) received." and, when there is one, " Status:WORD" of the table: nothing more.
+/// Digits, and at least one, at the start of str, which they leave.
+bool SkipDigits(std::string_view& str)
+{
+    std::size_t nDigits = 0;
+    while (nDigits < str.size() && str[nDigits] >= '0' && str[nDigits] <= '9')
+        ++nDigits;
+    str.remove_prefix(nDigits);
+    return nDigits > 0;
+}
+
+/// "\tfirst N ms, last N ms": the byte times of a timed log's count line.
+bool IsByteTimes(std::string_view str)
+{
+    for (std::string_view part : {kFirstByteHead, std::string_view(), kLastByteHead, std::string_view(), kTimeEnd}) {
+        if (part.empty()) {
+            if (!SkipDigits(str))
+                return false;
+        } else if (!StartsWith(str, part)) {
+            return false;
+        } else {
+            str.remove_prefix(part.size());
+        }
+    }
+    return str.empty();
+}
+
+/// "N byte(s) received." and, when there is one, " Status:WORD" of the table, and the byte
+/// times of a timed log: nothing more.
 bool IsCountRest(std::string_view strRest)
 {
+    if (const std::size_t nTimes = strRest.find('\t'); nTimes != std::string_view::npos) {
+        if (!IsByteTimes(strRest.substr(nTimes)))
+            return false;
+        strRest = strRest.substr(0, nTimes);
+    }
     std::size_t nDigits = StartsWith(strRest, "-") ? 1 : 0;  // a count is written as the int it is
     const std::size_t nSign = nDigits;
     while (nDigits < strRest.size() && strRest[nDigits] >= '0' && strRest[nDigits] <= '9')

@@ -60,6 +60,15 @@ inline constexpr std::string_view kDtrHead = ">DTR  ";
 inline constexpr std::string_view kRtsHead = ">RTS  ";
 inline constexpr std::string_view kBreakHead = ">BREAK  ";
 
+// A log of a script with "$LogTime ms" gives each entry head after the header the time it
+// was written, in ms since >START ("\t@ 125 ms" behind the head), and the count line of a
+// waiting receive that took bytes how long after the end of the last send (or >START) its
+// first and its last byte came ("\tfirst 3 ms, last 9 ms" behind the count or status).
+inline constexpr std::string_view kTimeHead = "\t@ ";
+inline constexpr std::string_view kTimeEnd = " ms";
+inline constexpr std::string_view kFirstByteHead = "\tfirst ";
+inline constexpr std::string_view kLastByteHead = " ms, last ";
+
 // What a receive, drain or wait took: "\t<< N byte(s) received." with " Status:WORD" when the
 // wait had a status, then the bytes as a dump framed by dash rules, all behind a tab.
 inline constexpr std::string_view kReceivedPrefix = "\t";

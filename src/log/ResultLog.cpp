@@ -76,6 +76,25 @@ void CResultLog::AppendLine(std::initializer_list<std::string_view> parts)
     Append(m_strPiece);
 }
 
+void CResultLog::AddHead(std::initializer_list<std::string_view> parts)
+{
+    for (std::string_view strPart : parts)
+        m_strPiece += strPart;
+    if (m_fnElapsedMs) {
+        m_strPiece += kTimeHead;
+        m_strPiece += std::to_string(m_fnElapsedMs());
+        m_strPiece += kTimeEnd;
+    }
+    m_strPiece += kLineBreak;
+}
+
+void CResultLog::AppendHead(std::initializer_list<std::string_view> parts)
+{
+    m_strPiece.clear();
+    AddHead(parts);
+    Append(m_strPiece);
+}
+
 void CResultLog::LogStart(const std::string& strTitle, const std::string& strSettings,
                           const std::string& strTimeStamp)
 {
@@ -94,7 +113,7 @@ void CResultLog::LogStart(const std::string& strTitle, const std::string& strSet
 void CResultLog::LogSend(int n, const unsigned char* pData, int nLength)
 {
     m_strPiece.clear();
-    AddLine({kSendHead, std::to_string(n), kPacketEnd});
+    AddHead({kSendHead, std::to_string(n), kPacketEnd});
     AddLine({kDashRule});
     Append(m_strPiece);
     AppendDump(pData, nLength, nullptr);
@@ -104,7 +123,7 @@ void CResultLog::LogSend(int n, const unsigned char* pData, int nLength)
 void CResultLog::LogSendCut(int n, const unsigned char* pData, int nSent, EReceiveStatus eStatus)
 {
     m_strPiece.clear();
-    AddLine({kSendHead, std::to_string(n), kPacketEnd});
+    AddHead({kSendHead, std::to_string(n), kPacketEnd});
     AddLine({kSentCountHead, std::to_string(nSent), kSentCountEnd, kStatusHead, StatusText(eStatus)});
     Append(m_strPiece);
     if (nSent <= 0)
@@ -116,28 +135,29 @@ void CResultLog::LogSendCut(int n, const unsigned char* pData, int nSent, ERecei
 
 void CResultLog::LogReceivePacket(int n)
 {
-    AppendLine({kReceivePacketHead, std::to_string(n), kPacketEnd});
+    AppendHead({kReceivePacketHead, std::to_string(n), kPacketEnd});
 }
 
 void CResultLog::LogReceiveCount(int n)
 {
-    AppendLine({kReceiveCountHead, std::to_string(n)});
+    AppendHead({kReceiveCountHead, std::to_string(n)});
 }
 
 void CResultLog::LogReceiveBare()
 {
-    AppendLine({kReceiveBareHead});
+    AppendHead({kReceiveBareHead});
 }
 
-void CResultLog::LogReceiveResult(const unsigned char* pData, int nCount, EReceiveStatus eStatus)
+void CResultLog::LogReceiveResult(const unsigned char* pData, int nCount, EReceiveStatus eStatus,
+                                  std::optional<ByteTimes> times)
 {
-    AppendCountLine(nCount, eStatus);
+    AppendCountLine(nCount, eStatus, times);
     AppendReceivedBytes(pData, nCount);
 }
 
 void CResultLog::LogWait(unsigned int ms)
 {
-    AppendLine({kWaitHead, std::to_string(ms)});
+    AppendHead({kWaitHead, std::to_string(ms)});
 }
 
 void CResultLog::LogDrainResult(int nWaiting, const unsigned char* pData, int nRead,
@@ -152,31 +172,43 @@ void CResultLog::LogDrainResult(int nWaiting, const unsigned char* pData, int nR
 
 void CResultLog::LogEnd(const std::string& strTimeStamp)
 {
-    AppendLine({kEndHead, strTimeStamp});
+    AppendHead({kEndHead, strTimeStamp});
 }
 
 void CResultLog::LogRepeatPass(unsigned int nPass, unsigned int nCount)
 {
-    AppendLine({kRepeatHead, std::to_string(nPass), kPassSeparator, std::to_string(nCount)});
+    AppendHead({kRepeatHead, std::to_string(nPass), kPassSeparator, std::to_string(nCount)});
 }
 
 void CResultLog::LogModemLine(bool bDtr, bool bOn)
 {
-    AppendLine({bDtr ? kDtrHead : kRtsHead, bOn ? "1" : "0"});
+    AppendHead({bDtr ? kDtrHead : kRtsHead, bOn ? "1" : "0"});
 }
 
 void CResultLog::LogBreak(unsigned int ms)
 {
-    AppendLine({kBreakHead, std::to_string(ms)});
+    AppendHead({kBreakHead, std::to_string(ms)});
 }
 
-void CResultLog::AppendCountLine(int nCount, std::optional<EReceiveStatus> status)
+void CResultLog::AppendCountLine(int nCount, std::optional<EReceiveStatus> status, std::optional<ByteTimes> times)
 {
-    const std::string strCount = std::to_string(nCount);
-    if (status)
-        AppendLine({kCountHead, strCount, kCountEnd, kStatusHead, StatusText(*status)});
-    else
-        AppendLine({kCountHead, strCount, kCountEnd});
+    m_strPiece.clear();
+    m_strPiece += kCountHead;
+    m_strPiece += std::to_string(nCount);
+    m_strPiece += kCountEnd;
+    if (status) {
+        m_strPiece += kStatusHead;
+        m_strPiece += StatusText(*status);
+    }
+    if (times) {
+        m_strPiece += kFirstByteHead;
+        m_strPiece += std::to_string(times->nFirstMs);
+        m_strPiece += kLastByteHead;
+        m_strPiece += std::to_string(times->nLastMs);
+        m_strPiece += kTimeEnd;
+    }
+    m_strPiece += kLineBreak;
+    Append(m_strPiece);
 }
 
 void CResultLog::AppendDump(const unsigned char* pData, int nCount, const char* pszPrefix)

@@ -5,6 +5,7 @@
 #include "log/LogFormat.h"
 #include "log/LogSink.h"
 
+#include <functional>
 #include <initializer_list>
 #include <memory>
 #include <optional>
@@ -12,6 +13,12 @@
 #include <string_view>
 
 namespace pakrun {
+
+/// When a receive's first and last byte came, in ms after the end of the last send.
+struct ByteTimes {
+    long long nFirstMs = 0;
+    long long nLastMs = 0;
+};
 
 class CResultLog {
 public:
@@ -22,6 +29,8 @@ public:
     CResultLog(const CResultLog&) = delete;
     CResultLog& operator=(const CResultLog&) = delete;
 
+    /// From now on each entry head carries fnElapsedMs() ("\t@ N ms"); null: none does.
+    void TimeEntries(std::function<long long()> fnElapsedMs) { m_fnElapsedMs = std::move(fnElapsedMs); }
     /// Replaces the log with the header of a run.
     void LogStart(const std::string& strTitle, const std::string& strSettings, const std::string& strTimeStamp);
     void LogSend(int n, const unsigned char* pData, int nLength);
@@ -31,8 +40,9 @@ public:
     void LogReceivePacket(int n);  ///< ">RECEIVE[n]"
     void LogReceiveCount(int n);   ///< ">RECEIVE n"
     void LogReceiveBare();         ///< ">RECEIVE"
-    /// The result of a waiting receive: count, status and the dump.
-    void LogReceiveResult(const unsigned char* pData, int nCount, EReceiveStatus eStatus);
+    /// The result of a waiting receive: count, status, the byte times when given, and the dump.
+    void LogReceiveResult(const unsigned char* pData, int nCount, EReceiveStatus eStatus,
+                          std::optional<ByteTimes> times = std::nullopt);
     void LogWait(unsigned int ms);
     /// The result of a drain: the count waiting and, when they could be read, the bytes.
     /// After a failed read (pData null or nRead short) only the bytes read are dumped.
@@ -54,8 +64,12 @@ private:
     void AddLine(std::initializer_list<std::string_view> parts);
     /// The same line as the whole of one piece handed to the sink.
     void AppendLine(std::initializer_list<std::string_view> parts);
-    /// "\t<< N byte(s) received." and the status when there is one, then CR LF.
-    void AppendCountLine(int nCount, std::optional<EReceiveStatus> status);
+    /// An entry head: the parts, and its time when entries are timed.
+    void AddHead(std::initializer_list<std::string_view> parts);
+    void AppendHead(std::initializer_list<std::string_view> parts);
+    /// "\t<< N byte(s) received." and the status when there is one, the byte times when
+    /// given, then CR LF.
+    void AppendCountLine(int nCount, std::optional<EReceiveStatus> status, std::optional<ByteTimes> times = std::nullopt);
     /// A dump handed to the sink in pieces of a reused buffer, so that no dump of a long
     /// receive is ever held whole.
     void AppendDump(const unsigned char* pData, int nCount, const char* pszPrefix);
@@ -65,6 +79,7 @@ private:
     std::unique_ptr<CStringLogSink> m_pOwnedSink;
     ILogSink& m_sink;
     std::string m_strPiece;  ///< reused for every entry and dump piece
+    std::function<long long()> m_fnElapsedMs;  ///< the time of an entry head; null: untimed
 };
 
 } // namespace pakrun

@@ -84,7 +84,14 @@ bool CRunEngine::ExecuteBody()
     m_repeats.clear();
     try {
         OpenPort(m_script.m_lineSettings);
+        m_log.TimeEntries(nullptr);
         m_log.LogStart(m_host.GetTitle(), m_script.m_strSettings, GetTimeStamp('-'));
+        m_startAt = m_host.Now();
+        m_lastSendAt = m_startAt;
+        if (m_script.m_bLogTime)
+            m_log.TimeEntries([this] {
+                return std::chrono::duration_cast<std::chrono::milliseconds>(m_host.Now() - m_startAt).count();
+            });
         m_port.DiscardInput();
         return WalkBody();
     } catch (...) {
@@ -276,6 +283,8 @@ void CRunEngine::ExecuteSend(int n)
         return;
     }
     m_step.nBytes = packet.nLength;
+    if (m_script.m_bLogTime)
+        m_lastSendAt = m_host.Now();
     m_log.LogSend(n, packet.pData.get(), packet.nLength);
 }
 
@@ -424,6 +433,16 @@ void CRunEngine::WaitUntilTaken()
     // throws for a peer that has gone or has taken nothing for too long.
     while (m_bCommActive && m_port.OutBufferCount() > 0)
         m_host.PumpOneMessage();
+}
+
+std::optional<ByteTimes> CRunEngine::TimesOf(int nBytes, TimePoint firstAt, TimePoint lastAt) const
+{
+    if (!m_script.m_bLogTime || nBytes <= 0)
+        return std::nullopt;
+    using std::chrono::duration_cast;
+    using std::chrono::milliseconds;
+    return ByteTimes{duration_cast<milliseconds>(firstAt - m_lastSendAt).count(),
+                     duration_cast<milliseconds>(lastAt - m_lastSendAt).count()};
 }
 
 void CRunEngine::OnCommCancel()

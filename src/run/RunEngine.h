@@ -177,6 +177,13 @@ private:
         unsigned int nPass;
     };
     std::vector<RepeatPass> m_repeats;  ///< innermost last; at most kMaxRepeatDepth
+
+    // The times of a run with "$LogTime ms", on the host's clock.
+    using TimePoint = std::chrono::steady_clock::time_point;
+    TimePoint m_startAt;     ///< when >START was logged
+    TimePoint m_lastSendAt;  ///< when the last send ended (>START before the first)
+    /// The byte times of bytes taken at firstAt and lastAt, for a timed run that took any.
+    std::optional<ByteTimes> TimesOf(int nBytes, TimePoint firstAt, TimePoint lastAt) const;
 };
 
 } // namespace pakrun

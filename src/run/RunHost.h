@@ -24,6 +24,9 @@ struct RunStep {
                                            ///< only when cancelled or when the line was lost
     int nBytes = 0;                        ///< bytes sent, or bytes received
     std::chrono::steady_clock::duration duration{};  ///< for a receive, the device's response time
+    /// A receive of a run with "$LogTime ms" that took bytes: when its first and last byte
+    /// came, after the end of the last send.
+    std::optional<ByteTimes> byteTimes;
 };
 
 /// A body command about to be carried out, with what it will wait for, for a host that
@@ -45,6 +48,8 @@ public:
     /// Starts the one-shot wait timer; fnExpired runs inside a later PumpOneMessage.
     virtual void StartWaitTimer(unsigned int ms, std::function<void()> fnExpired) = 0;
     virtual void KillWaitTimer() = 0;
+    /// The run's clock: the times of a timed log.
+    virtual std::chrono::steady_clock::time_point Now() const { return std::chrono::steady_clock::now(); }
     /// Title of the script's window as the log header names it (CP932).
     virtual std::string GetTitle() const = 0;
     /// Progress for a user watching: each line as it starts (nReceived -1), then the bytes

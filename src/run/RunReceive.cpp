@@ -51,6 +51,8 @@ void CRunEngine::ReceiveWith(CPacketMatcher* pMatcher, int nCount)
     received.reserve(static_cast<size_t>(std::clamp(nCount, 1, std::max(1, nFirst))));
 
     bool bOk = false;
+    TimePoint firstAt;  // when the first and the last byte were taken (a timed run only)
+    TimePoint lastAt;
     // The time-out runs on the host's wait timer, so the pump blocks until bytes come or it ends.
     m_bReceiveTimedOut = false;
     CWaitTimerGuard timer(m_host);
@@ -67,8 +69,14 @@ void CRunEngine::ReceiveWith(CPacketMatcher* pMatcher, int nCount)
         while (m_bCommActive) {
             const int nBefore = SizeOf(received);
             bOk = TakeWaiting(received, pMatcher, nCount);
-            if (SizeOf(received) != nBefore)
+            if (SizeOf(received) != nBefore) {
+                if (m_script.m_bLogTime) {
+                    lastAt = m_host.Now();
+                    if (nBefore == 0)
+                        firstAt = lastAt;
+                }
                 m_host.OnRunProgress(m_nCurLine, SizeOf(received));
+            }
             if (bOk || m_bReceiveTimedOut)
                 break;
             if (SizeOf(received) >= m_nReceiveLimit)
@@ -78,7 +86,8 @@ void CRunEngine::ReceiveWith(CPacketMatcher* pMatcher, int nCount)
     } catch (const CCommError&) {
         // The bytes taken so far stay in the log; the run then ends on the failure.
         m_step.nBytes = SizeOf(received);
-        m_log.LogReceiveResult(received.data(), SizeOf(received), EReceiveStatus::LineLost);
+        m_step.byteTimes = TimesOf(SizeOf(received), firstAt, lastAt);
+        m_log.LogReceiveResult(received.data(), SizeOf(received), EReceiveStatus::LineLost, m_step.byteTimes);
         throw;
     } catch (const std::bad_alloc&) {
         // A failed growth left the bytes taken so far as they were.
@@ -89,7 +98,8 @@ void CRunEngine::ReceiveWith(CPacketMatcher* pMatcher, int nCount)
                                  : m_bReceiveTimedOut ? EReceiveStatus::Timeout : EReceiveStatus::Canceled;
     m_step.nBytes = SizeOf(received);
     m_step.status = eStatus;
-    m_log.LogReceiveResult(received.data(), SizeOf(received), eStatus);
+    m_step.byteTimes = TimesOf(SizeOf(received), firstAt, lastAt);
+    m_log.LogReceiveResult(received.data(), SizeOf(received), eStatus, m_step.byteTimes);
 }
 
 bool CRunEngine::TakeWaiting(std::vector<unsigned char>& received, CPacketMatcher* pMatcher, int nCount)

@@ -86,6 +86,21 @@ ParsedLine<unsigned int> CScript::ParseTimeout(const std::string& strLine) const
     return static_cast<unsigned int>(*nValue);
 }
 
+std::optional<msg::Message> CScript::ParseLogTime(const std::string& strLine) const
+{
+    CLineCursor cur(strLine, kLogTimeKeyword.size());
+    if (!cur.AtBlank())
+        return msg::Message(msg::kLogTimeError);
+    cur.SkipBlanks();
+    const std::string_view rest = std::string_view(strLine).substr(cur.Position());
+    if (!StartsWithWord(rest, kLogTimeUnit))
+        return msg::Message(msg::kLogTimeError);
+    CLineCursor after(strLine, cur.Position() + kLogTimeUnit.size());
+    if (!after.AtLineEndAfterBlanks())
+        return msg::Message(msg::kLogTimeError);
+    return std::nullopt;
+}
+
 ParsedLine<unsigned int> CScript::ParseRepeat(const std::string& strLine) const
 {
     CLineCursor cur(strLine, kRepeatKeyword.size());

@@ -13,6 +13,9 @@ inline constexpr std::string_view kSignatureKeyword = "#Pakrun";
 inline constexpr std::string_view kSettingKeyword = "$Setting";
 inline constexpr std::string_view kDefinitionKeyword = "$[";
 inline constexpr std::string_view kTimeoutKeyword = "$Timeout";  ///< a whole word
+inline constexpr std::string_view kLogTimeKeyword = "$LogTime";  ///< a whole word
+/// The one unit of "$LogTime".
+inline constexpr std::string_view kLogTimeUnit = "ms";
 inline constexpr std::string_view kStartKeyword = ">START";
 inline constexpr std::string_view kSendKeyword = ">SEND";
 inline constexpr std::string_view kReceiveKeyword = ">RECEIVE";

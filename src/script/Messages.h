@@ -69,6 +69,7 @@ inline constexpr const char* kRepeatError = PAKRUN_TRANSLATE_NOOP("Engine", "★
 inline constexpr const char* kRepeatDepth = PAKRUN_TRANSLATE_NOOP("Engine", "★ >REPEAT の入れ子は 8 段までです！");
 inline constexpr const char* kRepeatWithoutNext = PAKRUN_TRANSLATE_NOOP("Engine", "★ >REPEAT に対応する >NEXT がありません！");
 inline constexpr const char* kNextWithoutRepeat = PAKRUN_TRANSLATE_NOOP("Engine", "★ >REPEAT のない >NEXT です！");
+inline constexpr const char* kLogTimeError = PAKRUN_TRANSLATE_NOOP("Engine", "★ $LogTime：「$LogTime ms」と指定して下さい！");
 inline constexpr const char* kModemLineError = PAKRUN_TRANSLATE_NOOP("Engine", "★ %1：0 か 1 で指定して下さい！");
 inline constexpr const char* kBreakError = PAKRUN_TRANSLATE_NOOP("Engine", "★ >BREAK：長さは 10～10000 ms で指定して下さい！");
 inline constexpr const char* kBadReceive = PAKRUN_TRANSLATE_NOOP("Engine", "★ 受信待ちコマンドの指定が不適当です！");

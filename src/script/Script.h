@@ -111,6 +111,8 @@ public:
     ParsedLine<int> ParseSend(const std::string& strLine) const;
     /// ">RECEIVE[n]", ">RECEIVE n" or ">RECEIVE": n, bPacket for the bracket form.
     ParsedLine<BodyCommand> ParseReceive(const std::string& strLine) const;
+    /// A "$LogTime ms" line of the header: nothing, or what is wrong with it.
+    [[nodiscard]] std::optional<msg::Message> ParseLogTime(const std::string& strLine) const;
     /// A "$Timeout" line (header or body): the milliseconds.
     ParsedLine<unsigned int> ParseTimeout(const std::string& strLine) const;
     /// ">REPEAT n": the count of passes, 1 to kMaxRepeatCount.
@@ -138,6 +140,9 @@ public:
     unsigned int m_nHeaderTimeout = 0;
     /// The time-out of a script that sets none (the runner's --receive-timeout).
     unsigned int m_nDefaultTimeout = 0;
+    /// Set by a "$LogTime ms" line of the header: the run's log gives each entry's time since
+    /// >START and each receive's byte times, in milliseconds. PrepareRun clears it.
+    bool m_bLogTime = false;
     /// Refuses the extensions of the language ("$Timeout", checksums beyond BCC) as errors.
     bool m_bStrict = false;
 

@@ -78,6 +78,14 @@ ParsedLine<CScript::EHeaderLine> CScript::ScanHeaderLine(const std::string& strL
         m_nHeaderTimeout = *timeout;
         return EHeaderLine::Next;
     }
+    if (StartsWithWord(strLine, kLogTimeKeyword)) {
+        if (std::optional<msg::Message> refusal = RefuseExtension(kLogTimeKeyword))
+            return std::move(*refusal);
+        if (std::optional<msg::Message> error = ParseLogTime(strLine))
+            return std::move(*error);
+        m_bLogTime = true;
+        return EHeaderLine::Next;
+    }
     if (IsOneOf(static_cast<signed char>(strLine[0]), 2, 35, 13))
         return EHeaderLine::Next;
     if (StartsWithKeyword(strLine, kStartKeyword))
@@ -103,6 +111,7 @@ std::optional<ScriptError> CScript::PrepareRun()
     m_lineSettings = LineSettings();
     m_nLastPacket = -1;
     m_nHeaderTimeout = m_nDefaultTimeout;
+    m_bLogTime = false;
     std::string strLine0;
     GetScriptLine(0, strLine0);
     if (!CheckSignature(strLine0))

@@ -25,6 +25,7 @@ public:
         : m_text(text), m_nPos(nPos < text.size() ? nPos : text.size()) {}
 
     bool AtEnd() const { return m_nPos >= m_text.size(); }
+    std::size_t Position() const { return m_nPos; }
     bool AtLineEnd() const { return AtEnd() || m_text[m_nPos] == '\r'; }
     bool Is(char ch) const { return !AtEnd() && m_text[m_nPos] == ch; }
     bool AtBlank() const { return Is(' ') || Is('\t'); }

@@ -34,8 +34,8 @@ ScriptRecord Record(const QByteArray& log, EScriptOutcome eOutcome)
         record.error = ErrorRecord{7, QStringLiteral("\"<bad>\" & \u0001")};
     auto pSteps = std::make_shared<QBuffer>();
     pSteps->open(QIODevice::ReadWrite);
-    AppendStep(*pSteps, StepRecord{7, QStringLiteral(">RECEIVE 3"), QStringLiteral("TIMEOUT"), 2, 300.0004});
-    AppendStep(*pSteps, StepRecord{8, QStringLiteral(">WAIT 5"), std::nullopt, 0, 5.5});
+    AppendStep(*pSteps, StepRecord{7, QStringLiteral(">RECEIVE 3"), QStringLiteral("TIMEOUT"), 2, 300.0004, std::nullopt});
+    AppendStep(*pSteps, StepRecord{8, QStringLiteral(">WAIT 5"), std::nullopt, 0, 5.5, std::nullopt});
     record.pSteps = pSteps;
     return record;
 }

@@ -189,6 +189,10 @@ std::vector<EntryWriter> WritersOf(logformat::EEntry eEntry, const std::string& 
                 log.LogReceiveResult(pData, nLength, eStatus);
                 AddReceived(run, strBytes);
             });
+            writers.push_back([=](CResultLog& log, RecordedRun& run) {  // with "$LogTime ms"
+                log.LogReceiveResult(pData, nLength, eStatus, ByteTimes{3, 1234567});
+                AddReceived(run, strBytes);
+            });
             writers.push_back([=](CResultLog& log, RecordedRun& run) {
                 log.LogDrainResult(nLength, pData, nLength, eStatus);
                 AddReceived(run, strBytes);
@@ -200,21 +204,34 @@ std::vector<EntryWriter> WritersOf(logformat::EEntry eEntry, const std::string& 
     return {};
 }
 
+/// Each writer once in an untimed log and once in a timed one.
+std::vector<std::pair<EntryWriter, bool>> TimedAndNot(const std::vector<EntryWriter>& writers)
+{
+    std::vector<std::pair<EntryWriter, bool>> both;
+    for (const EntryWriter& writer : writers) {
+        both.emplace_back(writer, false);
+        both.emplace_back(writer, true);
+    }
+    return both;
+}
+
 // Each kind of entry the format knows, written by the writer in each way it can be, with
-// bytes that reach into a second dump line and CP932 pairs across a line end, must start
-// with its own head and read back: a new entry or status that the reader does not know
-// fails here instead of in a replay.
+// bytes that reach into a second dump line and CP932 pairs across a line end, with and
+// without the times of "$LogTime ms", must start with its own head and read back: a new
+// entry or status that the reader does not know fails here instead of in a replay.
 TEST(LogReader, ReadsBackEveryKindOfEntryTheWriterWrites)
 {
     const std::string payloads[] = {"", "\x06", std::string("0123456789ABCDE\x82\r\n\x81", 19), AllByteValues()};
     for (const logformat::EntryHead& head : logformat::kEntryHeads) {
         for (const std::string& strBytes : payloads) {
-            for (const EntryWriter& WriteEntry : WritersOf(head.eEntry, strBytes)) {
+            for (const auto& [WriteEntry, bTimed] : TimedAndNot(WritersOf(head.eEntry, strBytes))) {
                 std::string strText;
                 CResultLog log(strText);
                 RecordedRun expected;
                 expected.strSettings = "115200,o,8,1.5";
                 log.LogStart("every entry.txt", expected.strSettings, "2003-03-05 14:07:09.125");
+                if (bTimed)
+                    log.TimeEntries([] { return 86400000LL; });
                 log.LogSend(0, Bytes("go"), 2);
                 expected.sends.push_back({0, 0, "go", {}});
                 const std::size_t nEntry = strText.size();

@@ -56,6 +56,41 @@ TEST(Extensions, TimeoutLinesInTheHeader)
     }
 }
 
+TEST(Extensions, LogTimeLineInTheHeader)
+{
+    const struct {
+        const char* pszLines;    // header lines between the signature and >START
+        const char* pszMessage;  // "" when the scan passes
+        bool bLogTime;
+    } cases[] = {
+        {"", "", false},
+        {"$LogTime ms", "", true},
+        {"  $logtime\tMS  # times in the log", "", true},
+        {"$LogTime ms#", "", true},
+        {"$LogTime", msg::kLogTimeError, false},
+        {"$LogTime s", msg::kLogTimeError, false},
+        {"$LogTime msec", msg::kLogTimeError, false},
+        {"$LogTime ms 1", msg::kLogTimeError, false},
+        {"$LogTime#ms", msg::kLogTimeError, false},
+        {"$LogTimes ms", msg::kUnknownLine, false},
+        {"$LogTime5", msg::kUnknownLine, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pszLines);
+        CScriptFixture f(std::string("#Pakrun\r\n") + c.pszLines + "\r\n>START\r\n");
+        f.script.m_bLogTime = true;  // a check starts from no times
+        const std::optional<ScriptError> error = f.script.PrepareRun();
+        EXPECT_EQ(TextOf(error), c.pszMessage);
+        EXPECT_EQ(LineOf(error), *c.pszMessage ? 1 : -1);
+        if (!error) {
+            EXPECT_EQ(f.script.m_bLogTime, c.bLogTime);
+        }
+    }
+    // A body line it is not.
+    CScriptFixture body("#Pakrun\r\n>START\r\n$LogTime ms\r\n");
+    EXPECT_EQ(TextOf(body.script.CheckBeforeRun()), msg::kUnknownLine);
+}
+
 TEST(Extensions, TheDefaultTimeoutHoldsUntilAHeaderLineReplacesIt)
 {
     CScriptFixture f("#Pakrun\r\n>START\r\n");
@@ -91,6 +126,7 @@ TEST(Extensions, StrictRefusesEachExtensionOnItsLine)
         {"#Pakrun\r\n$[0] 1,2,CCITT(0:1)\r\n>START\r\n", "CCITT", 1, true},
         {"#Pakrun\r\n$[0] 1,2,CRC32(5:9)\r\n>START\r\n", "CRC32", 1, false},  // refused before its range
         {"#Pakrun\r\n>START\r\n>dtr 0\r\n", ">DTR", 2, true},
+        {"#Pakrun\r\n$logtime ms\r\n>START\r\n", "$LogTime", 1, true},
         {"#Pakrun\r\n>START\r\n>WAIT 1\r\n>RTS 1\r\n", ">RTS", 3, true},
         {"#Pakrun\r\n>START\r\n>BREAK 5\r\n", ">BREAK", 2, false},
         // The plain language passes, and a line after >END is never parsed.

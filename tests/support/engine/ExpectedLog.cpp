@@ -19,9 +19,9 @@ CExpectedLog& CExpectedLog::Send(int n, const Bytes& bytes)
     return *this;
 }
 
-CExpectedLog& CExpectedLog::Result(const Bytes& bytes, EReceiveStatus eStatus)
+CExpectedLog& CExpectedLog::Result(const Bytes& bytes, EReceiveStatus eStatus, std::optional<ByteTimes> times)
 {
-    m_log.LogReceiveResult(bytes.data(), static_cast<int>(bytes.size()), eStatus);
+    m_log.LogReceiveResult(bytes.data(), static_cast<int>(bytes.size()), eStatus, times);
     return *this;
 }
 

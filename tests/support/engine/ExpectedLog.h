@@ -20,7 +20,7 @@ public:
     CExpectedLog& ReceivePacket(int n) { m_log.LogReceivePacket(n); return *this; }
     CExpectedLog& ReceiveCount(int n) { m_log.LogReceiveCount(n); return *this; }
     CExpectedLog& ReceiveBare() { m_log.LogReceiveBare(); return *this; }
-    CExpectedLog& Result(const Bytes& bytes, EReceiveStatus eStatus);
+    CExpectedLog& Result(const Bytes& bytes, EReceiveStatus eStatus, std::optional<ByteTimes> times = std::nullopt);
     /// OK when bOk, else CANCELED.
     CExpectedLog& Result(const Bytes& bytes, bool bOk) { return Result(bytes, bOk ? EReceiveStatus::Ok : EReceiveStatus::Canceled); }
     CExpectedLog& Wait(unsigned int ms) { m_log.LogWait(ms); return *this; }
@@ -30,11 +30,19 @@ public:
     CExpectedLog& Dtr(bool bOn) { m_log.LogModemLine(true, bOn); return *this; }
     CExpectedLog& Rts(bool bOn) { m_log.LogModemLine(false, bOn); return *this; }
     CExpectedLog& Break(unsigned int ms) { m_log.LogBreak(ms); return *this; }
+    /// The heads from now on carry "@ ms" (a log of "$LogTime ms").
+    CExpectedLog& At(long long ms)
+    {
+        m_nAtMs = ms;
+        m_log.TimeEntries([this] { return m_nAtMs; });
+        return *this;
+    }
     const std::string& Text() const { return m_strText; }
 
 private:
     std::string m_strText;
     CResultLog m_log{m_strText};
+    long long m_nAtMs = 0;
 };
 
 /// A script: signature, the header lines, >START, the body lines, joined by CR LF.

@@ -52,6 +52,8 @@ public:
     /// The fake clock moves by ms (the host's wait timer moves it): the driver queue drains.
     void Elapse(unsigned int ms);
     Bytes Waiting() const { return Bytes(m_in.begin(), m_in.end()); }
+    /// The fake clock, in ms since the port was made.
+    long long FakeMs() const { return m_nDriverMs; }
 
     std::string m_strOpenError;        ///< when set, OpenPort throws with it
     std::string m_strWriteError;       ///< when set, WriteBytes throws with it (a refusal)
@@ -107,6 +109,11 @@ public:
     void PumpOneMessage() override;
     void StartWaitTimer(unsigned int ms, std::function<void()> fnExpired) override;
     void KillWaitTimer() override { m_fnTimer = nullptr; }
+    /// The port's fake clock: it moves with the wait timer and with CFakePort::Elapse.
+    std::chrono::steady_clock::time_point Now() const override
+    {
+        return std::chrono::steady_clock::time_point(std::chrono::milliseconds(m_port.FakeMs()));
+    }
     std::string GetTitle() const override { return m_strTitle; }
     void OnRunProgress(int nLine, int nReceived) override;
     void OnStepStart(const StepStart& step) override { m_starts.push_back(step); }
