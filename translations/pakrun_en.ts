@@ -399,6 +399,14 @@ reached its limit or memory ran out (the log printed and saved); 3 cancelled
 on stderr, the log printed and saved); 64 bad command line.
 </translation>
     </message>
+    <message>
+        <source>  バイト %1: %2（受信したバイトで照合）</source>
+        <translation>  byte(s) %1: %2, checked over the received bytes</translation>
+    </message>
+    <message>
+        <source>  バイト %1: ??（任意の値）</source>
+        <translation>  byte(s) %1: ?? (any value)</translation>
+    </message>
 </context>
 <context>
     <name>CCommText</name>

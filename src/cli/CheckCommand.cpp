@@ -1,10 +1,14 @@
 #include "cli/CheckCommand.h"
 
+#include "cli/CliText.h"
 #include "cli/Console.h"
 #include "cli/ExitCodes.h"
 #include "cli/ScriptSource.h"
 #include "log/HexDump.h"
 #include "script/Script.h"
+
+#include <algorithm>
+#include <vector>
 
 namespace pakrun::cli {
 
@@ -38,6 +42,46 @@ QString DumpText(const PacketDef& packet)
     return str;
 }
 
+/// The byte positions marked in marks as runs: "3-6", "0, 3-6, 9".
+QString PositionText(const std::vector<bool>& marks)
+{
+    QStringList runs;
+    const int nCount = static_cast<int>(marks.size());
+    for (int i = 0; i < nCount; ++i) {
+        if (!marks[static_cast<std::size_t>(i)])
+            continue;
+        const int nFirst = i;
+        while (i + 1 < nCount && marks[static_cast<std::size_t>(i + 1)])
+            ++i;
+        runs += nFirst == i ? QString::number(i) : QStringLiteral("%1-%2").arg(nFirst).arg(i);
+    }
+    return runs.join(QStringLiteral(", "));
+}
+
+/// What the "??" cells of a packet's dump are, a line each: the bytes of its "??" fields,
+/// then each checksum that a receive checks over the bytes that arrived, with its range.
+QString AnyByteNotes(const PacketDef& packet)
+{
+    const std::size_t nLength = static_cast<std::size_t>(packet.nLength);
+    std::vector<bool> anyFields(packet.anyBytes);
+    QString strNotes;
+    for (const CheckedSum& sum : packet.checkedSums) {
+        std::vector<bool> sumBytes(nLength, false);
+        for (int i = sum.nPos; i < sum.nPos + sum.nWidth; ++i) {
+            sumBytes[static_cast<std::size_t>(i)] = true;
+            anyFields[static_cast<std::size_t>(i)] = false;
+        }
+        const QString strField = QStringLiteral("%1(%2:%3)")
+                                     .arg(QString::fromLatin1(ChecksumName(sum.eKind)))
+                                     .arg(sum.a)
+                                     .arg(sum.b);
+        strNotes += CCliText::tr("  バイト %1: %2（受信したバイトで照合）").arg(PositionText(sumBytes), strField) + u'\n';
+    }
+    if (std::find(anyFields.begin(), anyFields.end(), true) == anyFields.end())
+        return strNotes;
+    return CCliText::tr("  バイト %1: ??（任意の値）").arg(PositionText(anyFields)) + u'\n' + strNotes;
+}
+
 void PrintCompiled(const CScript& script)
 {
     QString strOut = QStringLiteral("$Setting \"%1\"\n").arg(FromCp932(script.m_strSettings));
@@ -45,6 +89,8 @@ void PrintCompiled(const CScript& script)
         const PacketDef& packet = script.m_packets[static_cast<std::size_t>(n)];
         strOut += QStringLiteral("$[%1] %2 byte(s)\n").arg(QString::number(n), QString::number(packet.nLength));
         strOut += DumpText(packet);
+        if (packet.HasAnyByte())
+            strOut += AnyByteNotes(packet);
     }
     PrintOut(ShowControls(strOut));
 }

@@ -63,6 +63,15 @@ const ChecksumKind* FindChecksumName(std::string_view field)
     return nullptr;
 }
 
+std::string_view ChecksumName(EChecksum eKind)
+{
+    for (const ChecksumKind& kind : kChecksums) {
+        if (kind.eKind == eKind)
+            return kind.pszName;
+    }
+    return kBccKeyword;
+}
+
 void ComputeChecksum(EChecksum eKind, const unsigned char* pData, int a, int b, unsigned char* pDst)
 {
     const unsigned char* pFirst = pData + a;

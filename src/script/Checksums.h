@@ -28,6 +28,9 @@ inline constexpr std::array<ChecksumKind, 5> kChecksums{{
 /// letters and digits end), or nullptr. "CRC160(0:1)" names none.
 const ChecksumKind* FindChecksumName(std::string_view field);
 
+/// The field name of a checksum kind ("CRC16", "BCC").
+std::string_view ChecksumName(EChecksum eKind);
+
 /// Computes the checksum over pData[a..b] and stores its nWidth bytes at pDst:
 /// BCC the XOR; SUM the sum modulo 256; CRC8 CRC-8/SMBUS; CRC16 CRC-16/MODBUS, low byte first;
 /// CCITT CRC-16/IBM-3740, high byte first; CRC32 CRC-32/ISO-HDLC, low byte first.

@@ -161,6 +161,8 @@ private slots:
     void checkPrintsSettingsAndPackets();
     void checkAcceptsExamples_data();
     void checkAcceptsExamples();
+    void checkNamesBytesOfAnyValue_data();
+    void checkNamesBytesOfAnyValue();
     void checkReportsFirstError_data();
     void checkReportsFirstError();
     void checkStrictRefusesExtensions_data();
@@ -244,6 +246,69 @@ void TestCli::checkAcceptsExamples()
     if (path.endsWith(QLatin1String("modbus_read.txt")))
         QVERIFY2(result.out.contains("$[1] 9 byte(s)\n0000 ; 01 03 04 ?? ?? ?? ?? ?? ??" + QByteArray(23, ' ') + ": "),
                  result.out.constData());
+}
+
+void TestCli::checkNamesBytesOfAnyValue_data()
+{
+    QTest::addColumn<QByteArray>("packet");  // the fields of $[0]
+    QTest::addColumn<QString>("english");    // what --check prints for it after the $Setting line
+    QTest::addColumn<QString>("japanese");   // the lines under the dump in Japanese, when given
+
+    QTest::newRow("Modbus reply of unknown values")
+        << QByteArray("01H,03H,04H,??,??,??,??,CRC16(0:6)")
+        << QStringLiteral("$[0] 9 byte(s)\n"
+                          "0000 ; 01 03 04 ?? ?? ?? ?? ?? ??                       : .........\n"
+                          "  byte(s) 3-6: ?? (any value)\n"
+                          "  byte(s) 7-8: CRC16(0:6), checked over the received bytes\n")
+        << QStringLiteral("  バイト 3-6: ??（任意の値）\n"
+                          "  バイト 7-8: CRC16(0:6)（受信したバイトで照合）\n");
+    // SUM(1:2) covers known bytes only and is computed (41 + 42); SUM(2:3) covers the
+    // checked BCC and is checked in turn.
+    QTest::newRow("checksum over a checked checksum")
+        << QByteArray("??,\"AB\",BCC(0:2),SUM(1:2),SUM(2:3)")
+        << QStringLiteral("$[0] 6 byte(s)\n"
+                          "0000 ; ?? 41 42 ?? 83 ??                                : .AB...\n"
+                          "  byte(s) 0: ?? (any value)\n"
+                          "  byte(s) 3: BCC(0:2), checked over the received bytes\n"
+                          "  byte(s) 5: SUM(2:3), checked over the received bytes\n")
+        << QString();
+    QTest::newRow("any bytes apart, CRC32 between")
+        << QByteArray("??,??,CRC32(0:1),\"xyz\",??")
+        << QStringLiteral("$[0] 10 byte(s)\n"
+                          "0000 ; ?? ?? ?? ?? ?? ?? 78 79 7A ??                    : ......xyz.\n"
+                          "  byte(s) 0-1, 9: ?? (any value)\n"
+                          "  byte(s) 2-5: CRC32(0:1), checked over the received bytes\n")
+        << QString();
+    QTest::newRow("second dump line")
+        << QByteArray("10H,11H,12H,13H,14H,15H,16H,17H,18H,19H,1AH,1BH,1CH,1DH,1EH,1FH,??,CCITT(0:16),??")
+        << QStringLiteral("$[0] 20 byte(s)\n"
+                          "0000 ; 10 11 12 13 14 15 16 17 18 19 1A 1B 1C 1D 1E 1F  : ................\n"
+                          "0010 ; ?? ?? ?? ??                                      : ....\n"
+                          "  byte(s) 16, 19: ?? (any value)\n"
+                          "  byte(s) 17-18: CCITT(0:16), checked over the received bytes\n")
+        << QString();
+    QTest::newRow("quoted ?? is text")
+        << QByteArray("01H,\"??\",CRC16(0:2)")
+        << QStringLiteral("$[0] 5 byte(s)\n"
+                          "0000 ; 01 3F 3F 71 E0                                   : .??q\uFFFD\n")
+        << QString();
+}
+
+void TestCli::checkNamesBytesOfAnyValue()
+{
+    QFETCH(QByteArray, packet);
+    QFETCH(QString, english);
+    QFETCH(QString, japanese);
+    CScriptDir dir;
+    const QString strPath = dir.Write(QStringLiteral("any.txt"), "#Pakrun\r\n$[0] " + packet + "\r\n>START\r\n>END\r\n");
+    const CliResult result = RunCli({QStringLiteral("--check"), strPath}, QStringLiteral("en"));
+    QCOMPARE(QString::fromUtf8(result.err), QString());
+    QCOMPARE(result.nExit, 0);
+    QCOMPARE(QString::fromUtf8(result.out), QStringLiteral("$Setting \"9600,n,8,1\"\n") + english);
+    if (japanese.isEmpty())
+        return;
+    const CliResult inJapanese = RunCli({QStringLiteral("--check"), strPath});
+    QVERIFY2(QString::fromUtf8(inJapanese.out).endsWith(japanese), inJapanese.out.constData());
 }
 
 void TestCli::checkReportsFirstError_data()
