@@ -71,12 +71,12 @@ bool NameExists(const QString& strPath)
 
 class SimulatorRun : public ::testing::Test {
 protected:
-    /// Starts the simulator on pty://LINK with the extra arguments; its pty's path once told.
-    QString StartPtySimulator(const QStringList& args = {})
+    /// Starts the simulator script on pty://LINK with the extra arguments; its pty's path once told.
+    QString StartPtySimulator(const QStringList& args = {}, const QStringList& script = kSimulator)
     {
         m_strLink = m_cli.Path(QStringLiteral("sim-link"));
         m_pSimulator = m_cli.Start(QStringList{QStringLiteral("--device"), QStringLiteral("pty://") + m_strLink} + args
-                                   + QStringList{m_cli.WriteScript(QStringLiteral("sim.txt"), kSimulator)});
+                                   + QStringList{m_cli.WriteScript(QStringLiteral("sim.txt"), script)});
         m_pSimulator->setReadChannel(QProcess::StandardError);
         return WaitForAnnouncement(*m_pSimulator, m_simulatorErr, "pty: ");
     }
@@ -129,6 +129,50 @@ TEST_F(SimulatorRun, AnswersATesterOverPtyAndAWrongRequestTimesOutOnTheTesterSid
         }
         EXPECT_FALSE(NameExists(m_strLink));
     }
+}
+
+std::size_t CountOf(const std::string& strText, const std::string& strWhat)
+{
+    std::size_t nCount = 0;
+    for (std::size_t nAt = strText.find(strWhat); nAt != std::string::npos; nAt = strText.find(strWhat, nAt + 1))
+        ++nCount;
+    return nCount;
+}
+
+TEST_F(SimulatorRun, RepeatedExchangeStopsAtThePassLeftUnanswered)
+{
+    // The simulator answers two requests in a >REPEAT of its own, then waits for a packet
+    // that never comes: the tester's third pass times out, and its run ends there.
+    const QStringList simulator = {QStringLiteral("#Pakrun"), QStringLiteral("$[0] 02H,\"PING\",03H"),
+                                   QStringLiteral("$[1] 02H,\"PONG\",03H"), QStringLiteral("$[2] 02H,\"BYE\",03H"),
+                                   QStringLiteral(">START"), QStringLiteral(">REPEAT 2"), QStringLiteral(">RECEIVE[0]"),
+                                   QStringLiteral(">SEND[1]"), QStringLiteral(">NEXT"), QStringLiteral(">RECEIVE[2]"),
+                                   QStringLiteral(">END")};
+    ASSERT_FALSE(StartPtySimulator({}, simulator).isEmpty()) << m_simulatorErr.toStdString();
+    const QString strTester = m_cli.WriteScript(QStringLiteral("tester.txt"),
+        {QStringLiteral("#Pakrun"), QStringLiteral("$Timeout 2000"), QStringLiteral("$[0] 02H,\"PING\",03H"),
+         QStringLiteral("$[1] 02H,\"PONG\",03H"), QStringLiteral(">START"), QStringLiteral(">REPEAT 5"),
+         QStringLiteral(">SEND[0]"), QStringLiteral(">RECEIVE[1]"), QStringLiteral(">NEXT"), QStringLiteral(">END")});
+    const CliResult tester = m_cli.Run({QStringLiteral("--device"), m_strLink, strTester});
+    EXPECT_EQ(tester.nExit, 4) << tester.err.toStdString();
+    EXPECT_TRUE(tester.err.contains((strTester + QStringLiteral(":8: ★ Receive timed out (2000 ms)")).toUtf8()))
+        << tester.err.toStdString();
+    // Each pass is found by its entry; the failed one is the last entry of the log.
+    const std::string strLog = tester.out.toStdString();
+    for (const char* pszPass : {"1/5", "2/5", "3/5"})
+        EXPECT_NE(strLog.find(std::string("\r\n>REPEAT  ") + pszPass + "\r\n>SEND[0]\r\n"), std::string::npos) << strLog;
+    EXPECT_EQ(CountOf(strLog, "\r\n>REPEAT  "), 3u) << strLog;
+    EXPECT_EQ(CountOf(strLog, " Status:OK\r\n"), 2u) << strLog;
+    const std::size_t nLastPass = strLog.rfind(">REPEAT  3/5");
+    EXPECT_NE(strLog.find("<< 0 byte(s) received. Status:TIMEOUT", nLastPass), std::string::npos) << strLog;
+    EXPECT_EQ(strLog.find(">END"), std::string::npos) << strLog;
+
+    ::kill(static_cast<pid_t>(m_pSimulator->processId()), SIGTERM);
+    const CliResult sim = FinishSimulator();
+    EXPECT_EQ(sim.nExit, 3) << sim.err.toStdString();
+    const std::string strSimLog = sim.out.toStdString();
+    EXPECT_EQ(CountOf(strSimLog, ">SEND[1]"), 2u) << strSimLog;
+    EXPECT_NE(strSimLog.find(">REPEAT  2/2\r\n>RECEIVE[0]\r\n"), std::string::npos) << strSimLog;
 }
 
 TEST_F(SimulatorRun, ServesRfc2217BehindSer2net)
