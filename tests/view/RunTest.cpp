@@ -128,6 +128,7 @@ private slots:
     void ReceiveTimeoutShowsItsBoxThenTheLog();
     void ProgressShowsTheLineAndTheBytes_data();
     void ProgressShowsTheLineAndTheBytes();
+    void ProgressShowsThePassOfARepeat();
     void WaitCountsDownWhileTheRunTimeGrows();
     void QuickLinesEndOnTheLineThatWaits();
     void DetailsShowTheLogAsItIsWritten();
@@ -601,6 +602,29 @@ void CRunTest::QuickLinesEndOnTheLineThatWaits()
     });
     QVERIFY(RunToTheEnd());
     QCOMPARE(strSeen, QStringLiteral("0 / 2 バイト"));
+}
+
+void CRunTest::ProgressShowsThePassOfARepeat()
+{
+    // The device answers a pass only once the progress shows it, so each pass is seen.
+    CPakrunView* pScript = NewScriptWindow(QString(kScript).replace(QStringLiteral(">RECEIVE[1]"),
+                                                                    QStringLiteral(">REPEAT 3\n>RECEIVE 1\n>NEXT")));
+    QStringList seen;
+    std::function<void(int)> fnAnswerPass = [&](int nPass) {
+        const QString strLine = QStringLiteral("%1/3 回目 8 行目: >RECEIVE 1").arg(nPass);
+        WhenRunning(pScript, [=] { return ProgressPart(pScript, kLinePart) == strLine; }, [&, nPass, strLine] {
+            seen << strLine;
+            m_device->Write(std::string(1, static_cast<char>('0' + nPass)));
+            if (nPass < 3)
+                fnAnswerPass(nPass + 1);
+        });
+    };
+    fnAnswerPass(1);
+    QVERIFY(RunToTheEnd());
+    QCOMPARE(seen, QStringList({QStringLiteral("1/3 回目 8 行目: >RECEIVE 1"), QStringLiteral("2/3 回目 8 行目: >RECEIVE 1"),
+                                QStringLiteral("3/3 回目 8 行目: >RECEIVE 1")}));
+    const QString strLog = LogWindowText();
+    QVERIFY2(strLog.contains(QStringLiteral(">REPEAT  3/3\n>RECEIVE 1\n\t<< 1 byte(s) received. Status:OK")), qPrintable(strLog));
 }
 
 void CRunTest::WaitCountsDownWhileTheRunTimeGrows()
