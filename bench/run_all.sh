@@ -2,6 +2,9 @@
 # Builds the benchmarks and prints every figure side by side:
 #   hex dump speed (bench_hexdump),
 #   CP932 to UTF-8 of the logs that pakrun-cli prints (bench_cp932),
+#   >RECEIVE[n] over a 16 MiB flood, an exact packet against "??" with a checked CRC16 (bench_match),
+#   >REPEAT 100000 of a round trip against the 100,000 pairs written out (time and CPU a pass),
+#       and its peak memory against 1,000 passes (bench/e2e/run_repeat.py),
 #   (a) receive throughput: >RECEIVE 16000000 from a pty writer, --log file written, vs a C read loop,
 #   (b) round trip: 2,000 x >SEND[0] / >RECEIVE[1] of 8 bytes against an echo, vs C and
 #       python3-serial, on the idle machine and again with one core kept busy,

@@ -1,8 +1,10 @@
 #!/usr/bin/python3
 """Benchmarks of >REPEAT in pakrun-cli on a pseudo-terminal echo (bench_e2e echo):
-(a) the time of a pass of >REPEAT N around >SEND[0] / >RECEIVE[1] against the same N pairs
-written out (target: within 5%); (b) the peak memory of 100,000 passes against 1,000
-(target: within 10%), the log written to a file as a long run writes it.
+(a) the time of a pass of >REPEAT 100000 around >SEND[0] / >RECEIVE[1] against the same
+100,000 pairs written out (target: within 5%); (b) the peak memory of those 100,000 passes
+against 1,000 (target: within 10%), the log written to a file as a long run writes it.
+Every figure is given as the minimum and the median over the rounds (on a busy machine the
+minimum is the steadier one); the contenders take turns within each round.
 
   run_repeat.py --bench-dir BUILD/bench --cli BUILD/src/cli/pakrun-cli [--runs N]
 """
@@ -11,9 +13,8 @@ import sys
 import tempfile
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
-from benchutil import PACKET, arguments, measure, median, player, rounds, write_script  # noqa: E402
+from benchutil import PACKET, arguments, measure, median, minimum, player, rounds, write_script  # noqa: E402
 
-PASSES = 20_000
 FEW_PASSES = 1_000
 MANY_PASSES = 100_000
 
@@ -26,37 +27,58 @@ def repeated(count):
     return [f">REPEAT {count}", ">SEND[0]", ">RECEIVE[1]", ">NEXT"]
 
 
+def ratios(numerators, denominators):
+    """The ratio of each round's figures, and of the two minimums."""
+    per_round = [a / b for a, b in zip(numerators, denominators)]
+    return minimum(numerators) / minimum(denominators), median(per_round)
+
+
 def main():
     args = arguments(__doc__)
     player_path = player(args)
     with tempfile.TemporaryDirectory() as work:
         log = os.path.join(work, "run.log")
-        written = script(work, "written.txt", [">SEND[0]", ">RECEIVE[1]"] * PASSES)
-        loop = script(work, "repeat.txt", repeated(PASSES))
-        echo = ["echo", str(PASSES * 8)]
-        r = rounds(args.runs, {
-            "written": lambda: measure(player_path, echo, [args.cli, "--device", "{dev}", "--log", log, written]),
-            "repeat": lambda: measure(player_path, echo, [args.cli, "--device", "{dev}", "--log", log, loop]),
-        })
-        ratio = median([a["seconds"] / b["seconds"] for a, b in zip(r["repeat"], r["written"])])
-        print(f"== (a) {PASSES:,} x >SEND / >RECEIVE[n] (median of {args.runs})")
-        for name, label in (("written", "written out"), ("repeat", f">REPEAT {PASSES}")):
-            seconds = median([x["seconds"] for x in r[name]])
-            print(f"  {label:<30} {seconds:8.3f} s {seconds / PASSES * 1e6:8.1f} us/pass")
-        print(f"  >REPEAT / written out: {ratio:.3f} (target <= 1.05)")
 
-        few = script(work, "few.txt", repeated(FEW_PASSES))
+        def run(passes, path):
+            return measure(player_path, ["echo", str(passes * 8)], [args.cli, "--device", "{dev}", "--log", log, path])
+
+        written = script(work, "written.txt", [">SEND[0]", ">RECEIVE[1]"] * MANY_PASSES)
         many = script(work, "many.txt", repeated(MANY_PASSES))
+        few = script(work, "few.txt", repeated(FEW_PASSES))
         r = rounds(args.runs, {
-            "few": lambda: measure(player_path, ["echo", str(FEW_PASSES * 8)], [args.cli, "--device", "{dev}", "--log", log, few]),
-            "many": lambda: measure(player_path, ["echo", str(MANY_PASSES * 8)], [args.cli, "--device", "{dev}", "--log", log, many]),
+            "written": lambda: run(MANY_PASSES, written),
+            "many": lambda: run(MANY_PASSES, many),
+            "few": lambda: run(FEW_PASSES, few),
         })
-        few_rss = median([x["rss"] for x in r["few"]])
-        many_rss = median([x["rss"] for x in r["many"]])
-        print(f"== (b) Peak memory (maximum RSS, median of {args.runs})")
-        print(f"  {f'>REPEAT {FEW_PASSES:,}':<30} {few_rss:8.1f} MB")
-        print(f"  {f'>REPEAT {MANY_PASSES:,}':<30} {many_rss:8.1f} MB  {100 * (many_rss / few_rss - 1):+5.1f}% (target <= +10%)")
-    return 0
+        failed = sum(1 for results in r.values() for x in results if x.get("exit", 0) != 0)
+
+        print(f"== (a) {MANY_PASSES:,} x >SEND / >RECEIVE[n] on a pty echo ({args.runs} rounds)")
+        print(f"  {'':<30} {'min':>10} {'median':>10}   us/pass (min / median)")
+        for name, label in (("written", "written out"), ("many", f">REPEAT {MANY_PASSES}")):
+            seconds = [x["seconds"] for x in r[name]]
+            print(f"  {label:<30} {minimum(seconds):8.3f} s {median(seconds):8.3f} s"
+                  f"   {minimum(seconds) / MANY_PASSES * 1e6:.1f} / {median(seconds) / MANY_PASSES * 1e6:.1f}")
+        by_min, by_median = ratios([x["seconds"] for x in r["many"]], [x["seconds"] for x in r["written"]])
+        print(f"  >REPEAT / written out: {by_min:.3f} (minimums), {by_median:.3f} (median of the rounds) (target <= 1.05)")
+        # The program's own processor time, which a busy machine disturbs less than the time on the clock.
+        for name, label in (("written", "written out, CPU"), ("many", f">REPEAT {MANY_PASSES}, CPU")):
+            cpu = [x["cpu"] for x in r[name]]
+            print(f"  {label:<30} {minimum(cpu):8.3f} s {median(cpu):8.3f} s"
+                  f"   {minimum(cpu) / MANY_PASSES * 1e6:.1f} / {median(cpu) / MANY_PASSES * 1e6:.1f}")
+        by_min, by_median = ratios([x["cpu"] for x in r["many"]], [x["cpu"] for x in r["written"]])
+        print(f"  >REPEAT / written out, CPU: {by_min:.3f} (minimums), {by_median:.3f} (median of the rounds)")
+
+        print(f"== (b) Peak memory (maximum RSS, {args.runs} rounds)")
+        for name, label in (("few", f">REPEAT {FEW_PASSES:,}"), ("many", f">REPEAT {MANY_PASSES:,}"),
+                            ("written", f"{MANY_PASSES:,} pairs written out")):
+            rss = [x["rss"] for x in r[name]]
+            print(f"  {label:<30} {minimum(rss):8.1f} MB {median(rss):8.1f} MB")
+        by_min, by_median = ratios([x["rss"] for x in r["many"]], [x["rss"] for x in r["few"]])
+        print(f"  >REPEAT {MANY_PASSES:,} / {FEW_PASSES:,}: {100 * (by_min - 1):+.1f}% (minimums), "
+              f"{100 * (by_median - 1):+.1f}% (median of the rounds) (target <= +10%)")
+        if failed:
+            print(f"  {failed} run(s) did not end with exit 0: the figures above are not to be trusted")
+    return 1 if failed else 0
 
 
 if __name__ == "__main__":
