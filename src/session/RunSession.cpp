@@ -262,6 +262,8 @@ void CRunSession::OnThreadEnded(const RunOutcome& outcome, const QString& strFai
 {
     m_pThread->wait();
     m_followTimer.stop();
+    // The lines written since the timer's last pass, so that the details end where the run did.
+    FollowLog();
     EmitTraffic();
     if (m_pRelay != nullptr)
         m_pRelay->SetOpen(false);
