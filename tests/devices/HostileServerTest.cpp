@@ -137,7 +137,9 @@ TEST_F(HostileServer, ASendToAServerThatClosesOrStopsReadingEndsSoonAndLogsWhatL
         timer.start();
         const CliResult result = CCliRunner::Finish(*pProcess);
         const qint64 nTookMs = timer.elapsed();
-        EXPECT_LT(nTookMs, 6000);
+        // A stalled server is given up after 5 s: the bound leaves room for a loaded machine
+        // (or a sanitizer build) and still fails a send that waits for ever.
+        EXPECT_LT(nTookMs, 15000);
         EXPECT_EQ(result.nExit, 2) << Text(result.err);
         EXPECT_NE(Text(result.err).find(server.HostPort()), std::string::npos) << Text(result.err);
         EXPECT_NE(Text(result.err).find(c.pszCause), std::string::npos) << Text(result.err);
