@@ -47,9 +47,6 @@ if [ ! -f "$GTEST_PREFIX/lib/cmake/GTest/GTestConfig.cmake" ]; then
   cmake --install "$OUT/googletest-build" >/dev/null
 fi
 
-step "wine prefix ($WINEPREFIX)"
-mkdir -p "$WINEPREFIX"
-wineserver -p 2>/dev/null || true
 pids=()
 cleanup() {
   local pid
@@ -59,7 +56,29 @@ cleanup() {
   wineserver -k 2>/dev/null || true
 }
 trap cleanup EXIT
+
+# A device on a pseudo-terminal that wine opens as COM5; it echoes every byte.
+start_echo_device() {
+  local link="$1" fifo="$OUT/device-ready-$$-${#pids[@]}"
+  rm -f "$fifo"
+  mkfifo "$fifo"
+  python3 tests/serial/com_device.py "$link" >"$fifo" &
+  pids+=($!)
+  read -r -t 20 _ <"$fifo"
+  rm -f "$fifo"
+}
+
+step "Echo device on COM5 (dosdevices/com5 -> a pseudo-terminal)"
+mkdir -p "$WINEPREFIX/dosdevices"
+start_echo_device "$WINEPREFIX/dosdevices/com5"
+export PAKRUN_TEST_COM=COM5
+
+step "wine prefix ($WINEPREFIX)"
+wineserver -p 2>/dev/null || true
 wine wineboot --init </dev/null
+# Windows names every COM port in the serial device map, where the port list looks; wine's
+# mount manager names only the ports it made itself, so COM5 is entered as a driver would.
+wine reg add 'HKLM\HARDWARE\DEVICEMAP\SERIALCOMM' /v '\Device\Serial4' /d COM5 /f >/dev/null 2>&1 </dev/null
 
 # Boost's headers through a folder of their own, as in the engine check.
 mkdir -p "$OUT/include"
@@ -81,23 +100,12 @@ cmake -S . -B "$APP" "${generator[@]}" --log-level=WARNING \
   -DCMAKE_CROSSCOMPILING_EMULATOR="$PAKRUN_WINE_EMULATOR"
 cmake --build "$APP" -j "$JOBS"
 
-# A device on a pseudo-terminal that wine opens as COM5; it echoes every byte.
-start_echo_device() {
-  local link="$1" fifo="$OUT/device-ready-$$-${#pids[@]}"
-  rm -f "$fifo"
-  mkfifo "$fifo"
-  python3 tests/serial/com_device.py "$link" >"$fifo" &
-  pids+=($!)
-  read -r -t 20 _ <"$fifo"
-  rm -f "$fifo"
-}
 
-step "Echo device on COM5 (dosdevices/com5 -> a pseudo-terminal)"
-start_echo_device "$WINEPREFIX/dosdevices/com5"
-export PAKRUN_TEST_COM=COM5
+# Each check that fails is named at the end; the others still run.
+failed=()
 
 step "Tests under wine (ctest)"
-ctest --test-dir "$APP" --output-on-failure -j "$JOBS" </dev/null
+ctest --test-dir "$APP" --output-on-failure -j "$JOBS" </dev/null || failed+=("ctest (the tests named above)")
 
 CLI="$APP/src/cli/pakrun-cli.exe"
 WORK="$OUT/cli-check"
@@ -116,19 +124,23 @@ cli() {
 }
 
 step "pakrun-cli.exe: --version, --list-ports"
-cli version --version
-grep -q "$(sed -n 's/^project(Pakrun VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)" "$WORK/version.out"
-cli ports --list-ports
-grep -q '^COM5' "$WORK/ports.out"
+if ! cli version --version || ! grep -q "$(sed -n 's/^project(Pakrun VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)" "$WORK/version.out"; then
+  failed+=("pakrun-cli.exe --version")
+fi
+if ! cli ports --list-ports || ! grep -q '^COM5' "$WORK/ports.out"; then
+  failed+=("pakrun-cli.exe --list-ports (no COM5)")
+fi
 
 # Runs examples/loopback.txt on device $2 with both reports; checks them and the log file.
 check_device() {
   local name="$1" device="$2"
+  # Called after ||, where set -e does not hold: each step returns on failure itself.
   cli "$name" --device "$device" --timeout 60 --log "$WORK/$name.log" \
-    --report "$WORK/$name.xml" examples/loopback.txt
-  cli "$name-json" --device "$device" --timeout 60 --report "$WORK/$name.json" examples/loopback.txt
-  [ -s "$WORK/$name.log" ]
-  python3 - "$WORK/$name.xml" "$WORK/$name.json" <<'EOF'
+    --report "$WORK/$name.xml" examples/loopback.txt || return 1
+  cli "$name-json" --device "$device" --timeout 60 --report "$WORK/$name.json" examples/loopback.txt || return 1
+  [ -s "$WORK/$name.log" ] || return 1
+  # Debian's python3, which has python3-junitparser (a version manager's may not).
+  /usr/bin/python3 - "$WORK/$name.xml" "$WORK/$name.json" <<'EOF'
 import json, sys
 import junitparser
 xml = junitparser.JUnitXml.fromfile(sys.argv[1])
@@ -141,9 +153,10 @@ EOF
 }
 
 step "pakrun-cli.exe: a script on loop://"
-check_device loop loop://
+check_device loop loop:// || failed+=("pakrun-cli.exe on loop://")
 step "pakrun-cli.exe: a script on COM5 (the Win32 comm calls)"
-check_device com5 COM5
+# Not "com5.log": on Windows a file named after a device (COM5, with any extension) is the device.
+check_device comport COM5 || failed+=("pakrun-cli.exe on COM5")
 
 step "pakrun-cli.exe: socket:// and rfc2217:// to ser2net on the host"
 start_echo_device "$OUT/ser2net-device"
@@ -165,14 +178,19 @@ for _ in $(seq 100); do
   python3 -c "import socket,sys; socket.create_connection(('127.0.0.1', $RAW_PORT), 1).close()" 2>/dev/null && break
   sleep 0.1
 done
-check_device socket "socket://127.0.0.1:$RAW_PORT"
-check_device rfc2217 "rfc2217://127.0.0.1:$RFC_PORT"
+check_device socket "socket://127.0.0.1:$RAW_PORT" || failed+=("pakrun-cli.exe on socket://")
+check_device rfc2217 "rfc2217://127.0.0.1:$RFC_PORT" || failed+=("pakrun-cli.exe on rfc2217://")
 
 step "pakrun.exe --self-check (offscreen)"
-QT_QPA_PLATFORM=offscreen wine "$APP/src/app/pakrun.exe" --self-check </dev/null
+QT_QPA_PLATFORM=offscreen wine "$APP/src/app/pakrun.exe" --self-check </dev/null || failed+=("pakrun.exe --self-check")
 
 step "Installer (scripts/package-windows.sh --test)"
 wineserver -k 2>/dev/null || true  # the installer check runs without a lasting server
-bash scripts/package-windows.sh --test
+bash scripts/package-windows.sh --test || failed+=("the installer (scripts/package-windows.sh --test)")
 
+if [ ${#failed[@]} -gt 0 ]; then
+  echo "== [${SECONDS}s] Windows program check FAILED:" >&2
+  printf '   - %s\n' "${failed[@]}" >&2
+  exit 1
+fi
 step "Windows program check done"

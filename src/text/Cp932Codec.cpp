@@ -2,11 +2,10 @@
 
 #include "log/LogFormat.h"
 #include "script/Cp932Bytes.h"
+#include "text/Cp932Converter.h"
 #include "text/Cp932Table.h"
 
 #include <QSet>
-#include <QStringDecoder>
-#include <QStringEncoder>
 
 #include <algorithm>
 #include <array>
@@ -16,8 +15,7 @@ namespace pakrun {
 
 namespace {
 
-// ICU's Windows-31J: Shift-JIS with the NEC and IBM extensions and '\' and '~' as ASCII.
-constexpr const char* kCodecName = "windows-31j";
+constexpr const char* kCodecName = kCp932CodecName;
 
 void SetBreakStyle(Cp932File& file, const std::array<int, 3>& counts)
 {
@@ -36,7 +34,7 @@ void SetBreakStyle(Cp932File& file, const std::array<int, 3>& counts)
 // ICU), so the one-character helpers judge by what comes out, never by hasError.
 
 /// The character one complete CP932 sequence stands for, or U+FFFD when it stands for none.
-QChar DecodeOne(QStringDecoder& decoder, const char* p, int nLength)
+QChar DecodeOne(CCp932Decoder& decoder, const char* p, int nLength)
 {
     const QString str = decoder.decode(QByteArrayView(p, nLength));
     // ICU substitutes U+FFFD or SUB (0x1A); no double-byte sequence stands for SUB.
@@ -47,7 +45,7 @@ QChar DecodeOne(QStringDecoder& decoder, const char* p, int nLength)
 
 /// The CP932 bytes of one character; bOk false when CP932 has none for it. ICU writes a
 /// character it cannot encode as its substitute FC FC, an unassigned pair.
-QByteArray EncodeOne(QStringEncoder& encoder, QStringDecoder& decoder, QStringView str, bool& bOk)
+QByteArray EncodeOne(CCp932Encoder& encoder, CCp932Decoder& decoder, QStringView str, bool& bOk)
 {
     QByteArray ba = encoder.encode(str);
     bOk = ba != QByteArrayLiteral("\xFC\xFC") && QString(decoder.decode(ba)) == str;
@@ -202,8 +200,8 @@ qsizetype CodePointLength(const QString& str, qsizetype i)
 }
 
 /// The first character of str[nStart..nEnd) without a CP932 form, or -1.
-int FirstUnencodableIn(const QString& str, qsizetype nStart, qsizetype nEnd, QStringEncoder& encoder,
-                       QStringDecoder& decoder)
+int FirstUnencodableIn(const QString& str, qsizetype nStart, qsizetype nEnd, CCp932Encoder& encoder,
+                       CCp932Decoder& decoder)
 {
     for (qsizetype i = nStart; i < nEnd;) {
         const qsizetype nLength = CodePointLength(str, i);
@@ -244,7 +242,7 @@ Cp932File DecodeCp932File(const QByteArray& baBytes)
 QByteArray EncodeCp932File(const QString& strText, ELineBreak eBreak,
                            const QHash<char16_t, QByteArray>& forms)
 {
-    QStringEncoder encoder(kCodecName);
+    CCp932Encoder encoder(kCodecName);
     QByteArray baJoined;
     if (forms.isEmpty() && !MayHoldKeptBytes(strText)) {
         baJoined = encoder.encode(strText);
@@ -276,8 +274,8 @@ QByteArray EncodeCp932File(const QString& strText, ELineBreak eBreak,
 
 int FindUnencodable(const QString& str)
 {
-    std::optional<QStringEncoder> encoder(std::in_place, kCodecName);
-    std::optional<QStringDecoder> decoder(std::in_place, kCodecName);
+    std::optional<CCp932Encoder> encoder(std::in_place, kCodecName);
+    std::optional<CCp932Decoder> decoder(std::in_place, kCodecName);
     // Pieces of a few thousand characters (never splitting a surrogate pair) are checked
     // whole; a piece that fails is walked a character at a time. The error flags stay set
     // once raised, so the converters are made anew after such a piece.
@@ -302,12 +300,12 @@ int FindUnencodable(const QString& str)
 
 QByteArray ToCp932(const QString& str)
 {
-    QStringEncoder encoder(kCodecName);
+    CCp932Encoder encoder(kCodecName);
     QByteArray ba = encoder.encode(str);
     if (!encoder.hasError())
         return ba;
     ba.clear();
-    QStringDecoder decoder(kCodecName);
+    CCp932Decoder decoder(kCodecName);
     for (qsizetype i = 0; i < str.size();) {
         const qsizetype nLength = CodePointLength(str, i);
         if (const std::optional<QByteArray> kept = KeptBytesAt(str, i)) {

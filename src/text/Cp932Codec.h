@@ -2,10 +2,11 @@
 // CP932 (Windows Shift-JIS) text: decoding a file with its line breaks remembered, and
 // encoding a text back so that nothing the user did not change comes out different.
 
+#include "text/Cp932Converter.h"
+
 #include <QByteArray>
 #include <QHash>
 #include <QString>
-#include <QStringDecoder>
 
 namespace pakrun {
 
@@ -79,7 +80,7 @@ public:
     QChar Read(const char* p, qsizetype nSize, int& nLength);
 
 private:
-    QStringDecoder m_decoder;
+    CCp932Decoder m_decoder;
 };
 
 } // namespace pakrun

@@ -2,10 +2,10 @@
 
 #include "script/Cp932Bytes.h"
 #include "text/Cp932Codec.h"
+#include "text/Cp932Converter.h"
 
 #include <QByteArray>
 #include <QSet>
-#include <QStringEncoder>
 
 namespace pakrun {
 
@@ -25,7 +25,7 @@ CCp932CharTable::CCp932CharTable() : m_pairs(256 * 256, kNone), m_flags(256 * 25
     }
     // Each pair is asked once; a character whose pairs the encoder does not all give back
     // has a second form, and its pairs are marked.
-    QStringEncoder encoder("windows-31j");
+    CCp932Encoder encoder(kCp932CodecName);
     QSet<char16_t> secondForms;
     for (int b = 0; b < 256; ++b) {
         if (!IsCp932LeadByte(static_cast<unsigned char>(b)))

@@ -9,11 +9,13 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <csignal>
 #include <cstring>
+#ifdef Q_OS_UNIX
+#include <csignal>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 using pakrun::cli::CAtomicFile;
 
@@ -41,6 +43,7 @@ QList<QByteArray> Pieces()
     return pieces;
 }
 
+#ifdef Q_OS_UNIX
 /// Files writes beyond nBytes fail with EFBIG, as on a full disk; undone on destruction.
 class CFileSizeLimit {
 public:
@@ -59,6 +62,7 @@ private:
     rlimit m_old{};
     bool m_bSet = false;
 };
+#endif
 
 } // namespace
 
@@ -121,7 +125,12 @@ void TestAtomicFile::oldFileReplacedOnlyAtCommit()
     QCOMPARE(ReadAll(strPath), QByteArray("new\r\n"));
     const QFileDevice::Permissions rw = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup
         | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther | QFile::WriteOther | QFile::ExeOther;
+#ifdef Q_OS_UNIX
+    // Windows keeps no group or other bits for Qt to set and read back.
     QCOMPARE(QFileInfo(strPath).permissions() & rw, QFileDevice::Permissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup));
+#else
+    Q_UNUSED(rw);
+#endif
     QCOMPARE(Files(), QStringList{QStringLiteral("old.log")});
 }
 
@@ -151,6 +160,9 @@ void TestAtomicFile::discardKeepsTheOldFile()
 
 void TestAtomicFile::failedWriteKeepsTheOldFile()
 {
+#ifndef Q_OS_UNIX
+    QSKIP("a file size limit (RLIMIT_FSIZE) stands for a full disk only on Unix");
+#else
     // A write that the file system refuses part-way, as a full disk does.
     const QString strPath = Path(QStringLiteral("old.log"));
     WriteAll(strPath, "old\r\n");
@@ -171,10 +183,14 @@ void TestAtomicFile::failedWriteKeepsTheOldFile()
     QVERIFY2(strError.contains(QString::fromLocal8Bit(std::strerror(EFBIG))), qPrintable(strError));
     QCOMPARE(ReadAll(strPath), QByteArray("old\r\n"));
     QCOMPARE(Files(), QStringList{QStringLiteral("old.log")});
+#endif
 }
 
 void TestAtomicFile::devicesAreWrittenDirectly()
 {
+#ifndef Q_OS_UNIX
+    QSKIP("/dev/null and /dev/full are Unix devices");
+#else
     QString strError;
     CAtomicFile null(QStringLiteral("/dev/null"), QStringLiteral("log"));
     QVERIFY(null.Open(strError));
@@ -190,10 +206,14 @@ void TestAtomicFile::devicesAreWrittenDirectly()
     full.Write(bytes.constData(), static_cast<std::size_t>(bytes.size()));
     QVERIFY(!full.Commit(strError));
     QVERIFY2(strError.endsWith(QStringLiteral(": ディスクに空きがありません")), qPrintable(strError));
+#endif
 }
 
 void TestAtomicFile::linkStaysALink()
 {
+#ifndef Q_OS_UNIX
+    QSKIP("symbolic links are made by QFile::link on Unix only (a shortcut on Windows)");
+#else
     const QString strTarget = Path(QStringLiteral("real.log"));
     const QString strLink = Path(QStringLiteral("link.log"));
     WriteAll(strTarget, "old\r\n");
@@ -206,6 +226,7 @@ void TestAtomicFile::linkStaysALink()
     QVERIFY(QFileInfo(strLink).isSymLink());
     QCOMPARE(ReadAll(strTarget), QByteArray("new\r\n"));
     QCOMPARE(Files(), (QStringList{QStringLiteral("link.log"), QStringLiteral("real.log")}));
+#endif
 }
 
 void TestAtomicFile::linkInASharedFolder_data()
@@ -217,6 +238,9 @@ void TestAtomicFile::linkInASharedFolder_data()
 
 void TestAtomicFile::linkInASharedFolder()
 {
+#ifndef Q_OS_UNIX
+    QSKIP("symbolic links and sticky shared folders are Unix ones");
+#else
     // A folder like /tmp: anyone may write, the sticky bit set. A link there that another
     // user planted is not followed (it could point at any file of ours); our own is.
     QFETCH(bool, othersLink);
@@ -245,6 +269,7 @@ void TestAtomicFile::linkInASharedFolder()
     QVERIFY(file.Write("new\n", 4));
     QVERIFY2(file.Commit(strError), qPrintable(strError));
     QCOMPARE(ReadAll(strTarget), QByteArray("new\n"));
+#endif
 }
 
 void TestAtomicFile::linkReplacedWhereAsked_data()
@@ -258,6 +283,9 @@ void TestAtomicFile::linkReplacedWhereAsked_data()
 
 void TestAtomicFile::linkReplacedWhereAsked()
 {
+#ifndef Q_OS_UNIX
+    QSKIP("symbolic links are made by QFile::link on Unix only (a shortcut on Windows)");
+#else
     // In a log folder the link is replaced by the file: what it named stays as it was.
     QFETCH(QString, pointsTo);
     WriteAll(Path(QStringLiteral("mine.txt")), "precious\n");
@@ -275,6 +303,7 @@ void TestAtomicFile::linkReplacedWhereAsked()
     QCOMPARE(ReadAll(Path(QStringLiteral("mine.txt"))), QByteArray("precious\n"));
     QVERIFY(QFileInfo(Path(QStringLiteral("sub"))).isDir());
     QVERIFY(!QFileInfo::exists(Path(QStringLiteral("missing"))));
+#endif
 }
 
 void TestAtomicFile::folderRefused()

@@ -32,9 +32,11 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#ifdef Q_OS_UNIX
 #include <dirent.h>
 #include <fcntl.h>
 #include <unistd.h>
+#endif
 
 namespace pakrun::test {
 
@@ -548,6 +550,7 @@ void CDocumentTest::commandLine()
     QVERIFY(m_pFrame->windowState() & Qt::WindowMaximized);
 }
 
+#ifdef Q_OS_UNIX
 namespace {
 
 /// Writes bytes to the file of the name's own bytes, which Qt could not reach.
@@ -584,8 +587,13 @@ int CountEntries(const QString& strDir)
 
 } // namespace
 
+#endif
+
 void CDocumentTest::fileNameThatIsNotUtf8()
 {
+#ifndef Q_OS_UNIX
+    QSKIP("file names are bytes only on Unix; Windows names files in UTF-16");
+#else
     // "テスト.txt" in CP932, as a file from Windows is named: not UTF-8, so Qt shows each
     // stray byte as U+FFFD and cannot reach the file by that text. Qt cannot remove it either.
     struct CRemoveByName {
@@ -648,6 +656,7 @@ void CDocumentTest::fileNameThatIsNotUtf8()
     QVERIFY(WaitForIdle());
     QVERIFY(activeDocument());
     QCOMPARE(m_pFrame->MDIGetActive()->windowTitle(), strShownTitle);
+#endif
 }
 
 int RunDocumentTests(int argc, char** argv)

@@ -3,18 +3,16 @@
 // which bytes a pair's first byte takes as its second.
 
 #include "script/Cp932Bytes.h"
+#include "text/Cp932Converter.h"
 
-#include <QStringDecoder>
 #include <QTest>
 
 namespace {
 
-constexpr const char* kCodecName = "windows-31j";
-
 /// What the codec makes of the bytes, with whether it met an error.
 QString Decode(QByteArrayView bytes, bool& bError)
 {
-    QStringDecoder decoder(kCodecName);
+    pakrun::CCp932Decoder decoder(pakrun::kCp932CodecName);
     QString str = decoder.decode(bytes);
     bError = decoder.hasError();
     return str;
