@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Sets up the machine, checks that every text of the sources has its English translation,
 # builds Release with warnings as errors into build/ and runs every
-# test (GUI tests on the offscreen platform, JOBS at a time); builds the tree again with
+# test (GUI tests on the offscreen platform, TEST_JOBS at a time); builds the tree again with
 # AddressSanitizer and UndefinedBehaviorSanitizer into build-asan/ (all but the layer checks,
 # which are links and no tests) and runs every test there too, the GUI's included;
 # cross-builds the engine for Windows into build-windows/ and runs its tests under wine;
@@ -30,6 +30,9 @@ QT_WINDOWS_STAMP="${XDG_CACHE_HOME:-$HOME/.cache}/pakrun/qt-6.4.2-mingw64/pakrun
 bash scripts/setup.sh
 
 JOBS="${JOBS:-2}"
+# The tests mostly wait (for a device, a time-out, a window): the whole release suite takes
+# about a tenth of a core, so one more of them than compilers runs at once.
+TEST_JOBS="${TEST_JOBS:-$((JOBS + 1))}"
 export JOBS QT_QPA_PLATFORM=offscreen
 PHASES="$PWD/build/phases"
 
@@ -111,7 +114,7 @@ step "Release build with warnings as errors (build/)"
 configure build -DCMAKE_BUILD_TYPE=Release -DPAKRUN_WERROR=ON -DPAKRUN_PCH=ON "${launcher[@]}"
 cmake --build build -j "$JOBS"
 step "Every test of the release build"
-ctest --test-dir build --output-on-failure -j "$JOBS"
+ctest --test-dir build --output-on-failure -j "$TEST_JOBS"
 
 finish_phase sanitized-build
 finish_phase windows-packages
@@ -125,7 +128,7 @@ start_phase windows-engine-and-fuzz 10 bash -c '
   bash fuzz/run.sh "${FUZZ_SECONDS:-5}"'
 step "Every test with sanitizers, the GUI's on the offscreen platform (build-asan/)"
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-  ctest --test-dir build-asan --output-on-failure -j "$JOBS" -LE x11
+  ctest --test-dir build-asan --output-on-failure -j "$TEST_JOBS" -LE x11
 
 finish_phase windows-engine-and-fuzz
 
