@@ -178,7 +178,30 @@ QString CLogFolder::Keep(const QString& strScriptName, const QByteArray& baLog, 
     // The bytes go to a hidden file of the folder first, which takes its name only when it
     // is whole; a rename never replaces a file that has the name already.
     const QDir dir(m_strPath);
-    QTemporaryFile file(dir.filePath(QStringLiteral(".pakrun-XXXXXX.tmp")));
+    const QString strTemp = WriteHidden(baLog, strError);
+    if (strTemp.isEmpty())
+        return QString();
+    const QString strBase = BaseName(strScriptName, when);
+    for (int nNumber = 1; nNumber <= kMaxNumber; ++nNumber) {
+        const QString strName = nNumber == 1 ? strBase : strBase + QLatin1Char('-') + QString::number(nNumber);
+        const QString strPath = dir.filePath(strName + QStringLiteral(".log"));
+        QFile temp(strTemp);
+        if (temp.rename(strPath))
+            return strPath;
+        if (!QFileInfo::exists(strPath)) {
+            strError = QCoreApplication::translate("CLogFolder", "%1 に書けません: %2").arg(strPath, CSystemText::FileCause(temp.errorString()));
+            QFile::remove(strTemp);
+            return QString();
+        }
+    }
+    QFile::remove(strTemp);
+    strError = QCoreApplication::translate("CLogFolder", "%1 に書けません: 同じ名前のファイルが多すぎます。").arg(dir.filePath(strBase + QStringLiteral(".log")));
+    return QString();
+}
+
+QString CLogFolder::WriteHidden(const QByteArray& baLog, QString& strError) const
+{
+    QTemporaryFile file(QDir(m_strPath).filePath(QStringLiteral(".pakrun-XXXXXX.tmp")));
     if (!file.open()) {
         strError = QCoreApplication::translate("CLogFolder", "%1 に書けません: %2").arg(m_strPath, CSystemText::FileCause(file.errorString()));
         return QString();
@@ -188,25 +211,12 @@ QString CLogFolder::Keep(const QString& strScriptName, const QByteArray& baLog, 
         strError = QCoreApplication::translate("CLogFolder", "%1 に書けません: %2").arg(file.fileName(), CSystemText::FileCause(strCause));
         return QString();
     }
-    // Named now (Linux may hold it unnamed until then), so that a failed rename leaves it whole.
+    // Named now (Linux may hold it unnamed until then) and kept; the object goes at the end of
+    // this function, which is what closes the file: a temporary file stays open after close(),
+    // and Windows renames no open file.
     const QString strTemp = file.fileName();
-    file.close();
-    const QString strBase = BaseName(strScriptName, when);
-    for (int nNumber = 1; nNumber <= kMaxNumber; ++nNumber) {
-        const QString strName = nNumber == 1 ? strBase : strBase + QLatin1Char('-') + QString::number(nNumber);
-        const QString strPath = dir.filePath(strName + QStringLiteral(".log"));
-        QFile temp(strTemp);
-        if (temp.rename(strPath)) {
-            file.setAutoRemove(false);
-            return strPath;
-        }
-        if (!QFileInfo::exists(strPath)) {
-            strError = QCoreApplication::translate("CLogFolder", "%1 に書けません: %2").arg(strPath, CSystemText::FileCause(temp.errorString()));
-            return QString();
-        }
-    }
-    strError = QCoreApplication::translate("CLogFolder", "%1 に書けません: 同じ名前のファイルが多すぎます。").arg(dir.filePath(strBase + QStringLiteral(".log")));
-    return QString();
+    file.setAutoRemove(false);
+    return strTemp;
 }
 
 QString CLogFolder::ScriptName(const QString& strPathName, const QString& strTitle)

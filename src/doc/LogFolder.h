@@ -54,6 +54,9 @@ public:
     static QString BaseName(const QString& strScriptName, const QDateTime& when);
 
 private:
+    /// Writes baLog to a new hidden file of the folder, closed; its path, or "" with strError.
+    QString WriteHidden(const QByteArray& baLog, QString& strError) const;
+
     QString m_strPath;
 };
 
