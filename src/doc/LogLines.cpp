@@ -1,5 +1,6 @@
 #include "doc/LogLines.h"
 
+#include "script/TextLines.h"
 #include "text/Cp932Codec.h"
 
 #include <algorithm>
@@ -15,16 +16,14 @@ CLogLines::CLogLines(QByteArray baBytes) : m_baBytes(std::move(baBytes))
     m_breaks.reserve(nSize / 64 + 1);
     std::size_t nStart = 0;
     for (;;) {
-        std::size_t nEnd = nStart;
-        while (nEnd < nSize && p[nEnd] != '\r' && p[nEnd] != '\n')
-            ++nEnd;
-        const std::uint8_t nBreak = nEnd == nSize ? 0 : p[nEnd] == '\r' && nEnd + 1 < nSize && p[nEnd + 1] == '\n' ? 2 : 1;
+        const LineEnd end = FindLineEnd(p, nSize, nStart);
+        const auto nBreak = static_cast<std::uint8_t>(end.nNext - end.nEnd);
         m_starts.push_back(static_cast<std::uint32_t>(nStart));
         m_breaks.push_back(nBreak);
-        m_nLongest = std::max(m_nLongest, static_cast<int>(nEnd - nStart));
+        m_nLongest = std::max(m_nLongest, static_cast<int>(end.nEnd - nStart));
         if (nBreak == 0)
             break;
-        nStart = nEnd + nBreak;
+        nStart = end.nNext;
     }
     m_starts.shrink_to_fit();
     m_breaks.shrink_to_fit();
