@@ -91,6 +91,25 @@ QByteArray KeptLog(const QByteArray& baScript, const QByteArray& baStart, const 
         "\r\n0000 ; 02 41 03                                        : .A.\r\n" + baDashes + "\r\n" + baEnd;
 }
 
+/// The rows of pList as the user reads them: the texts of the given columns (all when none
+/// are given), joined by '|'.
+QStringList ListRows(const QTreeWidget* pList, QList<int> columns = {})
+{
+    if (columns.isEmpty()) {
+        for (int nColumn = 0; nColumn < pList->columnCount(); ++nColumn)
+            columns << nColumn;
+    }
+    QStringList rows;
+    for (int i = 0; i < pList->topLevelItemCount(); ++i) {
+        const QTreeWidgetItem* pItem = pList->topLevelItem(i);
+        QStringList texts;
+        for (const int nColumn : columns)
+            texts << pItem->text(nColumn);
+        rows << texts.join(u'|');
+    }
+    return rows;
+}
+
 } // namespace
 
 class CLogFolderTest : public QObject {
@@ -567,10 +586,7 @@ void CLogFolderTest::RecentRunsOpenTheirLogsByKeyboard()
         // Closed on every way out, so that a failed check cannot leave it waiting.
         const auto closer = qScopeGuard([pModal] { pModal->close(); });
         QTreeWidget* pList = pDlg->GetList();
-        for (int i = 0; i < pList->topLevelItemCount(); ++i) {
-            const QTreeWidgetItem* pItem = pList->topLevelItem(i);
-            rows << QStringList{pItem->text(0), pItem->text(3), pItem->text(4)}.join(u'|');
-        }
+        rows = ListRows(pList, {0, 3, 4});
         // The newest run is current, and has no log to open.
         QVERIFY(WaitFor([pDlg] { return pDlg->GetSearchEdit()->hasFocus(); }));
         bOpenForUnkept = pDlg->GetOpenButton()->isEnabled();
@@ -664,14 +680,7 @@ void CLogFolderTest::RecentRunsListTheFolderAndShowIt()
         auto* pDlg = qobject_cast<CRecentRunsDlg*>(pModal);
         QVERIFY(pDlg);
         const auto closer = qScopeGuard([pModal] { pModal->close(); });
-        QTreeWidget* pList = pDlg->GetList();
-        for (int i = 0; i < pList->topLevelItemCount(); ++i) {
-            const QTreeWidgetItem* pItem = pList->topLevelItem(i);
-            QStringList columns;
-            for (int nColumn = 0; nColumn < pList->columnCount(); ++nColumn)
-                columns << pItem->text(nColumn);
-            rows << columns.join(u'|');
-        }
+        rows = ListRows(pDlg->GetList());
         // No file manager in the test's world: the folder is shown in the program's own Open
         // dialog, and the file chosen there opens.
         CFileDialog::SetNextFileName(strSlow);
