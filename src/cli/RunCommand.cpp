@@ -183,6 +183,8 @@ private:
         CCliLogSink sink(pLogFile, bJunit ? pPart : nullptr);
         CCliRunWatch watch(sink, bJunit ? nullptr : pPart);
         CRunSession session(script, alerts, TitleOf(m_strScript), &sink, &watch);
+        // Nothing here shows the run's progress: this thread sleeps while the run goes.
+        session.IgnoreProgress();
         if (m_opts.nReceiveLimit > 0)
             session.SetReceiveLimit(m_opts.nReceiveLimit);
         alerts.SetBeforeAlert([&sink] { sink.Flush(true); });

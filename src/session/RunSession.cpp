@@ -294,6 +294,8 @@ void CRunSession::Release()
 
 void CRunSession::QueueProgress(ProgressNote note)
 {
+    if (!m_bProgressFollowed)
+        return;
     const std::lock_guard<std::mutex> lock(m_progressMutex);
     const bool bFirst = m_pendingProgress.empty();
     // A flood gives a count for every batch it reads; a window wants only the newest.

@@ -62,6 +62,9 @@ public:
     /// Whether the traffic is wanted now (a pane that shows it is shown); at any time. While
     /// it is not, the run's port captures nothing and costs the run nothing.
     void SetTrafficWanted(bool bWanted) { m_bTrafficWanted.store(bWanted, std::memory_order_relaxed); }
+    /// Leaves Progress and StepStarted out, for an owner that shows neither (pakrun-cli):
+    /// the run's thread then never wakes this thread for them; before Start.
+    void IgnoreProgress() { m_bProgressFollowed = false; }
     /// Starts the run on its own thread with the port that fnMakePort makes there; returns
     /// at once. The session is active from here until Released.
     void Start(PortMaker fnMakePort);
@@ -157,6 +160,7 @@ private:
     QObject* m_pRunContext = nullptr;  ///< lives on the run's thread while the engine runs
     CRunEngine* m_pEngine = nullptr;   ///< touched only on the run's thread
     bool m_bCancelApplied = false;     ///< run's thread only
+    bool m_bProgressFollowed = true;  ///< set before Start, read on the run's thread
     std::mutex m_progressMutex;
     std::vector<ProgressNote> m_pendingProgress;  ///< under m_progressMutex
 };

@@ -110,7 +110,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         RepeatCase{"ThreePasses", {kPasses}, {QStringLiteral("--repeat"), QStringLiteral("3")}, 0,
                    {"a.txt #1", "a.txt #2", "a.txt #3"},
-                   "^pakrun-cli: 3 runs: 3 finished, 0 did not finish; slowest step: a\\.txt:[45] >[A-Z]+\\[0\\] [0-9.]+ ms \\(pass [123]\\)$"},
+                   // On loop:// every step takes microseconds: any of them may be the slowest.
+                   "^pakrun-cli: 3 runs: 3 finished, 0 did not finish; slowest step: "
+                   "a\\.txt:(4 >SEND\\[0\\]|5 >RECEIVE\\[0\\]|6 >END) [0-9.]+ ms \\(pass [123]\\)$"},
         RepeatCase{"PassAfterPassOfEveryScript", {kPasses, kTimesOut}, {QStringLiteral("--repeat=2")}, 4,
                    {"a.txt #1", "b.txt #1 failed", "a.txt #2", "b.txt #2 failed"},
                    "^pakrun-cli: 4 runs: 2 finished, 2 did not finish; slowest step: b\\.txt:7 >RECEIVE\\[1\\] [0-9.]+ ms \\(pass [12]\\)$"},
