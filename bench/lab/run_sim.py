@@ -2,9 +2,10 @@
 """Pakrun as the device: a tester against a pty:// simulator played by pakrun-cli, against a
 plain C echo on a pseudo-terminal of its own. 2,000 round trips of an 8-byte packet, each
 tester (pakrun-cli and the C write/poll/read loop) against each device, in turn within each
-round; figures are medians over the rounds. The simulator's added time per round trip is
-its round trip less the C echo's, for the same tester; the device's processor time per
-round trip (start-up included) shows its work apart from the machine's load.
+round; the table gives the minimum and the median over the rounds. The simulator's added
+time per round trip is its round trip less the C echo's, for the same tester; the device's
+processor time per round trip (start-up included) shows its work apart from the machine's
+load.
 
   run_sim.py --bench-dir BUILD/bench --cli BUILD/src/cli/pakrun-cli [--runs N]
 """
@@ -72,18 +73,19 @@ def main():
                         results[(t, d)].append(time_tester(tester_command))
                     finally:
                         cpu[(t, d)].append(stop_device(device))
-    print(f"== Pakrun as the device: {ROUND_TRIPS:,} x 8-byte round trips on a pty (median of {args.runs})")
+    print(f"== Pakrun as the device: {ROUND_TRIPS:,} x 8-byte round trips on a pty ({args.runs} rounds)")
+    print(f"  {'per round trip (us)':50s} {'min':>7s} {'median':>7s}")
     for (t, d), seconds in results.items():
-        s = median(seconds)
         c = median(cpu[(t, d)])
-        print(f"  {t:<18} against {d:<18} {s:8.3f} s {s / ROUND_TRIPS * 1e6:8.1f} us/round trip"
-              f"  (device CPU {c / ROUND_TRIPS * 1e6:.1f} us/round trip)")
+        print(f"  {t + ' against ' + d:50s} {min(seconds) / ROUND_TRIPS * 1e6:7.1f} {median(seconds) / ROUND_TRIPS * 1e6:7.1f}"
+              f"  (device CPU {c / ROUND_TRIPS * 1e6:.1f} us/round trip, median)")
     for t in testers:
-        ratios = [a / b for a, b in zip(results[(t, "pakrun-cli pty://")], results[(t, "C echo")])]
-        added = [(a - b) / ROUND_TRIPS * 1e6 for a, b in zip(results[(t, "pakrun-cli pty://")], results[(t, "C echo")])]
-        print(f"  tester {t}: simulator / C echo {median(ratios):.2f}x (target <= 1.5x), "
-              f"the simulator adds {median(added):.1f} us per round trip")
-
+        ours, base = results[(t, "pakrun-cli pty://")], results[(t, "C echo")]
+        ratios = [a / b for a, b in zip(ours, base)]
+        added = [(a - b) / ROUND_TRIPS * 1e6 for a, b in zip(ours, base)]
+        print(f"  tester {t}: simulator / C echo {median(ratios):.2f}x median, {min(ours) / min(base):.2f}x of the"
+              f" minimums (target <= 1.5x); the simulator adds {median(added):.1f} us per round trip (median),"
+              f" {(min(ours) - min(base)) / ROUND_TRIPS * 1e6:.1f} us between the minimums")
 
 if __name__ == "__main__":
     main()
