@@ -3,7 +3,8 @@
 // on the master side; a client opens the other end, whose path is announced once the pty is
 // made ("pty: /dev/pts/7") and, with LINK, named by a symbolic link for as long as the port
 // is open (an existing file of that name is refused, never replaced). The line settings go
-// to the pty as far as it has them (speed, data bits, parity, stop bits), in raw mode.
+// to the pty in raw mode as far as it keeps them: Linux keeps the speed and the stop bits,
+// and holds every pty at 8 data bits without parity.
 // This port holds the other end open too, so that a client's coming and going is no
 // hang-up: a run waits for its client as it waits for data. A close first removes the link,
 // then lets the client read what was sent to it (bounded), then ends the pty. Unix only.

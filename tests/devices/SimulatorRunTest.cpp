@@ -10,6 +10,7 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QTcpServer>
 #include <QTcpSocket>
 #include <QThread>
 
@@ -126,6 +127,10 @@ TEST_F(SimulatorRun, AnswersATesterOverPtyAndAWrongRequestTimesOutOnTheTesterSid
         EXPECT_EQ(simulator.nExit, c.nTesterExit == 0 ? 0 : 3) << simulator.err.toStdString();
         if (c.nTesterExit == 0) {
             EXPECT_TRUE(simulator.out.contains(">SEND[1]"));
+        } else {
+            // The wrong request came through and is not the packet the simulator waits for.
+            EXPECT_TRUE(simulator.out.contains("<< 6 byte(s) received. Status:CANCELED")) << simulator.out.toStdString();
+            EXPECT_FALSE(simulator.out.contains(">SEND[1]"));
         }
         EXPECT_FALSE(NameExists(m_strLink));
     }
@@ -277,18 +282,45 @@ TEST_F(SimulatorRun, ListenWaitsForItsClientOnlyUntilTheTimeout)
     EXPECT_TRUE(simulator.err.contains("run cancelled: timed out after 0.5 s")) << simulator.err.toStdString();
 }
 
+/// Writes junk to the pty at strPath as fast as it is taken, until process has ended (bounded).
+void FloodUntilEnded(const QString& strPath, QProcess& process)
+{
+    const int fd = ::open(strPath.toLocal8Bit().constData(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+    ASSERT_GE(fd, 0) << strPath.toStdString();
+    termios tio{};
+    ::tcgetattr(fd, &tio);
+    ::cfmakeraw(&tio);
+    ::tcsetattr(fd, TCSANOW, &tio);
+    const std::string strJunk(65536, 'x');
+    QElapsedTimer timer;
+    timer.start();
+    while (process.state() == QProcess::Running && !timer.hasExpired(kBoundMs)) {
+        pollfd writable{fd, POLLOUT, 0};
+        if (::poll(&writable, 1, 50) > 0 && (writable.revents & POLLOUT) != 0)
+            (void)::write(fd, strJunk.data(), strJunk.size());
+        process.waitForFinished(0);
+    }
+    ::close(fd);
+}
+
 TEST_F(SimulatorRun, LeavesNoLinkBehindOnAnyWayOut)
 {
     const struct {
         const char* pszName;
         QStringList args;
-        int nSignals;  ///< SIGTERMs sent once the link is there
+        int nSignal;   ///< sent once the link is there (0: none)
+        int nSignals;  ///< how many of it
+        bool bFlood;   ///< a client floods the link past the receive limit
         int nExit;     ///< -1: ended by the signal itself
     } cases[] = {
-        {"SIGTERM", {}, 1, 3},
-        {"two SIGTERMs at once", {}, 2, -1},
-        {"--timeout", {QStringLiteral("--timeout"), QStringLiteral("0.5")}, 0, 3},
-        {"receive timeout", {QStringLiteral("--receive-timeout"), QStringLiteral("300")}, 0, 4},
+        {"SIGTERM", {}, SIGTERM, 1, false, 3},
+        {"SIGINT", {}, SIGINT, 1, false, 3},
+        {"SIGHUP", {}, SIGHUP, 1, false, 3},
+        {"two SIGTERMs at once", {}, SIGTERM, 2, false, -1},
+        {"two SIGINTs at once", {}, SIGINT, 2, false, -1},
+        {"--timeout", {QStringLiteral("--timeout"), QStringLiteral("0.5")}, 0, 0, false, 3},
+        {"receive timeout", {QStringLiteral("--receive-timeout"), QStringLiteral("300")}, 0, 0, false, 4},
+        {"receive past its limit", {QStringLiteral("--receive-limit"), QStringLiteral("1")}, 0, 0, true, 2},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.pszName);
@@ -296,7 +328,9 @@ TEST_F(SimulatorRun, LeavesNoLinkBehindOnAnyWayOut)
         ASSERT_FALSE(StartPtySimulator(c.args).isEmpty()) << m_simulatorErr.toStdString();
         EXPECT_TRUE(NameExists(m_strLink));
         for (int i = 0; i < c.nSignals; ++i)
-            ::kill(static_cast<pid_t>(m_pSimulator->processId()), SIGTERM);
+            ::kill(static_cast<pid_t>(m_pSimulator->processId()), c.nSignal);
+        if (c.bFlood)
+            FloodUntilEnded(m_strLink, *m_pSimulator);
         const CliResult simulator = FinishSimulator();
         // Two signals at once may reach the program as one: then it ends as a cancel.
         if (c.nExit >= 0 || simulator.nExit >= 0) {
@@ -304,6 +338,51 @@ TEST_F(SimulatorRun, LeavesNoLinkBehindOnAnyWayOut)
         }
         EXPECT_FALSE(NameExists(m_strLink));
     }
+}
+
+TEST_F(SimulatorRun, ListenLeavesNoListeningSocketOnAnyWayOut)
+{
+    const struct {
+        const char* pszName;
+        QStringList args;
+        int nSignal;  ///< sent once the wait is announced (0: none)
+        int nExit;
+        const char* pszMessage;
+    } cases[] = {
+        {"SIGTERM", {}, SIGTERM, 3, "run cancelled"},
+        {"SIGINT", {}, SIGINT, 3, "run cancelled"},
+        {"SIGHUP", {}, SIGHUP, 3, "run cancelled"},
+        {"--timeout", {QStringLiteral("--timeout"), QStringLiteral("0.5")}, 0, 3, "timed out after 0.5 s"},
+    };
+    const QString strScript = m_cli.WriteScript(QStringLiteral("sim.txt"), kSimulator);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pszName);
+        const int nPort = CSer2net::FreeTcpPort();
+        m_simulatorErr.clear();
+        m_pSimulator = m_cli.Start(QStringList{QStringLiteral("--device"), QStringLiteral("listen://:%1").arg(nPort)} + c.args
+                                   + QStringList{strScript});
+        m_pSimulator->setReadChannel(QProcess::StandardError);
+        ASSERT_FALSE(WaitForAnnouncement(*m_pSimulator, m_simulatorErr, "listen: ").isEmpty()) << m_simulatorErr.toStdString();
+        if (c.nSignal != 0)
+            ::kill(static_cast<pid_t>(m_pSimulator->processId()), c.nSignal);
+        const CliResult simulator = FinishSimulator();
+        EXPECT_EQ(simulator.nExit, c.nExit) << simulator.err.toStdString();
+        EXPECT_TRUE(simulator.err.contains(c.pszMessage)) << simulator.err.toStdString();
+        QTcpSocket socket;
+        socket.connectToHost(QStringLiteral("127.0.0.1"), static_cast<quint16>(nPort));
+        EXPECT_FALSE(socket.waitForConnected(kBoundMs));
+    }
+}
+
+TEST_F(SimulatorRun, ListenOnAPortTakenFailsNamingIt)
+{
+    QTcpServer taken;
+    ASSERT_TRUE(taken.listen(QHostAddress::LocalHost));
+    const CliResult simulator = m_cli.Run({QStringLiteral("--device"), QStringLiteral("listen://:%1").arg(taken.serverPort()),
+                                           m_cli.WriteScript(QStringLiteral("sim.txt"), kSimulator)});
+    EXPECT_EQ(simulator.nExit, 2);
+    EXPECT_TRUE(simulator.err.contains(QStringLiteral("127.0.0.1:%1").arg(taken.serverPort()).toUtf8()))
+        << simulator.err.toStdString();
 }
 
 TEST_F(SimulatorRun, NeverReplacesAFileOfTheLinkName)
