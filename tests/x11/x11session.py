@@ -126,9 +126,12 @@ class X11Session:
 
     def _start_display(self):
         read_end, write_end = os.pipe()
+        # -noreset: by default Xvfb resets itself when its last client leaves, and a client
+        # that connects during the reset is turned away; the check below is such a last
+        # client, and openbox, started right after it, then failed to open the display.
         with open(os.path.join(self.home, "0-Xvfb.log"), "wb") as log:
             xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1280x1024x24",
-                                     "-nolisten", "tcp"], pass_fds=(write_end,),
+                                     "-nolisten", "tcp", "-noreset"], pass_fds=(write_end,),
                                     stdout=log, stderr=subprocess.STDOUT, env=self.env)
         self._processes.append(xvfb)
         os.close(write_end)
