@@ -1643,12 +1643,6 @@ Opens the Pakrun script editor, with the script FILE if given.
         <source>★ 実行ログをログフォルダーに残せませんでした: %1</source>
         <translation>★ The run log could not be kept in the log folder: %1</translation>
     </message>
-    <message>
-        <source>ログフォルダーを開けませんでした。
-%1</source>
-        <translation>Could not open the log folder.
-%1</translation>
-    </message>
 </context>
 <context>
     <name>pakrun::CPakrunApp</name>

@@ -15,19 +15,17 @@
 #include "run/CommPort.h"
 #include "serial/AppSettings.h"
 #include "shell/CommandIds.h"
+#include "shell/FileDialog.h"
 #include "shell/RunLock.h"
 
 #include <QClipboard>
 #include <QCloseEvent>
-#include <QDesktopServices>
-#include <QDir>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMenu>
 #include <QMessageBox>
 #include <QTextCursor>
-#include <QUrl>
 
 #include <exception>
 
@@ -445,9 +443,10 @@ void CMainFrame::OnLogFolder()
         QMessageBox::warning(this, QString::fromLatin1(kAppName), strError);
         return;
     }
-    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(folder.GetPath())))
-        QMessageBox::warning(this, QString::fromLatin1(kAppName),
-                             tr("ログフォルダーを開けませんでした。\n%1").arg(QDir::toNativeSeparators(folder.GetPath())));
+    // Where no file manager shows the folder, the file chosen in the open dialog opens.
+    const QString strLog = CFileDialog::ShowFolder(this, folder.GetPath());
+    if (!strLog.isEmpty())
+        CPakrunApp::GetApp()->OpenDocumentFile(&strLog);
 }
 
 void CMainFrame::OnRecentRuns()

@@ -2,7 +2,6 @@
 
 #include "shell/FileDialog.h"
 
-#include <QDesktopServices>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFileInfo>
@@ -10,11 +9,8 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QProcess>
 #include <QPushButton>
-#include <QStandardPaths>
 #include <QTreeWidget>
-#include <QUrl>
 #include <QVBoxLayout>
 
 namespace pakrun {
@@ -153,30 +149,11 @@ void CRecentRunsDlg::OnOpen()
     accept();
 }
 
-bool CRecentRunsDlg::HasFolderViewer()
-{
-#if defined(Q_OS_WIN) || defined(Q_OS_MACOS)
-    return true;
-#else
-    // A folder URL goes to xdg-open, which hands it to the program registered for folders;
-    // with none, the open fails after Qt has reported success. Asked first, briefly.
-    const QString strMime = QStandardPaths::findExecutable(QStringLiteral("xdg-mime"));
-    if (strMime.isEmpty())
-        return false;
-    QProcess query;
-    query.start(strMime, {QStringLiteral("query"), QStringLiteral("default"), QStringLiteral("inode/directory")});
-    return query.waitForFinished(2000) && query.exitCode() == 0 && !query.readAllStandardOutput().trimmed().isEmpty();
-#endif
-}
-
 void CRecentRunsDlg::OnShowFolder()
 {
     QDir().mkpath(m_strLogFolder);
-    if (HasFolderViewer() && QDesktopServices::openUrl(QUrl::fromLocalFile(m_strLogFolder)))
-        return;
-    // No file manager here: the program's own Open dialog shows the folder, and the file
-    // chosen there is opened as a run's log is.
-    const QString strPath = CFileDialog::GetOpenFileName(this, m_strLogFolder);
+    // A file chosen where no file manager showed the folder opens as a run's log does.
+    const QString strPath = CFileDialog::ShowFolder(this, m_strLogFolder);
     if (strPath.isEmpty())
         return;
     m_strChosenLog = strPath;

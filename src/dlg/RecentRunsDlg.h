@@ -44,8 +44,6 @@ private:
     void UpdateOpenButton();
     void OnOpen();
     void OnShowFolder();
-    /// True where the desktop has a program that shows a folder.
-    static bool HasFolderViewer();
 
     QLineEdit* m_pSearch;
     QTreeWidget* m_pList;

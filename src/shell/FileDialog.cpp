@@ -3,8 +3,12 @@
 #include "text/FileName.h"
 
 #include <QCoreApplication>
+#include <QDesktopServices>
 #include <QFile>
 #include <QFileDialog>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QUrl>
 
 namespace pakrun {
 
@@ -34,6 +38,29 @@ QString CFileDialog::GetSaveFileName(QWidget* pParent, const QString& strPath)
     const QString strShown = HasKeptBytes(strPath) ? QFile::decodeName(FileNameBytes(strPath)) : strPath;
     return FileNameOnDisk(QFileDialog::getSaveFileName(pParent, QCoreApplication::translate("CFileDialog", "名前を付けて保存"),
                                                        strShown, QCoreApplication::translate("CFileDialog", kAllFilesFilter)));
+}
+
+QString CFileDialog::ShowFolder(QWidget* pParent, const QString& strFolder)
+{
+    if (HasFolderViewer() && QDesktopServices::openUrl(QUrl::fromLocalFile(strFolder)))
+        return QString();
+    return GetOpenFileName(pParent, strFolder);
+}
+
+bool CFileDialog::HasFolderViewer()
+{
+#if defined(Q_OS_WIN) || defined(Q_OS_MACOS)
+    return true;
+#else
+    // A folder URL goes to xdg-open, which hands it to the program registered for folders;
+    // with none, the open fails after Qt has reported success. Asked first, briefly.
+    const QString strMime = QStandardPaths::findExecutable(QStringLiteral("xdg-mime"));
+    if (strMime.isEmpty())
+        return false;
+    QProcess query;
+    query.start(strMime, {QStringLiteral("query"), QStringLiteral("default"), QStringLiteral("inode/directory")});
+    return query.waitForFinished(2000) && query.exitCode() == 0 && !query.readAllStandardOutput().trimmed().isEmpty();
+#endif
 }
 
 void CFileDialog::SetNextFileName(const QString& strName)

@@ -17,6 +17,10 @@ public:
     static QString GetOpenFileName(QWidget* pParent, const QString& strFolder = QString());
     /// The path chosen to save to, starting at strPath; empty when the user cancelled.
     static QString GetSaveFileName(QWidget* pParent, const QString& strPath);
+    /// Shows strFolder in the desktop's file manager where there is one; where there is
+    /// none, in the open dialog started there, and gives the file chosen in it (empty when
+    /// the file manager showed the folder or the user cancelled).
+    static QString ShowFolder(QWidget* pParent, const QString& strFolder);
 
     /// The next dialog returns strName at once (an empty name: as if cancelled).
     static void SetNextFileName(const QString& strName);
@@ -27,6 +31,8 @@ public:
 
 private:
     static std::optional<QString> TakeNextFileName();
+    /// True where the desktop has a program that shows a folder.
+    static bool HasFolderViewer();
     static std::optional<QString> s_nextFileName;
     static QString s_strLastProposed;
     static QString s_strLastFolder;

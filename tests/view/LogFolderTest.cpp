@@ -115,7 +115,7 @@ QStringList ListRows(const QTreeWidget* pList, QList<int> columns = {})
 class CLogFolderTest : public QObject {
     Q_OBJECT
 public slots:
-    /// Stands in for the file manager: the log folder command opens its folder here.
+    /// Stands in for a file manager, so that a test never starts the desktop's own.
     void OpenUrl(const QUrl& url) { m_openedUrls.append(url); }
 
 private slots:
@@ -529,24 +529,33 @@ void CLogFolderTest::MenuOpensTheFolder()
 {
     QFETCH(bool, bFileInItsPlace);
     const QString strFolder = CLogFolder::DefaultPath();
+    const QString strChosen = m_dir.filePath(QStringLiteral("chosen.log"));
     if (bFileInItsPlace) {
         QVERIFY(WriteBytes(strFolder, "not a folder"));
         AnswerNextBox();
+    } else {
+        // No file manager in the test's world: the folder is shown in the program's own
+        // Open dialog, and the file chosen there opens.
+        QVERIFY(WriteBytes(strChosen, SomeLog()));
+        CFileDialog::SetNextFileName(strChosen);
     }
     // With no child window as with one.
     QVERIFY(IsCommandEnabled(ID_LOG_FOLDER));
     Trigger(ID_LOG_FOLDER);
     QVERIFY(AllAnswered());
     const QList<SeenBox> boxes = TakeSeenBoxes();
+    QCOMPARE(m_openedUrls, QList<QUrl>());
     if (bFileInItsPlace) {
         QCOMPARE(boxes.size(), 1);
         QCOMPARE(boxes[0].strText, QStringLiteral("%1 はフォルダーではありません。").arg(strFolder));
-        QCOMPARE(m_openedUrls, QList<QUrl>());
+        QVERIFY(ChildFrames().isEmpty());
         return;
     }
     QVERIFY(boxes.isEmpty());
     QVERIFY(QFileInfo(strFolder).isDir());
-    QCOMPARE(m_openedUrls, QList<QUrl>({QUrl::fromLocalFile(strFolder)}));
+    QCOMPARE(CFileDialog::LastOpenFolder(), strFolder);
+    QVERIFY(WaitForIdle());
+    QCOMPARE(ActiveView()->GetDocument()->GetPathName(), strChosen);
 }
 
 bool CLogFolderTest::RunToEnd(CPakrunView* pView)
