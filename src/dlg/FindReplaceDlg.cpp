@@ -13,6 +13,12 @@
 
 namespace pakrun {
 
+FindOptions& LastFind()
+{
+    static FindOptions s_lastFind;
+    return s_lastFind;
+}
+
 CFindReplaceDlg::CFindReplaceDlg(bool bReplace, const FindOptions& options, QWidget* pParent)
     : QDialog(pParent), m_bReplace(bReplace), m_pFind(new QLineEdit(this)),
       m_pWholeWord(new QCheckBox(tr("単語単位で探す(&W)"), this)),

@@ -11,7 +11,7 @@ class QRadioButton;
 
 namespace pakrun {
 
-/// What the last find or replace asked for; shared by every view, so F3 goes on with it.
+/// What a find or replace asks for.
 struct FindOptions {
     QString strFind;
     QString strReplace;
@@ -19,6 +19,9 @@ struct FindOptions {
     bool bWholeWord = false;
     bool bDown = true;
 };
+
+/// The last find or replace of any window, script or log: F3 goes on with it in every one.
+FindOptions& LastFind();
 
 class CFindReplaceDlg : public QDialog {
     Q_OBJECT

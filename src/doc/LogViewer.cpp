@@ -18,8 +18,6 @@
 
 namespace pakrun {
 
-FindOptions CLogViewer::s_findOptions;
-
 namespace {
 
 /// The lines of the log as rows of one column, each decoded when it is asked for.
@@ -182,11 +180,11 @@ bool CLogViewer::FindText(const FindOptions& options)
 void CLogViewer::OnEditFind()
 {
     if (!m_pFindDlg) {
-        m_pFindDlg = new CFindReplaceDlg(false, s_findOptions, this);
+        m_pFindDlg = new CFindReplaceDlg(false, LastFind(), this);
         m_pFindDlg->setAttribute(Qt::WA_DeleteOnClose);
         connect(m_pFindDlg, &CFindReplaceDlg::FindNextClicked, this, &CLogViewer::OnFindNextClicked);
     } else {
-        m_pFindDlg->SetOptions(s_findOptions);
+        m_pFindDlg->SetOptions(LastFind());
     }
     m_pFindDlg->show();
     m_pFindDlg->raise();
@@ -195,14 +193,14 @@ void CLogViewer::OnEditFind()
 
 void CLogViewer::OnFindNextClicked()
 {
-    s_findOptions = m_pFindDlg->Options();
+    LastFind() = m_pFindDlg->Options();
     emit StatesChanged();  // F3 looks for this text now
-    m_pFindDlg->ShowNotFound(!FindText(s_findOptions));
+    m_pFindDlg->ShowNotFound(!FindText(LastFind()));
 }
 
 void CLogViewer::OnEditRepeat()
 {
-    if (!FindText(s_findOptions))
+    if (!FindText(LastFind()))
         QApplication::beep();
 }
 
@@ -232,7 +230,7 @@ void CLogViewer::DeclareCommands()
         {ID_EDIT_SELECT_ALL, [this] { selectAll(); }, [this](CCmdUI& cmdUI) { cmdUI.Enable(m_lines.GetLineCount() > 0); }},
         {ID_EDIT_FIND, [this] { OnEditFind(); }},
         {ID_EDIT_REPEAT, [this] { OnEditRepeat(); },
-         [](CCmdUI& cmdUI) { cmdUI.Enable(!s_findOptions.strFind.isEmpty()); }},
+         [](CCmdUI& cmdUI) { cmdUI.Enable(!LastFind().strFind.isEmpty()); }},
     });
 }
 

@@ -46,7 +46,6 @@ private:
 
     const CLogLines& m_lines;
     QPointer<CFindReplaceDlg> m_pFindDlg;
-    static FindOptions s_findOptions;  ///< the last find in a log window, for F3
 };
 
 } // namespace pakrun

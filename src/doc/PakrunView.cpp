@@ -23,8 +23,6 @@
 namespace pakrun {
 
 CPakrunView* CPakrunView::s_pRunningView = nullptr;
-FindOptions CPakrunView::s_findOptions;
-
 namespace {
 
 /// The margin widget; the view paints it, as only the view knows where its lines are.
@@ -262,7 +260,7 @@ void CPakrunView::DeclareCommands()
         {ID_EDIT_SELECT_ALL, [this] { selectAll(); }, [this](CCmdUI& cmdUI) { cmdUI.Enable(HasText()); }},
         {ID_EDIT_FIND, [this] { OnEditFind(); }, [this](CCmdUI& cmdUI) { cmdUI.Enable(HasText()); }},
         {ID_EDIT_REPEAT, [this] { OnEditRepeat(); },
-         [this](CCmdUI& cmdUI) { cmdUI.Enable(HasText() && !s_findOptions.strFind.isEmpty()); }},
+         [this](CCmdUI& cmdUI) { cmdUI.Enable(HasText() && !LastFind().strFind.isEmpty()); }},
         {ID_EDIT_REPLACE, [this] { OnEditReplace(); },
          [this](CCmdUI& cmdUI) { cmdUI.Enable(!isReadOnly() && HasText()); }},
     });
@@ -475,13 +473,13 @@ void CPakrunView::OnEditReplace()
 
 void CPakrunView::OnEditRepeat()
 {
-    if (!FindText(s_findOptions))
+    if (!FindText(LastFind()))
         QApplication::beep();
 }
 
 void CPakrunView::ShowFindDialog(bool bReplace)
 {
-    FindOptions options = s_findOptions;
+    FindOptions options = LastFind();
     const QString strSelected = textCursor().selectedText();
     if (!strSelected.isEmpty() && !strSelected.contains(QChar::ParagraphSeparator))
         options.strFind = strSelected;
@@ -503,32 +501,32 @@ void CPakrunView::ShowFindDialog(bool bReplace)
 
 void CPakrunView::OnFindNextClicked()
 {
-    s_findOptions = m_pFindDlg->Options();
+    LastFind() = m_pFindDlg->Options();
     emit StatesChanged();  // F3 looks for this text now
-    m_pFindDlg->ShowNotFound(!FindText(s_findOptions));
+    m_pFindDlg->ShowNotFound(!FindText(LastFind()));
 }
 
 void CPakrunView::OnReplaceClicked()
 {
-    s_findOptions = m_pFindDlg->Options();
+    LastFind() = m_pFindDlg->Options();
     emit StatesChanged();  // F3 looks for this text now
     if (isReadOnly())
         return;
     // The selection is replaced only when it is what is looked for; then on to the next.
     QTextCursor cursor = textCursor();
-    const Qt::CaseSensitivity cs = s_findOptions.bMatchCase ? Qt::CaseSensitive : Qt::CaseInsensitive;
-    if (cursor.hasSelection() && cursor.selectedText().compare(s_findOptions.strFind, cs) == 0)
-        cursor.insertText(s_findOptions.strReplace);
-    m_pFindDlg->ShowNotFound(!FindText(s_findOptions));
+    const Qt::CaseSensitivity cs = LastFind().bMatchCase ? Qt::CaseSensitive : Qt::CaseInsensitive;
+    if (cursor.hasSelection() && cursor.selectedText().compare(LastFind().strFind, cs) == 0)
+        cursor.insertText(LastFind().strReplace);
+    m_pFindDlg->ShowNotFound(!FindText(LastFind()));
 }
 
 void CPakrunView::OnReplaceAllClicked()
 {
-    s_findOptions = m_pFindDlg->Options();
+    LastFind() = m_pFindDlg->Options();
     emit StatesChanged();  // F3 looks for this text now
     if (isReadOnly())
         return;
-    const int nReplaced = ReplaceAll(s_findOptions);
+    const int nReplaced = ReplaceAll(LastFind());
     if (nReplaced == 0)
         m_pFindDlg->ShowNotFound(true);
     else

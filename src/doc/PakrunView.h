@@ -151,7 +151,6 @@ private:
     QPointer<CFindReplaceDlg> m_pFindDlg;
 
     static CPakrunView* s_pRunningView;  ///< the view whose run goes on; Cancel goes there
-    static FindOptions s_findOptions;    ///< the last find, for F3 in any view
 };
 
 } // namespace pakrun

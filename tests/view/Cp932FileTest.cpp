@@ -9,6 +9,7 @@
 #include "app/ChildFrame.h"
 #include "app/MainFrame.h"
 #include "app/PakrunApp.h"
+#include "dlg/FindReplaceDlg.h"
 #include "doc/LogLines.h"
 #include "doc/LogViewer.h"
 #include "doc/PakrunDoc.h"
@@ -22,6 +23,8 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QMdiArea>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QFileInfo>
@@ -542,6 +545,25 @@ void CCp932FileTest::LongLogOpensInTheViewer()
     options.bWholeWord = false;
     QVERIFY(pViewer->FindText(options));
     QCOMPARE(pViewer->GetCurrentLine(), 0);
+
+    // F3 goes on with the last find of any window: one made in a script window finds here.
+    CPakrunView* pScript = NewWindowWithText(QStringLiteral("Status:CANCELED"));
+    Trigger(ID_EDIT_FIND);
+    auto* pDlg = pScript->findChild<CFindReplaceDlg*>();
+    QVERIFY(pDlg);
+    FindOptions scriptFind;
+    scriptFind.strFind = QStringLiteral("status:canceled");
+    pDlg->SetOptions(scriptFind);
+    for (QPushButton* pButton : pDlg->findChildren<QPushButton*>()) {
+        if (pButton->text() == QStringLiteral("次を検索(&F)"))
+            pButton->click();
+    }
+    QCOMPARE(pScript->textCursor().selectedText(), QStringLiteral("Status:CANCELED"));
+    pDlg->close();
+    CMainFrame::GetMainFrame()->GetMdiArea()->setActiveSubWindow(pFrame);
+    QVERIFY(IsCommandEnabled(ID_EDIT_REPEAT));
+    Trigger(ID_EDIT_REPEAT);
+    QCOMPARE(pViewer->GetCurrentLine(), nLines - 2);
 
     // Save writes the very bytes (read-only: it asks for a name), and the window stays a viewer.
     CFileDialog::SetNextFileName(Path("copy.log"));
