@@ -69,12 +69,22 @@ def _is_script(file_path):
         return False
 
 
-def pytest_collect_file(file_path, parent):
-    config = parent.config
+def _is_collected_script(file_path, config):
     named = any(fnmatch.fnmatch(file_path.name, pattern) for pattern in config.getini("pakrun_files"))
-    if (named and _is_script(file_path)) or file_path.resolve() in _listed_scripts(config):
-        return PakrunFile.from_parent(parent, path=file_path)
-    return None
+    return (named and _is_script(file_path)) or file_path.resolve() in _listed_scripts(config)
+
+
+@pytest.hookimpl(hookwrapper=True)
+def pytest_collect_file(file_path, parent):
+    """A Pakrun script is one test of this plugin. pytest's doctest plugin takes test*.txt
+    files (and a .txt named on the command line) for doctest files too, and reads them as
+    UTF-8: a script, which is CP932 and often holds Japanese comments, would fail the
+    collection. What other plugins collect of it as a doctest file is left out."""
+    outcome = yield
+    if not _is_collected_script(file_path, parent.config):
+        return
+    others = [node for node in outcome.get_result() if type(node).__module__ != "_pytest.doctest"]
+    outcome.force_result(others + [PakrunFile.from_parent(parent, path=file_path)])
 
 
 class PakrunFile(pytest.File):

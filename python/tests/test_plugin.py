@@ -67,6 +67,20 @@ def test_scripts_by_name_and_by_list_become_tests_that_pass_or_fail(lab):
     result.stdout.fnmatch_lines(["*= PASSES =*", "*pakrun: test_ping.txt*", "*Captured pakrun log call*", "*Status:OK*"])
 
 
+def test_a_script_in_cp932_is_no_doctest_file(lab):
+    """pytest's doctest plugin takes test*.txt files, and a .txt named on the command line,
+    for doctest files and reads them as UTF-8; a script with Japanese comments is CP932."""
+    text = "\r\n".join(["#Pakrun  ループバックで確かめる", "# 送ったパケットがそのまま返る", '$[0] 02H,"テスト",03H',
+                         ">START", ">SEND[0]", ">RECEIVE[0]", ">END"]) + "\r\n"
+    (lab.path / "test_japanese.txt").write_bytes(text.encode("cp932"))
+    (lab.path / "listed.txt").write_bytes(text.encode("cp932"))
+    lab.makeini("[pytest]\npakrun_scripts = listed.txt\n")
+    for args in ([], ["listed.txt", "test_japanese.txt"]):
+        result = lab.runpytest_subprocess(*PLUGIN, "-v", *args)
+        result.assert_outcomes(passed=2)
+        result.stdout.fnmatch_lines_random(["*test_japanese.txt::test_japanese PASSED*", "*listed.txt::listed PASSED*"])
+
+
 def test_a_script_error_names_the_line_as_written(lab):
     write(lab, "test_broken.txt", SCRIPT_ERROR)
     result = lab.runpytest_subprocess(*PLUGIN)
@@ -126,9 +140,20 @@ def test_scripts_run_against_a_pty_simulator(lab, tmp_path):
         write(lab, "test_a_wrong_request.txt",
               script("$[2] 02H,\"PANG\",03H", "$Timeout 300", ">START", ">SEND[2]", ">RECEIVE[1]", ">END"))
         write(lab, "test_b_ping.txt", script("$Timeout 5000", ">START", ">SEND[0]", ">RECEIVE[1]", ">END"))
-        result = lab.runpytest_subprocess(*PLUGIN, "-v", "--pakrun-device", str(link))
+        result = lab.runpytest_subprocess(*PLUGIN, "-v", "-rA", "--pakrun-device", str(link))
         result.assert_outcomes(passed=1, failed=1)
         result.stdout.fnmatch_lines_random(["*test_a_wrong_request FAILED*", "*test_b_ping PASSED*"])
+        # The failure names the line and the step as it ended, with the log attached to it;
+        # the test that passed carries its log too.
+        result.stdout.fnmatch_lines([
+            "*test_a_wrong_request.txt:8: * [[]timeout[]]",
+            "  step: >RECEIVE[[]1[]] (TIMEOUT, 0 bytes, * ms)",
+            "*Captured pakrun log call*",
+            ">SEND[[]2[]]*",
+            "*Status:TIMEOUT*",
+        ])
+        result.stdout.fnmatch_lines(["*= PASSES =*", "*pakrun: test_b_ping.txt*", "*Captured pakrun log call*",
+                                     "*<< 6 byte(s) received. Status:OK*"])
         assert process.wait(timeout=30) == 0
     finally:
         if process.poll() is None:
