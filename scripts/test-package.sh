@@ -4,7 +4,7 @@
 # pakrun-cli runs the installed loopback example, pakrun starts on the offscreen platform
 # and File>New finds the installed template, the desktop entry and AppStream metadata
 # validate, both manual pages render without warnings, Bash completion loads, and pytest
-# loads the pytest plugin.
+# loads the pytest plugin and runs the loopback example through it.
 # Needs root (as on CI) or sudo; refuses to run where pakrun is installed already.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -103,6 +103,13 @@ echo "== the pytest plugin imports and pytest loads it by its entry point"
 pytest_help="$(cd "$work" && /usr/bin/python3 -m pytest -p no:cacheprovider --help 2>&1 || true)"
 grep -q -- "--pakrun-device" <<<"$pytest_help" \
   || { echo "$pytest_help" | tail -n 20; fail "pytest does not load the plugin pytest_pakrun by its entry point"; }
+# The installed plugin runs the installed example with the installed pakrun-cli from PATH.
+mkdir "$work/pytest"
+cp /usr/share/doc/pakrun/examples/loopback.txt "$work/pytest/test_loopback.txt"
+pytest_run="$(cd "$work/pytest" && PATH="/usr/bin:$PATH" /usr/bin/python3 -m pytest -p no:cacheprovider -rA \
+  --pakrun-device loop:// 2>&1 || true)"
+grep -q "1 passed" <<<"$pytest_run" && grep -q "Status:OK" <<<"$pytest_run" \
+  || { echo "$pytest_run" | tail -n 30; fail "pytest does not run a script through the installed plugin"; }
 
 echo "== dpkg -r pakrun"
 installed=0
