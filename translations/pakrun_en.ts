@@ -778,6 +778,10 @@ on stderr, the log printed and saved); 64 bad command line.
         <source>ログの再生は送受信したバイトだけを再現し、%1 を再現できません</source>
         <translation>a replayed log repeats only the bytes sent and received and cannot repeat %1</translation>
     </message>
+    <message>
+        <source>リンク %1 を作れません（フォルダ %2 がありません）</source>
+        <translation>cannot make the link %1 (the folder %2 does not exist)</translation>
+    </message>
 </context>
 <context>
     <name>CFileDialog</name>

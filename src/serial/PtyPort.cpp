@@ -4,6 +4,7 @@
 #include "serial/Leftovers.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 #include <array>
 #include <cerrno>
@@ -135,6 +136,10 @@ void CPtyPort::MakeLink()
         ForgetLeftover(m_strLink);
         if (nError == EEXIST)
             Fail(CCommText::tr("%1 はもうあります。置き換えないので、ないリンクの名前を指定して下さい").arg(FromUtf8(m_strLink)));
+        // The system's word for ENOENT here is about the folder, not a device.
+        if (nError == ENOENT)
+            Fail(CCommText::tr("リンク %1 を作れません（フォルダ %2 がありません）")
+                     .arg(FromUtf8(m_strLink), QFileInfo(FromUtf8(m_strLink)).path()));
         Fail(CCommText::tr("リンク %1 を作れません（%2）").arg(FromUtf8(m_strLink), CCommText::SystemCause(nError)));
     }
     m_bLinkMade = true;

@@ -404,6 +404,17 @@ TEST_F(SimulatorRun, NeverReplacesAFileOfTheLinkName)
     }
 }
 
+TEST_F(SimulatorRun, ALinkInAFolderThatIsNotThereFailsNamingTheFolder)
+{
+    const QString strFolder = m_cli.Path(QStringLiteral("nowhere"));
+    const CliResult simulator = m_cli.Run({QStringLiteral("--device"), QStringLiteral("pty://%1/board").arg(strFolder),
+                                           m_cli.WriteScript(QStringLiteral("sim.txt"), kSimulator)});
+    EXPECT_EQ(simulator.nExit, 2);
+    EXPECT_TRUE(simulator.err.contains(QStringLiteral("cannot make the link %1/board (the folder %1 does not exist)")
+                                           .arg(strFolder).toUtf8()))
+        << simulator.err.toStdString();
+}
+
 TEST_F(SimulatorRun, WaitDeviceOpensALinkThatAppearsLateAndGivesUpAfterItsBoundOrACancel)
 {
     const QString strLink = m_cli.Path(QStringLiteral("sim-link"));
