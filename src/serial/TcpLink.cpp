@@ -62,7 +62,10 @@ CTcpLink::CTcpLink(std::string strDevice, DeviceUrl url,
     // While the socket's buffer is full it reads no more from the system, whose buffer
     // fills in turn and closes TCP's window: a flooding server is held back.
     m_socket.setReadBufferSize(kSocketHeld);
-    QObject::connect(&m_socket, &QTcpSocket::readyRead, &m_socket, [this] { HandOn(false); });
+    QObject::connect(&m_socket, &QTcpSocket::readyRead, &m_socket, [this] {
+        AcknowledgeAtOnce();
+        HandOn(false);
+    });
     QObject::connect(&m_socket, &QTcpSocket::errorOccurred, &m_socket,
                      [this](QAbstractSocket::SocketError error) { OnErrorOccurred(error); });
     QObject::connect(&m_socket, &QTcpSocket::disconnected, &m_socket,
@@ -278,6 +281,18 @@ void CTcpLink::TuneSocket()
     DWORD dwReturned = 0;
     ::WSAIoctl(static_cast<SOCKET>(m_socket.socketDescriptor()), SIO_KEEPALIVE_VALS, &keepAlive,
                sizeof keepAlive, nullptr, 0, &dwReturned, nullptr, nullptr);
+#endif
+}
+
+void CTcpLink::AcknowledgeAtOnce()
+{
+#ifdef Q_OS_LINUX
+    // A server that sends no small packet while another is unacknowledged (Nagle's rule;
+    // ser2net's default) would otherwise hold its next bytes until this side's delayed
+    // acknowledgement, some 40 ms: after its answer to a command, or between the pieces of
+    // a reply. The system leaves this mode again on its own, so it is asked for at each read.
+    const int nOn = 1;
+    ::setsockopt(static_cast<int>(m_socket.socketDescriptor()), IPPROTO_TCP, TCP_QUICKACK, &nOn, sizeof nOn);
 #endif
 }
 

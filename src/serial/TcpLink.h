@@ -92,6 +92,8 @@ private:
     /// The count of BytesUnsent, without the checks.
     qint64 CountUnsent() const;
     void TuneSocket();
+    /// Acknowledges what came in at once instead of after the system's delay (Linux).
+    void AcknowledgeAtOnce();
     /// Hands on what the socket holds: up to the owner's room, or all of it (bAll) when the
     /// connection is about to be dropped; how many bytes it handed on.
     std::size_t HandOn(bool bAll);
