@@ -14,6 +14,7 @@
 #       round trip and for 20,000 round trips,
 #   peak memory of pakrun-cli for a 50 MB script of blank lines,
 #   (f) round trip over ser2net: pakrun-cli on rfc2217:// vs a plain TCP client on the raw port,
+#       and a reply in two pieces 5 ms apart through it (bench/net/run_pieces.py),
 #   (h) Pakrun as the device: pakrun-cli and C testers against a pty:// simulator and a C echo,
 #   (i) the desktop program's flood receive and round trip with the traffic pane shown and hidden,
 #   (j) the same runs of the desktop program side by side with pakrun-cli's,
@@ -58,6 +59,8 @@ echo "== Very large scripts: peak memory of pakrun-cli (bench/large_script.py)"
 "$PYTHON" "$ROOT/bench/large_script.py" "$BUILD_DIR/src/cli/pakrun-cli" 50
 echo
 "$PYTHON" "$ROOT/bench/net/run_net.py" --bench-dir "$BENCH" --cli "$BUILD_DIR/src/cli/pakrun-cli" --runs "$RUNS"
+echo
+"$PYTHON" "$ROOT/bench/net/run_pieces.py" --bench-dir "$BENCH" --cli "$BUILD_DIR/src/cli/pakrun-cli" --runs "$RUNS"
 echo
 "$PYTHON" "$ROOT/bench/lab/run_sim.py" --bench-dir "$BENCH" --cli "$BUILD_DIR/src/cli/pakrun-cli" --runs "$RUNS"
 echo
