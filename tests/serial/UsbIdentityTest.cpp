@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
+
 namespace pakrun {
 namespace {
 
@@ -78,6 +80,44 @@ TEST(UsbIdentity, OpensThePathFoundWhenThePortOpens)
     EXPECT_EQ(device.ReadExactly(strSent.size(), std::chrono::seconds(10)), strSent);
     port.ClosePort();
     EXPECT_FALSE(port.IsOpen());
+}
+
+TEST(UsbIdentity, ThatAppearsLateIsWaitedForWithinTheBound)
+{
+    // The board re-enumerates: its identity is in the port list only after a second.
+    test::CPtyDevice device;
+    const struct {
+        const char* pszName;
+        int nWaitMs;
+        int nAppearsAfterMs;  ///< -1: never
+    } cases[] = {
+        {"appears within the wait", 20000, 1000},
+        {"never appears", 1000, -1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pszName);
+        QElapsedTimer since;
+        since.start();
+        const auto lister = [&] {
+            return c.nAppearsAfterMs >= 0 && since.hasExpired(c.nAppearsAfterMs)
+                ? std::vector<PortInfo>{UsbPort(device.SlavePath(), 0x0403, 0x6001, "LATE")}
+                : std::vector<PortInfo>{};
+        };
+        CAwaitedPort port("usb:0403:6001:LATE", {}, c.nWaitMs, CAwaitedPort::UsbFinder("usb:0403:6001:LATE", lister));
+        try {
+            port.OpenPort(LineSettings());
+            EXPECT_GE(c.nAppearsAfterMs, 0) << "opened a device that never appeared";
+            EXPECT_GE(since.elapsed(), c.nAppearsAfterMs);
+            EXPECT_EQ(port.DeviceName(), device.SlavePath());
+            port.ClosePort();
+        } catch (const CCommError& e) {
+            EXPECT_LT(c.nAppearsAfterMs, 0) << e.Cause();
+            EXPECT_GE(since.elapsed(), c.nWaitMs);
+            EXPECT_EQ(e.Device(), "usb:0403:6001:LATE");
+            EXPECT_NE(e.Cause().find("no USB serial device matches usb:0403:6001:LATE"), std::string::npos) << e.Cause();
+            EXPECT_NE(e.Cause().find("(waited 1 s)"), std::string::npos) << e.Cause();
+        }
+    }
 }
 
 TEST(UsbIdentity, ThatMatchesNothingHereFailsTheOpenNamingIt)
