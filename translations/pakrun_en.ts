@@ -731,8 +731,8 @@ on stderr, the log printed and saved); 64 bad command line.
         <translation>the port was closed while waiting for a client</translation>
     </message>
     <message>
-        <source>%1 に当たる USB シリアルデバイスがありません（pakrun-cli --list-ports で見つかったデバイスを確かめて下さい）</source>
-        <translation>no USB serial device matches %1 (pakrun-cli --list-ports shows the devices found)</translation>
+        <source>%1 に当たる USB シリアルデバイスがありません（見つかったデバイスは通信ポートの選択のダイアログと pakrun-cli --list-ports に出ます）</source>
+        <translation>no USB serial device matches %1 (the dialog that selects the communication port and pakrun-cli --list-ports show the devices found)</translation>
     </message>
     <message>
         <source>%1 に当たるデバイスが %2 つあります（%3）。シリアル番号を付けて 1 つに絞って下さい</source>

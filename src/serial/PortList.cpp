@@ -195,8 +195,8 @@ std::optional<std::string> FindUsbDevice(const DeviceUrl& url, const std::vector
     wanted.strSerial = url.strSerial;
     const QString strWanted = FromUtf8(FormatUsbIdentity(wanted));
     if (found.empty()) {
-        strError = Utf8(CCommText::tr("%1 に当たる USB シリアルデバイスがありません（pakrun-cli --list-ports で"
-                                      "見つかったデバイスを確かめて下さい）")
+        strError = Utf8(CCommText::tr("%1 に当たる USB シリアルデバイスがありません（見つかったデバイスは"
+                                      "通信ポートの選択のダイアログと pakrun-cli --list-ports に出ます）")
                             .arg(strWanted));
         return std::nullopt;
     }
