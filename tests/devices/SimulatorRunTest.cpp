@@ -136,6 +136,33 @@ TEST_F(SimulatorRun, AnswersATesterOverPtyAndAWrongRequestTimesOutOnTheTesterSid
     }
 }
 
+TEST_F(SimulatorRun, CarriesEveryByteValueBothWaysOverPty)
+{
+    // All 256 values each way, control characters among them (CR, LF, XON, XOFF, ^C, DEL):
+    // both ends are raw, so nothing is translated, swallowed or taken for a signal.
+    QStringList up, down;
+    for (int n = 0; n < 256; ++n) {
+        up << QString::number(n);
+        down << QString::number(255 - n);
+    }
+    const QString strUp = QStringLiteral("$[0] ") + up.join(QLatin1Char(','));
+    const QString strDown = QStringLiteral("$[1] ") + down.join(QLatin1Char(','));
+    ASSERT_FALSE(StartPtySimulator({}, {QStringLiteral("#Pakrun"), strUp, strDown, QStringLiteral(">START"),
+                                        QStringLiteral(">RECEIVE[0]"), QStringLiteral(">SEND[1]"), QStringLiteral(">END")})
+                     .isEmpty())
+        << m_simulatorErr.toStdString();
+    const QString strTester = m_cli.WriteScript(
+        QStringLiteral("tester.txt"), {QStringLiteral("#Pakrun"), QStringLiteral("$Timeout 5000"), strUp, strDown,
+                                       QStringLiteral(">START"), QStringLiteral(">SEND[0]"), QStringLiteral(">RECEIVE[1]"),
+                                       QStringLiteral(">END")});
+    const CliResult tester = m_cli.Run({QStringLiteral("--device"), m_strLink, strTester});
+    EXPECT_EQ(tester.nExit, 0) << tester.err.toStdString() << tester.out.toStdString();
+    EXPECT_TRUE(tester.out.contains("<< 256 byte(s) received. Status:OK")) << tester.out.toStdString();
+    const CliResult simulator = FinishSimulator();
+    EXPECT_EQ(simulator.nExit, 0) << simulator.err.toStdString();
+    EXPECT_TRUE(simulator.out.contains("<< 256 byte(s) received. Status:OK")) << simulator.out.toStdString();
+}
+
 std::size_t CountOf(const std::string& strText, const std::string& strWhat)
 {
     std::size_t nCount = 0;
