@@ -167,7 +167,9 @@ void CTcpLink::Pause(std::chrono::milliseconds span)
 void CTcpLink::Send(const std::string& strBytes)
 {
     CheckUsable();
-    if (CountUnsent() == 0)
+    // Only a send adds to what is unsent, and each one notes it: nothing last seen unsent is
+    // nothing unsent now, without asking the system.
+    if (m_nLastUnsent == 0 || CountUnsent() == 0)
         m_lastSendProgress = std::chrono::steady_clock::now();
     const std::size_t nDirect = SendDirect(strBytes);
     if (nDirect < strBytes.size()) {
@@ -177,7 +179,9 @@ void CTcpLink::Send(const std::string& strBytes)
         m_socket.flush();
     }
     m_nWritten += static_cast<long long>(strBytes.size());
-    m_nLastUnsent = CountUnsent();
+    // At most this is unsent now, so that BytesLeft never counts more than left; the next
+    // BytesUnsent asks the system.
+    m_nLastUnsent += static_cast<qint64>(strBytes.size());
 }
 
 std::size_t CTcpLink::SendDirect(const std::string& strBytes)
