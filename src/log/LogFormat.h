@@ -31,7 +31,7 @@ inline constexpr std::string_view kLineBreak = "\r\n";
 //   STAR RULE
 //    $Setting "SETTINGS"
 //   STAR RULE
-//   (empty)
+//   (empty; for a device that the run serves, where its client reaches it: " pty: /dev/pts/7")
 //   >START  at TIME STAMP
 inline constexpr std::string_view kTitleStart = "Pakrun - \x8E\xC0\x8D\x73\x8C\x8B\x89\xCA [ ";  // "実行結果"
 inline constexpr std::string_view kTitleEnd = " ]";
@@ -39,6 +39,7 @@ inline constexpr std::string_view kStarRule =
     "******************************************************************************";
 inline constexpr std::string_view kSettingStart = " $Setting \"";
 inline constexpr std::string_view kSettingEnd = "\"";
+inline constexpr std::string_view kServedStart = " ";
 inline constexpr std::string_view kStartHead = ">START  at ";
 inline constexpr std::size_t kHeaderLines = 7;
 inline constexpr std::size_t kSettingLine = 3;  ///< index of the $Setting line in the header

@@ -96,7 +96,7 @@ void CResultLog::AppendHead(std::initializer_list<std::string_view> parts)
 }
 
 void CResultLog::LogStart(const std::string& strTitle, const std::string& strSettings,
-                          const std::string& strTimeStamp)
+                          const std::string& strTimeStamp, const std::string& strServedAt)
 {
     m_sink.Restart();
     m_strPiece.clear();
@@ -105,7 +105,10 @@ void CResultLog::LogStart(const std::string& strTitle, const std::string& strSet
     AddLine({kStarRule});
     AddLine({kSettingStart, strSettings, kSettingEnd});
     AddLine({kStarRule});
-    AddLine({});
+    if (strServedAt.empty())
+        AddLine({});
+    else
+        AddLine({kServedStart, strServedAt});
     AddLine({kStartHead, strTimeStamp});
     Append(m_strPiece);
 }

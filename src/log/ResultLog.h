@@ -31,8 +31,10 @@ public:
 
     /// From now on each entry head carries fnElapsedMs() ("\t@ N ms"); null: none does.
     void TimeEntries(std::function<long long()> fnElapsedMs) { m_fnElapsedMs = std::move(fnElapsedMs); }
-    /// Replaces the log with the header of a run.
-    void LogStart(const std::string& strTitle, const std::string& strSettings, const std::string& strTimeStamp);
+    /// Replaces the log with the header of a run; strServedAt: where the client reaches a
+    /// device that the run serves (ICommPort::ServedAt), shown on the header's empty line.
+    void LogStart(const std::string& strTitle, const std::string& strSettings, const std::string& strTimeStamp,
+                  const std::string& strServedAt = {});
     void LogSend(int n, const unsigned char* pData, int nLength);
     /// A send that ended before its whole packet had left: ">SEND[n]", then
     /// "\t>> N byte(s) sent. Status:..." and the dump of the nSent bytes that left.

@@ -80,6 +80,9 @@ public:
     /// How many bytes of the last WriteBytes have left for certain, when the port can tell
     /// (also after a failure or a close); a send cut short logs that many.
     virtual std::optional<int> SentOfLastWrite() const { return std::nullopt; }
+    /// Where the client of a device that Pakrun serves reaches it, once open ("pty: /dev/pts/7",
+    /// "listen: 127.0.0.1:5000"); empty for a device that Pakrun opens as its client.
+    virtual std::string ServedAt() const { return {}; }
 };
 
 } // namespace pakrun

@@ -85,7 +85,7 @@ bool CRunEngine::ExecuteBody()
     try {
         OpenPort(m_script.m_lineSettings);
         m_log.TimeEntries(nullptr);
-        m_log.LogStart(m_host.GetTitle(), m_script.m_strSettings, GetTimeStamp('-'));
+        m_log.LogStart(m_host.GetTitle(), m_script.m_strSettings, GetTimeStamp('-'), m_port.ServedAt());
         m_startAt = m_host.Now();
         m_lastSendAt = m_startAt;
         if (m_script.m_bLogTime)

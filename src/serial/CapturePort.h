@@ -52,6 +52,7 @@ public:
     void SetBreak(bool bOn) override { m_line.SetBreak(bOn); }
     bool IsPacedByPeer() const override { return m_line.IsPacedByPeer(); }
     std::optional<int> SentOfLastWrite() const override { return m_line.SentOfLastWrite(); }
+    std::string ServedAt() const override { return m_line.ServedAt(); }
 
     /// The port this one wraps.
     ICommPort& Line() { return m_line; }

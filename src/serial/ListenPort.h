@@ -18,6 +18,7 @@ public:
     /// Drops the bytes received, but not at the first call after the open: what the client
     /// sent as soon as it connected is its request, not stale input.
     void DiscardInput() override;
+    std::string ServedAt() const override { return IsOpen() ? "listen: " + m_url.HostPort() : std::string(); }
 
 protected:
     void ConnectLink() override;

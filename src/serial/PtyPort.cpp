@@ -83,7 +83,7 @@ void CPtyPort::OpenPort(const LineSettings& settings)
     });
     m_bJustOpened = true;
     if (m_fnAnnounce)
-        m_fnAnnounce("pty: " + m_strSlavePath);
+        m_fnAnnounce(ServedAt());
 }
 
 void CPtyPort::MakePty()

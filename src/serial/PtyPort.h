@@ -36,6 +36,7 @@ public:
     void ClosePort() override;
     bool IsOpen() const override { return m_nMaster >= 0; }
     std::string DeviceName() const override { return m_strDevice; }
+    std::string ServedAt() const override { return IsOpen() ? "pty: " + m_strSlavePath : std::string(); }
     int InBufferCount() override;
     /// Bytes the system has not taken yet; what the pty holds for a client that does not
     /// read is not counted, so that a send never waits for a client to come.

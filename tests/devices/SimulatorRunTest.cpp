@@ -125,6 +125,8 @@ TEST_F(SimulatorRun, AnswersATesterOverPtyAndAWrongRequestTimesOutOnTheTesterSid
             ::kill(static_cast<pid_t>(m_pSimulator->processId()), SIGTERM);
         const CliResult simulator = FinishSimulator();
         EXPECT_EQ(simulator.nExit, c.nTesterExit == 0 ? 0 : 3) << simulator.err.toStdString();
+        // The simulator's log tells in its header where its client reached it.
+        EXPECT_TRUE(simulator.out.contains(("\r\n pty: " + strPty + "\r\n>START  at ").toUtf8())) << simulator.out.toStdString();
         if (c.nTesterExit == 0) {
             EXPECT_TRUE(simulator.out.contains(">SEND[1]"));
         } else {
@@ -237,6 +239,9 @@ TEST_F(SimulatorRun, ListenServesTwoClientsOneAfterTheOther)
     const CliResult simulator = FinishSimulator();
     EXPECT_EQ(simulator.nExit, 0) << simulator.err.toStdString();
     EXPECT_TRUE(simulator.err.contains("2 runs: 2 finished, 0 did not finish")) << simulator.err.toStdString();
+    // Each pass's log tells in its header where its client reached it.
+    EXPECT_EQ(simulator.out.count(QStringLiteral("\r\n listen: 127.0.0.1:%1\r\n>START  at ").arg(nPort).toUtf8()), 2)
+        << simulator.out.toStdString();
     // Nothing listens once the simulator has gone.
     QTcpSocket socket;
     socket.connectToHost(QStringLiteral("127.0.0.1"), static_cast<quint16>(nPort));

@@ -33,12 +33,12 @@ struct Step {
     std::string strBytes;
 };
 
-/// The log the writer gives for the steps.
-std::string WriteLog(const std::vector<Step>& steps)
+/// The log the writer gives for the steps, on a device served at strServedAt when given.
+std::string WriteLog(const std::vector<Step>& steps, const std::string& strServedAt = {})
 {
     std::string strText;
     CResultLog log(strText);
-    log.LogStart("test.txt", "9600,e,7,2", "2003-03-05 14:07:09");
+    log.LogStart("test.txt", "9600,e,7,2", "2003-03-05 14:07:09", strServedAt);
     int nPacket = 0;
     for (const Step& step : steps) {
         switch (step.eKind) {
@@ -131,6 +131,7 @@ TEST(LogReader, GivesBackWhatTheLogShows)
     for (const auto& steps : kSessions) {
         ExpectReadBack(WriteLog(steps), steps);
         ExpectReadBack(WithLfBreaks(WriteLog(steps)), steps);
+        ExpectReadBack(WriteLog(steps, "pty: /dev/pts/7"), steps);
     }
 }
 

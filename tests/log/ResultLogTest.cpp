@@ -25,10 +25,11 @@ std::string Lines(const std::vector<std::string>& lines)
     return strText;
 }
 
-std::string Header(const std::string& strTitle, const std::string& strSettings, const std::string& strStamp)
+std::string Header(const std::string& strTitle, const std::string& strSettings, const std::string& strStamp,
+                   const std::string& strServedAt = {})
 {
-    return Lines({kTitleStart + strTitle + " ]", "", kStars, " $Setting \"" + strSettings + "\"", kStars, "",
-                  ">START  at " + strStamp});
+    return Lines({kTitleStart + strTitle + " ]", "", kStars, " $Setting \"" + strSettings + "\"", kStars,
+                  strServedAt.empty() ? "" : " " + strServedAt, ">START  at " + strStamp});
 }
 
 TEST(ResultLog, ComposesARunByteForByte)
@@ -81,19 +82,21 @@ TEST(ResultLog, ComposesARunByteForByte)
 TEST(ResultLog, HeaderKeepsTextAsWrittenAndReplacesTheLog)
 {
     struct Case {
-        std::string strTitle, strSettings;
+        std::string strTitle, strSettings, strServedAt;
     };
     const Case cases[] = {
-        {"100%.txt", "9600,n,8,1"},
-        {"Pakrun1", "4800,e,7,2 %d %s"},
-        {"\x83\x65\x83\x58\x83\x67.txt", ""},  // "テスト.txt" in CP932
+        {"100%.txt", "9600,n,8,1", ""},
+        {"Pakrun1", "4800,e,7,2 %d %s", ""},
+        {"\x83\x65\x83\x58\x83\x67.txt", "", ""},  // "テスト.txt" in CP932
+        // A device that the run serves: where its client reaches it, on the empty line.
+        {"sim.txt", "9600,n,8,1", "pty: /dev/pts/7"},
     };
     std::string strPending;
     CResultLog log(strPending);
     for (const Case& c : cases) {
         log.LogSend(0, nullptr, 0);  // text of an earlier run, replaced by the header
-        log.LogStart(c.strTitle, c.strSettings, "2004-01-01 00:00:00");
-        EXPECT_EQ(strPending, Header(c.strTitle, c.strSettings, "2004-01-01 00:00:00"));
+        log.LogStart(c.strTitle, c.strSettings, "2004-01-01 00:00:00", c.strServedAt);
+        EXPECT_EQ(strPending, Header(c.strTitle, c.strSettings, "2004-01-01 00:00:00", c.strServedAt));
     }
 }
 

@@ -236,6 +236,8 @@ void CRunTest::AServedDeviceIsToldInTheStatusBar()
     QVERIFY(RunToTheEnd());
     QVERIFY(WaitForLogWindow(1));
     QVERIFY2(strShown.startsWith(QLatin1String("pty: /dev/pts/")), qPrintable(strShown));
+    // The log's header tells it too, on the line before >START.
+    QVERIFY2(LogWindowText().contains(QStringLiteral("\n ") + strShown + QStringLiteral("\n>START  at ")), qPrintable(LogWindowText()));
     QTRY_COMPARE(pPane->text(), strReady);
     QVERIFY(!QFileInfo(strLink).isSymLink());
 }
