@@ -282,9 +282,14 @@ void CTcpLink::TuneSocket()
     keepAlive.onoff = 1;
     keepAlive.keepalivetime = 5000;
     keepAlive.keepaliveinterval = 2000;
+    const SOCKET socket = static_cast<SOCKET>(m_socket.socketDescriptor());
     DWORD dwReturned = 0;
-    ::WSAIoctl(static_cast<SOCKET>(m_socket.socketDescriptor()), SIO_KEEPALIVE_VALS, &keepAlive,
-               sizeof keepAlive, nullptr, 0, &dwReturned, nullptr, nullptr);
+    ::WSAIoctl(socket, SIO_KEEPALIVE_VALS, &keepAlive, sizeof keepAlive, nullptr, 0, &dwReturned, nullptr, nullptr);
+    // Every segment is acknowledged at once, as TCP_QUICKACK at each read does on Linux (see
+    // TakeReceived); a system without the option (before Windows 10 1703) keeps its delay.
+    DWORD dwAckFrequency = 1;
+    ::WSAIoctl(socket, SIO_TCP_SET_ACK_FREQUENCY, &dwAckFrequency, sizeof dwAckFrequency, nullptr, 0, &dwReturned,
+               nullptr, nullptr);
 #endif
 }
 
