@@ -8,7 +8,7 @@
 # The installer is build-windows/package/pakrun-VERSION-win64.exe.
 # --test: installs it silently under wine (in the wine prefix of build-windows/), runs the
 # installed pakrun-cli.exe --version and a loop:// script and pakrun.exe --self-check on the
-# offscreen platform, uninstalls, and checks that nothing is left.
+# minimal platform, uninstalls, and checks that nothing is left.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -44,7 +44,7 @@ done
 for dll in libstdc++-6.dll libgcc_s_seh-1.dll libwinpthread-1.dll; do
   cp "$(realpath "$(x86_64-w64-mingw32-g++-posix -print-file-name="$dll")")" "$STAGE/bin/"
 done
-# The plugins the programs load: the Windows platform (and offscreen, for --self-check
+# The plugins the programs load: the Windows platform (and minimal, for --self-check
 # without a desktop), the styles and the image formats that were built.
 for kind in platforms styles imageformats; do
   if [ -d "$QT_PREFIX/plugins/$kind" ]; then
@@ -89,13 +89,13 @@ fi
 
 # The installed programs run with what the installer laid out: no WINEPATH, no plugin path.
 installed() {
-  env -u WINEPATH -u QT_PLUGIN_PATH wine "$INSTDIR_WIN\\bin\\$1" "${@:2}" </dev/null
+  env -u WINEPATH -u WINEQT_PLUGIN_PATH wine "$INSTDIR_WIN\\bin\\$1" "${@:2}" </dev/null
 }
 step "Installed pakrun-cli.exe: --version and a loop:// script"
 installed pakrun-cli.exe --version | grep -q "$VERSION"
 installed pakrun-cli.exe --device loop:// "$INSTDIR_WIN\\examples\\loopback.txt" >/dev/null
-step "Installed pakrun.exe --self-check (offscreen)"
-QT_QPA_PLATFORM=offscreen installed pakrun.exe --self-check
+step "Installed pakrun.exe --self-check (minimal platform)"
+WINEQT_QPA_PLATFORM=minimal installed pakrun.exe --self-check
 
 step "Silent uninstall"
 wine "$INSTDIR_WIN\\uninstall.exe" /S </dev/null

@@ -6,10 +6,10 @@
 #   - ctest: the serial tests (settings, loop://, the capture, and the COM port through the
 #     Win32 calls against an echo device on a pseudo-terminal that wine's dosdevices/com5
 #     points at), the text, language and CLI library tests, and the GUI tests on the
-#     offscreen platform;
+#     minimal platform with the system's fonts (the Qt for Windows has no offscreen one);
 #   - pakrun-cli.exe: --version, --list-ports, a script on loop://, on COM5, on socket:// and
 #     rfc2217:// to ser2net on the host, with the JUnit and JSON reports checked;
-#   - pakrun.exe --self-check on the offscreen platform.
+#   - pakrun.exe --self-check on the minimal platform.
 # Then builds the installer and tests it (scripts/package-windows.sh --test).
 # Fails, saying how to build it, when the cache has no Qt for Windows.
 set -euo pipefail
@@ -68,17 +68,21 @@ start_echo_device() {
   rm -f "$fifo"
 }
 
-step "Echo device on COM5 (dosdevices/com5 -> a pseudo-terminal)"
-mkdir -p "$WINEPREFIX/dosdevices"
-start_echo_device "$WINEPREFIX/dosdevices/com5"
-export PAKRUN_TEST_COM=COM5
-
 step "wine prefix ($WINEPREFIX)"
-wineserver -p 2>/dev/null || true
 wine wineboot --init </dev/null
+# A server that lasts until the end (cleanup), started once wineboot's has ended: the serial
+# device map below is a volatile key, which a server keeps only while it runs.
+wineserver -w
+wineserver -p 2>/dev/null || true
 # Windows names every COM port in the serial device map, where the port list looks; wine's
 # mount manager names only the ports it made itself, so COM5 is entered as a driver would.
 wine reg add 'HKLM\HARDWARE\DEVICEMAP\SERIALCOMM' /v '\Device\Serial4' /d COM5 /f >/dev/null 2>&1 </dev/null
+
+# After wineboot: wine makes a new prefix whole (its C: and Z: drives) only when it makes
+# the prefix's folder itself.
+step "Echo device on COM5 (dosdevices/com5 -> a pseudo-terminal)"
+start_echo_device "$WINEPREFIX/dosdevices/com5"
+export PAKRUN_TEST_COM=COM5
 
 # Boost's headers through a folder of their own, as in the engine check.
 mkdir -p "$OUT/include"
@@ -181,8 +185,8 @@ done
 check_device socket "socket://127.0.0.1:$RAW_PORT" || failed+=("pakrun-cli.exe on socket://")
 check_device rfc2217 "rfc2217://127.0.0.1:$RFC_PORT" || failed+=("pakrun-cli.exe on rfc2217://")
 
-step "pakrun.exe --self-check (offscreen)"
-QT_QPA_PLATFORM=offscreen wine "$APP/src/app/pakrun.exe" --self-check </dev/null || failed+=("pakrun.exe --self-check")
+step "pakrun.exe --self-check (minimal platform)"
+WINEQT_QPA_PLATFORM=minimal wine "$APP/src/app/pakrun.exe" --self-check </dev/null || failed+=("pakrun.exe --self-check")
 
 step "Installer (scripts/package-windows.sh --test)"
 wineserver -k 2>/dev/null || true  # the installer check runs without a lasting server

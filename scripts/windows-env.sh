@@ -1,6 +1,7 @@
 # Sourced by the Windows scripts: runs programs under wine in the wine prefix of
 # build-windows/, without a display, with the DLLs of the Qt for Windows given as $1 (its
-# bin/ and plugins/) and of the mingw-w64 C++ runtime found. PAKRUN_WINE_EMULATOR names a
+# bin/ and plugins/) and of the mingw-w64 C++ runtime found. wine hands a Windows program no
+# QT_ variable of the host: QT_X reaches it when set as WINEQT_X. PAKRUN_WINE_EMULATOR names a
 # program (build-windows/wine-run) that runs its arguments under wine in the same
 # environment: the CMAKE_CROSSCOMPILING_EMULATOR of the tests, also when ctest is run by hand.
 
@@ -21,7 +22,7 @@ PAKRUN_WINE_ENV=(
   WINEPREFIX="$PWD/build-windows/wineprefix" WINEARCH=win64 WINEDEBUG=-all
   WINEDLLOVERRIDES=mscoree,mshtml=
   WINEPATH="$(wine_path "$1/bin");$(wine_path "${PAKRUN_MINGW_DLL_DIRS[0]}");$(wine_path "${PAKRUN_MINGW_DLL_DIRS[1]}")"
-  QT_PLUGIN_PATH="$(wine_path "$1/plugins")"
+  WINEQT_PLUGIN_PATH="$(wine_path "$1/plugins")"
 )
 export "${PAKRUN_WINE_ENV[@]}"
 unset DISPLAY WAYLAND_DISPLAY

@@ -85,6 +85,22 @@ void CPakrunView::UpdateLineNumbers(const QRect& rect, int nScrolled)
 void CPakrunView::resizeEvent(QResizeEvent* pEvent)
 {
     QPlainTextEdit::resizeEvent(pEvent);
+    PlaceLineNumbers();
+}
+
+void CPakrunView::changeEvent(QEvent* pEvent)
+{
+    QPlainTextEdit::changeEvent(pEvent);
+    // The margin is as wide as the numbers in the view's font: a new font (the fixed one
+    // the view takes once made) changes both.
+    if (pEvent->type() == QEvent::FontChange) {
+        UpdateLineNumberWidth();
+        PlaceLineNumbers();
+    }
+}
+
+void CPakrunView::PlaceLineNumbers()
+{
     const QRect rect = contentsRect();
     m_pLineNumbers->setGeometry(QRect(rect.left(), rect.top(), LineNumberWidth(), rect.height()));
 }

@@ -104,6 +104,7 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* pEvent) override;
+    void changeEvent(QEvent* pEvent) override;
 
 private:
     /// The box of an alert; nLine (from 0) names the line it concerns, -1 none.
@@ -111,6 +112,8 @@ private:
     /// Read-only or editable; read-only keeps the caret keys.
     void SetViewReadOnly(bool bReadOnly);
     void UpdateLineNumberWidth();
+    /// Lays the margin along the left of the view's contents.
+    void PlaceLineNumbers();
     void UpdateLineNumbers(const QRect& rect, int nScrolled);
     void OnCreate();
     /// The view's commands, with their update handlers.

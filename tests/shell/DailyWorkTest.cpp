@@ -21,6 +21,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
+#include <QLibraryInfo>
 #include <QMdiArea>
 #include <QPushButton>
 #include <QSettings>
@@ -88,6 +89,8 @@ void CDailyWorkTest::RedoTakesBackAnUndo()
 
 void CDailyWorkTest::MdiKeysCloseAndSwitch()
 {
+    if (QGuiApplication::platformName() == QLatin1String("minimal"))
+        QSKIP("the minimal platform makes a window active only as it is made, never again after a box");
     NewWindowWithText(QStringLiteral("one"));
     NewWindowWithText(QStringLiteral("two"));
     CPakrunView* pThird = NewWindowWithText(QStringLiteral("three"));
@@ -233,7 +236,7 @@ void CDailyWorkTest::AboutBoxTellsVersionLicenceAndReadme()
         QVERIFY(pDlg->findChild<QLabel*>(QStringLiteral("licence")));
         const QString strReadme = CAboutDlg::FindReadme(CPakrunApp::GetApp()->GetAppDirectory());
         QVERIFY2(QFileInfo::exists(strReadme), qPrintable(strReadme));
-        QVERIFY(pDlg->findChild<QLabel*>(QStringLiteral("readme"))->text().contains(strReadme));
+        QVERIFY(pDlg->findChild<QLabel*>(QStringLiteral("readme"))->text().contains(QDir::toNativeSeparators(strReadme)));
         SaveScreenshot(pDlg, QStringLiteral("shell-about-ja"));
         pDlg->accept();
     });
@@ -244,6 +247,10 @@ void CDailyWorkTest::AboutBoxTellsVersionLicenceAndReadme()
 void CDailyWorkTest::QtOwnTextsFollowTheLanguage()
 {
     // Qt's own buttons and file dialog speak Japanese in the Japanese program.
+#ifdef Q_OS_WIN
+    if (!QFileInfo::exists(QLibraryInfo::path(QLibraryInfo::TranslationsPath) + QStringLiteral("/qtbase_ja.qm")))
+        QSKIP("this Qt for Windows holds no translations of its own; the installer lays out Qt's Japanese ones beside the program");
+#endif
     QCOMPARE(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("キャンセル"));
     QFileDialog dialog(m_pFrame, QString(), QDir::tempPath());
     dialog.setOption(QFileDialog::DontUseNativeDialog);

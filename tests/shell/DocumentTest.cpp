@@ -28,6 +28,7 @@
 #include <QMdiArea>
 #include <QMenu>
 #include <QMessageBox>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -60,6 +61,7 @@ private slots:
     void recentFileThatVanishedIsDropped();
     void savedAsFileJoinsRecentFiles();
     void saveAsProposesATextFileName();
+    void runLogsAreKeptWholeUnderTheirNames();
     void saveFailureTellsTheCauseInTheProgramsLanguage();
     void abbreviateName_data();
     void abbreviateName();
@@ -182,8 +184,12 @@ void CDocumentTest::fileNewTemplate()
         QVERIFY(!WriteFile(QStringLiteral("Pakrun.txt"), content).isEmpty());
     else if (kind == QLatin1String("directory"))
         QVERIFY(QDir(m_pDir->path()).mkdir(QStringLiteral("Pakrun.txt")));
-    else if (kind == QLatin1String("device"))
+    else if (kind == QLatin1String("device")) {
+#ifndef Q_OS_UNIX
+        QSKIP("a link to /dev/zero is Unix's own; QFile::link makes a shortcut file on Windows");
+#endif
         QVERIFY(QFile::link(QStringLiteral("/dev/zero"), m_pDir->filePath(QStringLiteral("Pakrun.txt"))));
+    }
     Trigger(ID_FILE_NEW);
     QVERIFY(WaitForIdle());
 
@@ -417,6 +423,32 @@ void CDocumentTest::saveAsProposesATextFileName()
     Trigger(ID_FILE_SAVE);
     QCOMPARE(CFileDialog::LastProposedName(), strLogName);
     m_pApp->SetKeepingLogs(true);
+}
+
+void CDocumentTest::runLogsAreKeptWholeUnderTheirNames()
+{
+    // Each log handed over takes its name in the log folder once it is whole (a second run of
+    // the same second the next number), with its bytes, and no hidden file stays behind.
+    RunRecord record;
+    record.strScript = QStringLiteral("kept.txt");
+    record.strScriptPath = QDir(m_pDir->path()).filePath(record.strScript);
+    record.start = QDateTime(QDate(2024, 5, 2), QTime(9, 0, 1));
+    const QDir folder(m_pApp->GetLogFolder().GetPath());
+    const QStringList names = {QStringLiteral("kept-20240502-090001.log"), QStringLiteral("kept-20240502-090001-2.log")};
+    const auto removeKept = [&] {
+        for (const QString& strName : names)
+            QFile::remove(folder.filePath(strName));
+    };
+    removeKept();
+    const auto cleanup = qScopeGuard(removeKept);
+    const QByteArray logs[] = {"[2024/05/02 09:00:01] START\r\n", "[2024/05/02 09:00:01] START\r\n>END\r\n"};
+    for (const QByteArray& baLog : logs) {
+        m_pApp->GetDocTemplate()->HandOverText(baLog, record);
+        QVERIFY(WaitForIdle());
+    }
+    QCOMPARE(ReadBytes(folder.filePath(names[0])), logs[0]);
+    QCOMPARE(ReadBytes(folder.filePath(names[1])), logs[1]);
+    QCOMPARE(folder.entryList({QStringLiteral(".pakrun-*")}, QDir::Files | QDir::Hidden), QStringList());
 }
 
 void CDocumentTest::saveFailureTellsTheCauseInTheProgramsLanguage()

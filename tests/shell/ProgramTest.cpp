@@ -14,6 +14,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -22,7 +23,12 @@ namespace pakrun::test {
 
 namespace {
 
-const QString kProgram = QStringLiteral(PAKRUN_PROGRAM_DIR "/pakrun");
+#ifdef Q_OS_WIN
+const QString kProgramName = QStringLiteral("pakrun.exe");
+#else
+const QString kProgramName = QStringLiteral("pakrun");
+#endif
+const QString kProgram = QStringLiteral(PAKRUN_PROGRAM_DIR "/") + kProgramName;
 
 struct ProgramResult {
     int nExit = -1;
@@ -40,16 +46,18 @@ ProgramResult RunProgram(const QString& strProgram, const QStringList& args, con
     if (!process.waitForFinished(120000) || process.exitStatus() != QProcess::NormalExit)
         return result;
     result.nExit = process.exitCode();
-    result.strOut = QString::fromLocal8Bit(process.readAllStandardOutput());
-    result.strErr = QString::fromLocal8Bit(process.readAllStandardError());
+    // Windows ends the lines of a console's text with CR LF.
+    result.strOut = QString::fromLocal8Bit(process.readAllStandardOutput()).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    result.strErr = QString::fromLocal8Bit(process.readAllStandardError()).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     return result;
 }
 
-/// An environment on the offscreen platform with settings kept in strConfigDir.
+/// An environment on the tests' platform (offscreen unless they run on another without a
+/// display) with settings kept in strConfigDir.
 QProcessEnvironment OffscreenEnvironment(const QString& strConfigDir)
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), qEnvironmentVariable("QT_QPA_PLATFORM", QStringLiteral("offscreen")));
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), strConfigDir);
     return env;
 }
@@ -148,6 +156,8 @@ void CProgramTest::answersWithoutDisplay()
     env.remove(QStringLiteral("PAKRUN_LANG"));
     if (!language.isEmpty())
         env.insert(QStringLiteral("PAKRUN_LANG"), language);
+    if (QString::fromLocal8Bit(start.toLocal8Bit()) != start)
+        QSKIP("the console's code page here has no Japanese characters");
     const ProgramResult result = RunProgram(kProgram, {option}, env);
     QCOMPARE(result.strErr, QString());
     QCOMPARE(result.nExit, 0);
@@ -172,7 +182,7 @@ void CProgramTest::selfCheck()
     QString strTemplate = QStringLiteral(PAKRUN_PROGRAM_DIR "/Pakrun.txt");
     if (layout != QLatin1String("build tree")) {
         // The program alone, as an install lays it out.
-        strProgram = m_pDir->filePath(QStringLiteral("bin/pakrun"));
+        strProgram = m_pDir->filePath(QStringLiteral("bin/") + kProgramName);
         QVERIFY(QFile::copy(kProgram, strProgram));
         strTemplate = InstalledPath();
         QFile shipped(QStringLiteral(PAKRUN_SOURCE_DIR "/src/res/Pakrun.txt"));
@@ -186,7 +196,7 @@ void CProgramTest::selfCheck()
         RunProgram(strProgram, {QStringLiteral("--self-check")}, OffscreenEnvironment(m_pDir->filePath(QStringLiteral("config"))));
     if (error.isEmpty()) {
         QCOMPARE(result.nExit, 0);
-        QVERIFY2(result.strOut.startsWith(QStringLiteral("template: %1\nFile>New: Pakrun1 holds it (").arg(strTemplate)),
+        QVERIFY2(result.strOut.startsWith(QStringLiteral("template: %1\nFile>New: Pakrun1 holds it (").arg(QFileInfo(strTemplate).absoluteFilePath())),
                  qPrintable(result.strOut));
     } else {
         QCOMPARE(result.nExit, 1);

@@ -4,6 +4,7 @@
 
 #include <QFile>
 #include <QSettings>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 namespace pakrun::test {
@@ -16,8 +17,12 @@ int RunGuiTests(int argc, char** argv, const char* pszLanguage, const QList<GuiT
     qputenv("PAKRUN_LANG", pszLanguage);
     QTemporaryDir settingsDir;
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settingsDir.path());
-    // The logs the tests' runs keep go there too, not into the user's data folder.
+    // The logs the tests' runs keep go there too, not into the user's data folder; Windows
+    // names its data folders itself, so there they go to Qt's folders for tests.
     qputenv("XDG_DATA_HOME", QFile::encodeName(settingsDir.filePath(QStringLiteral("data"))));
+#ifdef Q_OS_WIN
+    QStandardPaths::setTestModeEnabled(true);
+#endif
     CPakrunApp app(argc, argv);
     app.setQuitOnLastWindowClosed(false);
 

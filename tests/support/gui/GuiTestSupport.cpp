@@ -22,6 +22,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -138,6 +139,13 @@ CMainFrame* StartShell(const QString& strAppDir)
     if (!pApp->InitInstance(QStringList()))
         return nullptr;
     CMainFrame* pFrame = pApp->GetMainWnd();
+    // The minimal platform places no window, and its screen is 240x320: the frame takes a
+    // desktop's size as a maximized window would (a new geometry makes it normal; it is
+    // marked maximized again).
+    if (QGuiApplication::platformName() == QLatin1String("minimal") && pFrame->isMaximized()) {
+        pFrame->setGeometry(0, 0, 1024, 768);
+        pFrame->setWindowState(pFrame->windowState() | Qt::WindowMaximized);
+    }
     pFrame->activateWindow();
     if (!QTest::qWaitForWindowActive(pFrame, 30000) || !WaitForIdle())
         return nullptr;
@@ -175,8 +183,9 @@ public:
 protected:
     bool eventFilter(QObject* pObject, QEvent* pEvent) override
     {
-        (void)pEvent;
-        if (pObject != m_pIgnored)
+        // On Windows a zero timer (the pass's own too) is an event posted to the event
+        // dispatcher; the timer event it brings reaches the timer's object, counted there.
+        if (pObject != m_pIgnored && pEvent->type() != QEvent::ZeroTimerEvent)
             ++m_nCount;
         return false;
     }
