@@ -69,6 +69,7 @@ start_echo_device() {
 }
 
 step "wine prefix ($WINEPREFIX)"
+wineserver -k 2>/dev/null || true  # one left by a run that was stopped
 wine wineboot --init </dev/null
 # A server that lasts until the end (cleanup), started once wineboot's has ended: the serial
 # device map below is a volatile key, which a server keeps only while it runs.
@@ -110,6 +111,9 @@ failed=()
 
 step "Tests under wine (ctest)"
 ctest --test-dir "$APP" --output-on-failure -j "$JOBS" </dev/null || failed+=("ctest (the tests named above)")
+# The GUI tests keep their settings where the program does, in the registry of the prefix:
+# the programs below start with none, as for a new user.
+wine reg delete 'HKCU\Software\Pakrun' /f >/dev/null 2>&1 </dev/null || true
 
 CLI="$APP/src/cli/pakrun-cli.exe"
 WORK="$OUT/cli-check"
