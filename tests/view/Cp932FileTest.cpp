@@ -554,10 +554,7 @@ void CCp932FileTest::LongLogOpensInTheViewer()
     FindOptions scriptFind;
     scriptFind.strFind = QStringLiteral("status:canceled");
     pDlg->SetOptions(scriptFind);
-    for (QPushButton* pButton : pDlg->findChildren<QPushButton*>()) {
-        if (pButton->text() == QStringLiteral("次を検索(&F)"))
-            pButton->click();
-    }
+    FindButton(pDlg, QStringLiteral("次を検索(&F)"))->click();
     QCOMPARE(pScript->textCursor().selectedText(), QStringLiteral("Status:CANCELED"));
     pDlg->close();
     CMainFrame::GetMainFrame()->GetMdiArea()->setActiveSubWindow(pFrame);
