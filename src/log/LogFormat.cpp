@@ -54,12 +54,9 @@ bool IsCountRest(std::string_view strRest)
             return false;
         strRest = strRest.substr(0, nTimes);
     }
-    std::size_t nDigits = StartsWith(strRest, "-") ? 1 : 0;  // a count is written as the int it is
-    const std::size_t nSign = nDigits;
-    while (nDigits < strRest.size() && strRest[nDigits] >= '0' && strRest[nDigits] <= '9')
-        ++nDigits;
-    strRest.remove_prefix(nDigits);
-    if (nDigits == nSign || !StartsWith(strRest, kCountEnd))
+    if (StartsWith(strRest, "-"))  // a count is written as the int it is
+        strRest.remove_prefix(1);
+    if (!SkipDigits(strRest) || !StartsWith(strRest, kCountEnd))
         return false;
     strRest.remove_prefix(kCountEnd.size());
     if (strRest.empty())
