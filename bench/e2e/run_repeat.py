@@ -54,19 +54,16 @@ def main():
 
         print(f"== (a) {MANY_PASSES:,} x >SEND / >RECEIVE[n] on a pty echo ({args.runs} rounds)")
         print(f"  {'':<30} {'min':>10} {'median':>10}   us/pass (min / median)")
-        for name, label in (("written", "written out"), ("many", f">REPEAT {MANY_PASSES}")):
-            seconds = [x["seconds"] for x in r[name]]
-            print(f"  {label:<30} {minimum(seconds):8.3f} s {median(seconds):8.3f} s"
-                  f"   {minimum(seconds) / MANY_PASSES * 1e6:.1f} / {median(seconds) / MANY_PASSES * 1e6:.1f}")
-        by_min, by_median = ratios([x["seconds"] for x in r["many"]], [x["seconds"] for x in r["written"]])
-        print(f"  >REPEAT / written out: {by_min:.3f} (minimums), {by_median:.3f} (median of the rounds) (target <= 1.05)")
-        # The program's own processor time, which a busy machine disturbs less than the time on the clock.
-        for name, label in (("written", "written out, CPU"), ("many", f">REPEAT {MANY_PASSES}, CPU")):
-            cpu = [x["cpu"] for x in r[name]]
-            print(f"  {label:<30} {minimum(cpu):8.3f} s {median(cpu):8.3f} s"
-                  f"   {minimum(cpu) / MANY_PASSES * 1e6:.1f} / {median(cpu) / MANY_PASSES * 1e6:.1f}")
-        by_min, by_median = ratios([x["cpu"] for x in r["many"]], [x["cpu"] for x in r["written"]])
-        print(f"  >REPEAT / written out, CPU: {by_min:.3f} (minimums), {by_median:.3f} (median of the rounds)")
+        for key, suffix, target in (("seconds", "", " (target <= 1.05)"),
+                                    # The program's own processor time, which a busy machine
+                                    # disturbs less than the time on the clock.
+                                    ("cpu", ", CPU", "")):
+            for name, label in (("written", "written out"), ("many", f">REPEAT {MANY_PASSES}")):
+                figures = [x[key] for x in r[name]]
+                print(f"  {label + suffix:<30} {minimum(figures):8.3f} s {median(figures):8.3f} s"
+                      f"   {minimum(figures) / MANY_PASSES * 1e6:.1f} / {median(figures) / MANY_PASSES * 1e6:.1f}")
+            by_min, by_median = ratios([x[key] for x in r["many"]], [x[key] for x in r["written"]])
+            print(f"  >REPEAT / written out{suffix}: {by_min:.3f} (minimums), {by_median:.3f} (median of the rounds){target}")
 
         print(f"== (b) Peak memory (maximum RSS, {args.runs} rounds)")
         for name, label in (("few", f">REPEAT {FEW_PASSES:,}"), ("many", f">REPEAT {MANY_PASSES:,}"),
